@@ -1,0 +1,139 @@
+#include "app/Form1.h"
+
+#include "catalogue/CataloguePanel.h"
+#include "circulation/DeskPanel.h"
+#include "queries/QueryPanel.h"
+#include "readers/ReaderPanel.h"
+#include "ui/BusyNotice.h"
+#include "ui/Controls.h"
+#include "ui/Layout.h"
+#include "ui/MessageService.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* parent)
+    : QMainWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("FolivantV1.6"));
+    setWindowIcon(QIcon(QStringLiteral(":/folivant.png")));
+    setFont(Layout::songti(9));
+    if (!messages) {
+        m_ownMessages = std::make_unique<MessageBoxService>(this);
+        messages = m_ownMessages.get();
+    }
+    m_context.messages = messages;
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Layout::twips(11760), Layout::twips(5640));
+    setCentralWidget(client);
+
+    // Created from the bottom of the stacking order up: a later sibling covers an earlier one.
+    m_label29 = Controls::label(client, QStringLiteral("Label29"), QStringLiteral("FolivantV1.0"), 1080, 4800, 7095,
+                                975, Layout::songti(35.25, true));
+    Layout::setTextColor(m_label29, Layout::fromWindowsColor(Layout::redText));
+    m_image1 = new QLabel(client);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(QPixmap(QStringLiteral(":/picture.jpg")));
+    m_image1->setScaledContents(true);
+    Layout::place(m_image1, 120, 120, 11520, 5400);
+
+    m_frame16 = new BusyNotice(client); // placed now, raised below
+    m_context.busy = m_frame16;
+    m_frame2 = new CataloguePanel(m_context, client);
+    m_frame4 = new DeskPanel(m_context, client);
+    m_frame9 = new ReaderPanel(m_context, client);
+
+    m_calendar1 = new QCalendarWidget(client);
+    m_calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Layout::place(m_calendar1, 1320, 2280, 2655, 2175);
+    m_calendar2 = new QCalendarWidget(client);
+    m_calendar2->setObjectName(QStringLiteral("Calendar2"));
+    Layout::place(m_calendar2, 1320, 2640, 2655, 2175);
+    for (QCalendarWidget* calendar : {m_calendar1, m_calendar2}) {
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar->hide();
+    }
+    m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
+
+    m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440, 7935, 1695);
+    Layout::setBackground(m_frame18, palette().color(QPalette::Window));
+    Controls::button(m_frame18, QStringLiteral("Command19"), QStringLiteral("确定"), 6960, 1200, 735, 375,
+                     Layout::songti(12, true));
+    QLabel* label38 = Controls::label(
+        m_frame18, QStringLiteral("Label38"),
+        QStringLiteral("    批量导入说明：导入文件位于EXE文件的所在文件夹下的“书籍批量录入.xls”，其中“第5列”的“数量”"
+                       "指同一条形码书的本数，不填表示1本。"),
+        360, 360, 7455, 1095, Layout::songti(15));
+    Layout::setTextColor(label38, Layout::fromWindowsColor(Layout::redText));
+    m_frame18->hide();
+
+    // Top of the stacking order down: Frame18, Calendar2, Calendar1, Frame16,
+    // Frame11, Frame9, Frame4, Frame2, Image1, Label29.
+    m_frame2->raise();
+    m_frame4->raise();
+    m_frame9->raise();
+    m_frame11->raise();
+    m_frame16->raise();
+    m_calendar1->raise();
+    m_calendar2->raise();
+    m_frame18->raise();
+
+    struct Command {
+        const char* name;
+        const char* caption;
+        void (Form1::*handler)();
+    };
+    const Command commands[] = {
+        {"jieyuerenyuanluru", "借阅人员录入", &Form1::jieyuerenyuanluru_Click},
+        {"tushuluru", "图书录入", &Form1::tushuluru_Click},
+        {"jieyueqingkuang", "借阅记录查询", &Form1::jieyueqingkuang_Click},
+        {"tushuchujie", "图书出借/归还", &Form1::tushuchujie_Click},
+    };
+    for (const Command& command : commands) {
+        QAction* action = menuBar()->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+
+    adjustSize();
+    setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Form1::~Form1() = default;
+
+void Form1::jieyuerenyuanluru_Click() {
+    m_frame2->hide();
+    m_frame4->hide();
+    m_frame11->hide();
+    m_frame9->show();
+    m_frame9->nameBox()->setFocus();
+}
+
+void Form1::tushuluru_Click() {
+    m_frame9->hide();
+    m_frame11->hide();
+    m_frame2->show();
+    m_frame4->hide();
+}
+
+void Form1::jieyueqingkuang_Click() { m_frame11->show(); }
+
+void Form1::tushuchujie_Click() {
+    m_frame2->show();
+    m_frame9->hide();
+    m_frame4->show();
+    m_frame4->showParts();
+    m_frame11->hide();
+    m_frame4->scanBox()->setFocus();
+}

@@ -1,0 +1,77 @@
+#include "app/Form1.h"
+#include "data/Database.h"
+#include "data/Settings.h"
+#include "ui/Layout.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <cstdio>
+
+namespace {
+
+void report(const QString& text, bool window) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (window) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FolivantV1.6"), text, QMessageBox::Ok);
+        box.exec();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("folivant"));
+    QApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Layout::installFontSubstitutions();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Folivant: the lending desk of a library room."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"), QStringLiteral("Folder of the database, settings and workbooks (default: the program's folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption initOption(
+        QStringLiteral("init"), QStringLiteral("Create an empty database in the data folder and exit; an existing one is never overwritten."));
+    parser.addOption(dataDirOption);
+    parser.addOption(initOption);
+    parser.process(app);
+
+    const QString dataDir = QDir(parser.isSet(dataDirOption) ? parser.value(dataDirOption)
+                                                             : QCoreApplication::applicationDirPath())
+                                .absolutePath();
+
+    if (parser.isSet(initOption)) {
+        QString error;
+        if (!Database::create(dataDir, &error)) {
+            report(error, false);
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(Database::filePath(dataDir))));
+        return 0;
+    }
+
+    PanelContext context;
+    context.dataDir = dataDir;
+    context.settings = Settings::load(dataDir);
+    QString error;
+    context.db = Database::open(dataDir, context.settings, QStringLiteral("folivant"), &error);
+    if (!context.db.isValid()) {
+        report(error + QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(dataDir), true);
+        return 2;
+    }
+
+    int status = 0;
+    {
+        Form1 window(context);
+        window.show();
+        status = app.exec();
+    }
+    context.db.close();
+    return status;
+}

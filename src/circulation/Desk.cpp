@@ -1,0 +1,158 @@
+#include "circulation/Desk.h"
+
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/Dates.h"
+#include "data/Dialect.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+// "" rather than Null: the copy has been lent before and is in again.
+const QString returnedCard = QString::fromLatin1("");
+
+} // namespace
+
+Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
+
+std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
+    QSqlQuery q = Sql::run(m_db, QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE 阅览证 = ? ORDER BY ID"),
+                           {card});
+    if (!q.next())
+        return std::nullopt;
+    return Reader{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))};
+}
+
+Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
+    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? LIMIT 1"), {barcode}).isValid())
+        return Action::UnknownBook;
+    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? AND 阅览证 = ? LIMIT 1"),
+                    {barcode, readerCard})
+            .isValid())
+        return Action::Return;
+    return Action::Lend;
+}
+
+Desk::Result Desk::scanBarcode(const QString& barcode, const QString& readerCard) {
+    switch (decide(barcode, readerCard)) {
+    case Action::Return:
+        return ReturnBook(barcode, readerCard);
+    case Action::Lend:
+        return LendBook(barcode, readerCard);
+    case Action::UnknownBook:
+        break;
+    }
+    Result result;
+    result.outcome = Outcome::UnknownBook;
+    result.message = QStringLiteral("在数据库中无此书藉！");
+    return result;
+}
+
+Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
+    Transaction transaction(m_db);
+    QSqlQuery copies = Sql::run(m_db,
+                                QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
+                                               "图书目录.书名, 图书目录.金额, 图书目录.ID "
+                                               "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
+                                               "WHERE 图书目录.条形码 = ? "
+                                               "ORDER BY 图书目录.阅览证 DESC, 图书目录.ID"),
+                                {barcode});
+    QStringList holders;
+    QString title;
+    Result result;
+    bool found = false;
+    while (copies.next()) {
+        const QVariant card = copies.value(0);
+        if (card.isNull() || card.toString().isEmpty()) {
+            found = true;
+            result.copy.id = copies.value(6).toLongLong();
+            result.copy.barcode = textOf(copies.value(2));
+            result.copy.title = textOf(copies.value(4));
+            result.copy.price = textOf(copies.value(5));
+            break;
+        }
+        holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') + QLatin1Char(' ');
+        title = textOf(copies.value(4));
+    }
+    copies.finish();
+
+    if (!found) {
+        if (holders.isEmpty()) {
+            result.outcome = Outcome::UnknownBook;
+            result.message = QStringLiteral("在数据库中无此书藉！");
+            return result;
+        }
+        result.outcome = Outcome::AllOut;
+        result.message = title + QStringLiteral(" 已被阅览证号为 ") + holders.join(QString()) +
+                         QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
+        return result;
+    }
+
+    const QDate today = Dates::today();
+    const QString day = Dates::toStored(today);
+    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ?"),
+             {readerCard, day, result.copy.id});
+    Sql::run(m_db, QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
+             {readerCard, barcode, day, result.copy.id});
+    transaction.commit();
+
+    result.outcome = Outcome::Lent;
+    result.copy.lentOn = today;
+    return result;
+}
+
+Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard) {
+    Transaction transaction(m_db);
+    QSqlQuery copies = Sql::run(m_db,
+                                QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间 FROM 图书目录 "
+                                               "WHERE 条形码 = ? AND 阅览证 = ? ORDER BY 阅览证 DESC, ID"),
+                                {barcode, readerCard});
+    Result result;
+    if (!copies.next()) {
+        result.outcome = Outcome::UnknownBook;
+        result.message = QStringLiteral("在数据库中无此书藉！");
+        return result;
+    }
+    result.copy.id = copies.value(0).toLongLong();
+    result.copy.barcode = textOf(copies.value(1));
+    result.copy.title = textOf(copies.value(2));
+    result.copy.price = textOf(copies.value(3));
+    result.copy.lentOn = Dates::fromStored(copies.value(4));
+    copies.finish();
+
+    const QDate today = Dates::today();
+    // The open loan of this lending: same barcode, reader and lend day, not yet
+    // returned; of several such, the one written for this very copy first.
+    if (result.copy.lentOn.isValid()) {
+        const QVariant loan = Sql::scalar(
+            m_db,
+            QStringLiteral("SELECT ID FROM 借阅记录 WHERE 条形码 = ? AND 阅览证 = ? AND 出借时间 = ? "
+                           "AND 入库时间 IS NULL ORDER BY (书藉ID = ?) DESC, ID LIMIT 1"),
+            {barcode, readerCard, Dates::toStored(result.copy.lentOn), result.copy.id});
+        if (loan.isValid())
+            Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
+                     {Dates::toStored(today), loan});
+    }
+    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ?"),
+             {returnedCard, result.copy.id});
+    transaction.commit();
+
+    result.outcome = Outcome::Returned;
+    result.copy.returnedOn = today;
+    return result;
+}
+
+QString Desk::loansStatement() {
+    return QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
+                          "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
+                          "ON 图书目录.ID = 借阅记录.书藉ID "
+                          "WHERE 借阅记录.阅览证 = ? "
+                          "ORDER BY ") +
+           Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
+           QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+// The rules of the lending desk: who the scanned card belongs to, whether a
+// scanned barcode is lent or taken back, and the lending and returning
+// themselves. No widgets: the desk panel reads the scan box, calls these and
+// shows what they return. Every write is one transaction.
+class Desk {
+public:
+    struct Reader {
+        QString card;
+        QString name;
+        QString sex;
+    };
+
+    // The copy shown in the book details after a lend or a return.
+    struct Copy {
+        qint64 id = 0;
+        QString barcode;
+        QString title;
+        QString price;
+        QDate lentOn;
+        QDate returnedOn; // returns only
+    };
+
+    enum class Outcome {
+        Lent,        // copy holds the copy lent
+        Returned,    // copy holds the copy taken back
+        AllOut,      // every copy is out with other readers; message says who holds them
+        UnknownBook, // no copy carries the barcode
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::UnknownBook;
+        Copy copy;
+        QString message;
+    };
+
+    // What the desk does with a code of a length other than five.
+    enum class Action { Lend, Return, UnknownBook };
+
+    explicit Desk(QSqlDatabase db);
+
+    static bool isReaderCard(const QString& code) { return code.size() == 5; }
+
+    std::optional<Reader> findReader(const QString& card) const;
+
+    // Return when the reader holds a copy with the barcode, lend otherwise.
+    Action decide(const QString& barcode, const QString& readerCard) const;
+
+    // The whole scan of a barcode for the current reader: decide, then lend or return.
+    Result scanBarcode(const QString& barcode, const QString& readerCard);
+
+    // Lends the first free copy (copies out first by card number descending,
+    // then returned, then never lent) or, when none is free, names the holders.
+    Result LendBook(const QString& barcode, const QString& readerCard);
+
+    // Takes back a copy with the barcode that the reader holds and closes the
+    // open loan record of its lend day.
+    Result ReturnBook(const QString& barcode, const QString& readerCard);
+
+    // The reader's loans as the loans grid shows them: open loans first,
+    // newest lending first, then returned loans by return day.
+    static QString loansStatement();
+    static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
+
+private:
+    QSqlDatabase m_db;
+};

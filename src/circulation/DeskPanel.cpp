@@ -1,0 +1,196 @@
+#include "circulation/DeskPanel.h"
+
+#include "data/Dates.h"
+#include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Layout.h"
+#include "ui/MessageService.h"
+#include "ui/Pause.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QList<int> loansWidths{1800, 2300, 600, 1300, 1300};
+}
+
+DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_desk(context.db) {
+    using namespace Controls;
+    setObjectName(QStringLiteral("Frame4"));
+    Layout::place(this, 120, 0, 11535, 5535);
+
+    // Scan line
+    m_frame5 = frame(this, QStringLiteral("Frame5"), QString(), 120, 120, 11295, 975);
+    QLabel* label3 = label(m_frame5, QStringLiteral("Label3"), QStringLiteral("阅览证和书籍条  形码通用扫描框"), 240,
+                           240, 1575, 495);
+    m_text3 = lineEdit(m_frame5, QStringLiteral("Text3"), 1920, 240, 2775, 405, Layout::songti(12));
+    scannerInput(m_text3);
+    labelFor(label3, m_text3);
+    label(m_frame5, QStringLiteral("Label33"), QStringLiteral("手工输入以回车键确认"), 2280, 675, 2175, 255,
+          Layout::songti(9, true));
+    label(m_frame5, QStringLiteral("Label27"), QStringLiteral("阅览证："), 5400, 285, 975, 375);
+    m_label28 = label(m_frame5, QStringLiteral("Label28"), QString(), 6480, 285, 1575, 375);
+    label(m_frame5, QStringLiteral("Label19"), QStringLiteral("姓名："), 8280, 285, 735, 375);
+    m_label5 = label(m_frame5, QStringLiteral("Label5"), QString(), 9000, 285, 855, 375);
+    label(m_frame5, QStringLiteral("Label6"), QStringLiteral("性别："), 9960, 285, 735, 375);
+    m_label7 = label(m_frame5, QStringLiteral("Label7"), QString(), 10680, 285, 495, 375);
+
+    // Book details
+    m_frame6 = frame(this, QStringLiteral("Frame6"), QString(), 120, 1080, 3255, 2775);
+    struct Detail {
+        const char* caption;
+        const char* captionName;
+        const char* valueName;
+        int top;
+        int width;
+        QLabel** value;
+    };
+    const Detail details[] = {
+        {"条形码：", "Label10", "Label11", 360, 1695, &m_label11},
+        {"书  名：", "Label8", "Label9", 780, 1695, &m_label9},
+        {"金  额：", "Label12", "Label13", 1200, 975, &m_label13},
+        {"出借日期：", "Label14", "Label15", 1620, 1695, &m_label15},
+        {"入库日期：", "Label16", "Label17", 2040, 1695, &m_label17},
+    };
+    for (const Detail& d : details) {
+        label(m_frame6, QString::fromLatin1(d.captionName), QString::fromUtf8(d.caption), 120, d.top, 1200, 375);
+        *d.value = label(m_frame6, QString::fromLatin1(d.valueName), QString(), 1320, d.top, d.width, 375);
+    }
+
+    // Operation indicator
+    m_frame7 = frame(this, QStringLiteral("Frame7"), QString(), 120, 3840, 3255, 1575);
+    m_label18 = label(m_frame7, QStringLiteral("Label18"), QString(), 960, 480, 1215, 495, Layout::songti(24, true));
+    m_label25 = label(m_frame7, QStringLiteral("Label25"), QStringLiteral("左"), 240, 840, 495, 495,
+                      Layout::songti(21.75, true));
+    m_label26 = label(m_frame7, QStringLiteral("Label26"), QStringLiteral("右"), 2520, 840, 495, 495,
+                      Layout::songti(21.75, true));
+    m_label25->hide();
+    m_label26->hide();
+
+    // Loans grid
+    m_frame8 = frame(this, QStringLiteral("Frame8"), QString(), 3480, 1080, 7935, 4335);
+    m_grid = new DataGrid(QStringLiteral("MSHFlexGrid2"), m_frame8);
+    Layout::place(m_grid, 0, 120, 7935, 4230);
+    m_grid->setConnection(context.db);
+
+    for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
+        part->hide();
+    m_text3->installEventFilter(this);
+    hide();
+}
+
+void DeskPanel::showParts() {
+    for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
+        part->show();
+}
+
+bool DeskPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text3 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Text3_KeyPress(13);
+            return true; // Enter never reaches the box
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void DeskPanel::clearScanBox() {
+    m_text3->clear();
+    m_text3->setFocus();
+}
+
+void DeskPanel::loadLoans() {
+    m_grid->setColumnWidthsTwips(loansWidths);
+    m_grid->setStatement(Desk::loansStatement(), Desk::loansValues(m_currentReaderCard));
+    m_grid->refresh();
+}
+
+void DeskPanel::Text3_KeyPress(int keyAscii) {
+    if (keyAscii != 13)
+        return;
+    MessageService& messages = *m_context.messages;
+    const QString code = m_text3->text();
+    guarded(messages, [&] {
+        if (Desk::isReaderCard(code)) {
+            const std::optional<Desk::Reader> reader = m_desk.findReader(code);
+            if (!reader) {
+                messages.inform(QStringLiteral("    无此阅览证号！"));
+                m_text3->clear();
+                return;
+            }
+            m_currentReaderCard = code;
+            m_label5->setText(reader->name);
+            m_label7->setText(reader->sex);
+            m_label28->setText(m_currentReaderCard);
+            loadLoans();
+            clearScanBox();
+            return;
+        }
+        if (m_currentReaderCard.isEmpty()) {
+            messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+            clearScanBox();
+            return;
+        }
+        for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+            value->clear();
+        switch (m_desk.decide(code, m_currentReaderCard)) {
+        case Desk::Action::UnknownBook:
+            messages.inform(QStringLiteral("在数据库中无此书藉！"));
+            clearScanBox();
+            break;
+        case Desk::Action::Return:
+            ReturnBook();
+            break;
+        case Desk::Action::Lend:
+            LendBook();
+            break;
+        }
+    });
+}
+
+void DeskPanel::showCopy(const Desk::Copy& copy) {
+    m_label11->setText(copy.barcode);
+    m_label9->setText(copy.title);
+    m_label15->setText(Dates::toDisplay(copy.lentOn));
+    m_label13->setText(copy.price);
+}
+
+void DeskPanel::LendBook() {
+    m_label18->setText(QStringLiteral("出借"));
+    m_label25->show();
+    m_label26->hide();
+    const Desk::Result result = m_desk.LendBook(m_text3->text(), m_currentReaderCard);
+    if (result.outcome != Desk::Outcome::Lent) {
+        m_label18->setText(QStringLiteral("未识别"));
+        m_label25->hide();
+        m_label26->hide();
+        m_context.messages->inform(result.message);
+        clearScanBox();
+        return;
+    }
+    showCopy(result.copy);
+    Pause::wait(m_context.settings.pauseMilliseconds);
+    loadLoans();
+    clearScanBox();
+}
+
+void DeskPanel::ReturnBook() {
+    m_label18->setText(QStringLiteral("入库"));
+    m_label25->hide();
+    m_label26->show();
+    const Desk::Result result = m_desk.ReturnBook(m_text3->text(), m_currentReaderCard);
+    if (result.outcome != Desk::Outcome::Returned) {
+        m_context.messages->inform(result.message);
+        clearScanBox();
+        return;
+    }
+    showCopy(result.copy);
+    m_label17->setText(Dates::toDisplay(result.copy.returnedOn));
+    Pause::wait(m_context.settings.pauseMilliseconds);
+    loadLoans();
+    clearScanBox();
+}

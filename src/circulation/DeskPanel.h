@@ -1,0 +1,60 @@
+#pragma once
+
+#include "circulation/Desk.h"
+#include "ui/PanelContext.h"
+
+#include <QGroupBox>
+
+class DataGrid;
+class QLabel;
+class QLineEdit;
+
+// Frame4, the lending desk: the scan box Text3 with the current reader, the
+// last book handled, the operation indicator and the reader's loans.
+class DeskPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    DeskPanel(const PanelContext& context, QWidget* parent);
+
+    // Shows the four parts of the desk (they are hidden until the desk is first chosen).
+    void showParts();
+
+    // Enter in the scan box runs the desk; other keys go into the box.
+    void Text3_KeyPress(int keyAscii);
+    void LendBook();
+    void ReturnBook();
+
+    QString currentReaderCard() const { return m_currentReaderCard; }
+    QLineEdit* scanBox() const { return m_text3; }
+    DataGrid* loansGrid() const { return m_grid; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadLoans();
+    void clearScanBox();
+    void showCopy(const Desk::Copy& copy);
+
+    PanelContext m_context;
+    Desk m_desk;
+    QString m_currentReaderCard;
+
+    QGroupBox* m_frame5;
+    QGroupBox* m_frame6;
+    QGroupBox* m_frame7;
+    QGroupBox* m_frame8;
+    QLineEdit* m_text3;
+    QLabel* m_label28; // card
+    QLabel* m_label5;  // name
+    QLabel* m_label7;  // sex
+    QLabel* m_label11; // barcode
+    QLabel* m_label9;  // title
+    QLabel* m_label13; // price
+    QLabel* m_label15; // lend date
+    QLabel* m_label17; // return date
+    QLabel* m_label18; // operation word
+    QLabel* m_label25; // 左
+    QLabel* m_label26; // 右
+    DataGrid* m_grid;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/PanelContext.h"
+
+#include <QGroupBox>
+
+class DataGrid;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Frame9, the reader panel: the register of readers and the entry form.
+class ReaderPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    ReaderPanel(const PanelContext& context, QWidget* parent);
+
+    QLineEdit* nameBox() const { return m_text5; }
+    DataGrid* grid() const { return m_grid; }
+
+private:
+    PanelContext m_context;
+    QLineEdit* m_text4; // 阅览证
+    QLineEdit* m_text5; // 姓名
+    QLineEdit* m_text6; // 性别
+    QLineEdit* m_text7; // 联系电话
+    QPlainTextEdit* m_text8; // 地址
+    QPushButton* m_command3;  // 新增
+    QPushButton* m_command4;  // 修改
+    QPushButton* m_command6;  // 清空
+    QPushButton* m_command13; // 导入
+    QPushButton* m_command20; // 导出
+    DataGrid* m_grid;
+};

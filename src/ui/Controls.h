@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// Builders for the controls of the panels: each control carries its name as
+// objectName and sits at its place given in twips.
+namespace Controls {
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                 int height);
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+              int height, const QFont& font = QFont());
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                    int height, const QFont& font = QFont());
+QLineEdit* lineEdit(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                    const QFont& font = QFont());
+QPlainTextEdit* multiLineEdit(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                              const QFont& font = QFont());
+
+// The box takes the label's text as its accessible name.
+void labelFor(QLabel* label, QWidget* box);
+// A box that takes a scanner's keys as typed: no input method composes them.
+void scannerInput(QLineEdit* box);
+// The coloured buttons of the panels.
+void colourButton(QPushButton* button);
+
+} // namespace Controls

@@ -1,0 +1,350 @@
+// The lending desk driven through the real window: scan box, labels, loans grid.
+#include "FormFixture.h"
+#include "circulation/DeskPanel.h"
+#include "data/Dates.h"
+#include "ui/DataGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString today() { return Dates::toDisplay(Dates::today()); }
+const QString todayStored() { return Dates::toStored(Dates::today()); }
+} // namespace
+
+class DeskPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_f = std::make_unique<FormFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void readerScanShowsReaderAndLoans();
+    void refusedCodes_data();
+    void refusedCodes();
+    void failedLookupKeepsPreviousReader();
+    void lendsAFreeCopy();
+    void lendsTheFreeCopyAmongCopiesOut();
+    void refusesWhenEveryCopyIsOut();
+    void returnsAndLendsAgain();
+    void returnsCopiesLentOnDifferentDays();
+    void returnsACopyWithoutLoanRecord();
+    void valuesWithApostrophesAreLookedUp();
+    void keepsLargeCopyKeysAndManyHolders();
+    void realMessageBoxHasNoIcon();
+
+private:
+    QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
+    DataGrid* grid() { return m_f->find<DataGrid>(QStringLiteral("MSHFlexGrid2")); }
+    QString label(const char* name) { return m_f->find<QLabel>(QString::fromLatin1(name))->text(); }
+    bool visible(const char* name) { return m_f->find<QLabel>(QString::fromLatin1(name))->isVisible(); }
+    void scan(const QString& code) { m_f->typeAndEnter(scanBox(), code); }
+    void openDesk() { m_f->trigger(QStringLiteral("tushuchujie")); }
+
+    std::unique_ptr<FormFixture> m_f;
+};
+
+void DeskPanelTest::readerScanShowsReaderAndLoans() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"), QStringLiteral("女"));
+    const qint64 a = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
+    const qint64 b = f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
+    const qint64 gone = f.addBook(QStringLiteral("C-1"), QStringLiteral("《已删除》"));
+    const QString insert = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10001', ?, ?, ?, ?)");
+    f.exec(insert, {a, QStringLiteral("A-1"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-05")});
+    f.exec(insert, {b, QStringLiteral("B-1"), QStringLiteral("2026-02-01"), QVariant()});
+    f.exec(insert, {a, QStringLiteral("A-1"), QStringLiteral("2026-04-02"), QVariant()});
+    f.exec(insert, {gone, QStringLiteral("C-1"), QStringLiteral("2026-04-03"), QVariant()});
+    f.exec(QStringLiteral("DELETE FROM 图书目录 WHERE ID = ?"), {gone});
+
+    openDesk();
+    QVERIFY(scanBox()->hasFocus());
+    scan(QStringLiteral("10001"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.form().deskPanel()->currentReaderCard(), QStringLiteral("10001"));
+    QCOMPARE(label("Label28"), QStringLiteral("10001"));
+    QCOMPARE(label("Label5"), QStringLiteral("李四"));
+    QCOMPARE(label("Label7"), QStringLiteral("女"));
+    QCOMPARE(scanBox()->text(), QString());
+    QVERIFY(scanBox()->hasFocus());
+
+    DataGrid* g = grid();
+    QCOMPARE(g->headings(), (QStringList{"条形码", "书名", "金额", "出借时间", "入库时间"}));
+    const int widths[] = {1800, 2300, 600, 1300, 1300};
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(g->columnWidth(column), widths[column] / 15);
+    // Open loans first, newest lending first; the loan of the deleted copy is not listed.
+    QCOMPARE(g->rowCountAll(), 3);
+    QCOMPARE(g->text(1, 3), QStringLiteral("2026-4-2"));
+    QCOMPARE(g->text(2, 0), QStringLiteral("B-1"));
+    QCOMPARE(g->text(2, 4), QString());
+    QCOMPARE(g->text(3, 1), QStringLiteral("《红楼梦》"));
+    QCOMPARE(g->text(3, 2), QStringLiteral("25.5"));
+    QCOMPARE(g->text(3, 4), QStringLiteral("2026-3-5"));
+}
+
+void DeskPanelTest::refusedCodes_data() {
+    QTest::addColumn<QString>("reader"); // scanned first, "" for none
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    const QString noReader = QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
+    const QString noBook = QStringLiteral("在数据库中无此书藉！");
+    QTest::newRow("barcode before any reader") << "" << "A-1" << noReader;
+    QTest::newRow("empty code before any reader") << "" << "" << noReader;
+    QTest::newRow("unknown card") << "" << "99999" << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("five-character barcode is a card") << "" << "BK-01" << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("four digits and a blank is a card") << "" << "1234 " << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("unknown barcode") << "10001" << "X-4040" << noBook;
+    QTest::newRow("empty code") << "10001" << "" << noBook;
+    QTest::newRow("five digits and a blank is a barcode") << "10001" << "12345 " << noBook;
+}
+
+void DeskPanelTest::refusedCodes() {
+    QFETCH(QString, reader);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("BK-01"), QStringLiteral("《五位》"));
+    openDesk();
+    if (!reader.isEmpty())
+        scan(reader);
+    scan(code);
+    QCOMPARE(f.messages.shown, QStringList{message});
+    QCOMPARE(scanBox()->text(), QString());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
+    QCOMPARE(label("Label18"), QString());
+}
+
+void DeskPanelTest::failedLookupKeepsPreviousReader() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    scan(QStringLiteral("20002"));
+    QCOMPARE(f.messages.shown, QStringList{QStringLiteral("    无此阅览证号！")});
+    QCOMPARE(label("Label5"), QStringLiteral("李四"));
+    QCOMPARE(label("Label11"), QStringLiteral("A-1")); // book details stay
+    QCOMPARE(grid()->rowCountAll(), 1);
+    scan(QStringLiteral("A-1")); // the previous reader takes it back
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+    // Another visit to the desk keeps reader and loans.
+    f.trigger(QStringLiteral("tushuluru"));
+    openDesk();
+    QCOMPARE(f.form().deskPanel()->currentReaderCard(), QStringLiteral("10001"));
+    QCOMPARE(grid()->rowCountAll(), 1);
+}
+
+void DeskPanelTest::lendsAFreeCopy() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QVariant(), QVariant()); // Null name and sex
+    const qint64 id = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    QCOMPARE(label("Label5"), QString());
+    scan(QStringLiteral("A-1"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    QVERIFY(visible("Label25"));
+    QVERIFY(!visible("Label26"));
+    QCOMPARE(label("Label11"), QStringLiteral("A-1"));
+    QCOMPARE(label("Label9"), QStringLiteral("《红楼梦》"));
+    QCOMPARE(label("Label13"), QStringLiteral("25.5"));
+    QCOMPARE(label("Label15"), today());
+    QCOMPARE(label("Label17"), QString());
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 出借时间 FROM 图书目录")),
+             (QList<QVariantList>{{QStringLiteral("10001"), todayStored()}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录")),
+             (QList<QVariantList>{{QStringLiteral("10001"), id, QStringLiteral("A-1"), todayStored(), QVariant()}}));
+    QCOMPARE(grid()->text(1, 0), QStringLiteral("A-1"));
+    QCOMPARE(grid()->text(1, 3), today());
+    QCOMPARE(scanBox()->text(), QString());
+    QVERIFY(scanBox()->hasFocus());
+}
+
+void DeskPanelTest::lendsTheFreeCopyAmongCopiesOut() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    f.addReader(QStringLiteral("20002"), QStringLiteral("乙"));
+    f.addReader(QStringLiteral("30003"), QStringLiteral("丙"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    const qint64 third = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    openDesk();
+    scan(QStringLiteral("20002"));
+    scan(QStringLiteral("A-1"));
+    scan(QStringLiteral("30003"));
+    scan(QStringLiteral("A-1"));
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {third}).toString(), QStringLiteral("10001"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 3);
+}
+
+void DeskPanelTest::refusesWhenEveryCopyIsOut() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    f.addReader(QStringLiteral("20002"), QStringLiteral("乙"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    // One copy out with a card that has no reader record (no name).
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '20002', 出借时间 = '2026-01-02' WHERE ID = 1"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '90009', 出借时间 = '2026-01-03' WHERE ID = 2"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(f.messages.shown,
+             QStringList{QStringLiteral("《红楼梦》 已被阅览证号为 90009() 20002(乙) 的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！")});
+    QCOMPARE(label("Label18"), QStringLiteral("未识别"));
+    QVERIFY(!visible("Label25"));
+    QVERIFY(!visible("Label26"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
+    QCOMPARE(scanBox()->text(), QString());
+}
+
+void DeskPanelTest::returnsAndLendsAgain() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    const qint64 id = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    scan(QStringLiteral("A-1"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+    QVERIFY(!visible("Label25"));
+    QVERIFY(visible("Label26"));
+    QCOMPARE(label("Label15"), today());
+    QCOMPARE(label("Label17"), today());
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 出借时间 FROM 图书目录")),
+             (QList<QVariantList>{{QStringLiteral(""), QVariant()}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 书藉ID, 出借时间, 入库时间 FROM 借阅记录")),
+             (QList<QVariantList>{{id, todayStored(), todayStored()}}));
+    QCOMPARE(grid()->text(1, 4), today());
+
+    scan(QStringLiteral("A-1")); // the reader no longer holds it: lent again
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
+    QCOMPARE(grid()->text(1, 4), QString()); // the open loan on top
+    QCOMPARE(grid()->text(2, 4), today());
+}
+
+void DeskPanelTest::returnsCopiesLentOnDifferentDays() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    const qint64 first = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    const qint64 second = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    const QString lend = QStringLiteral("UPDATE 图书目录 SET 阅览证 = '10001', 出借时间 = ? WHERE ID = ?");
+    const QString loan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10001', ?, 'A-1', ?)");
+    f.exec(lend, {QStringLiteral("2026-05-01"), first});
+    f.exec(loan, {first, QStringLiteral("2026-05-01")});
+    f.exec(lend, {QStringLiteral("2026-06-01"), second});
+    f.exec(loan, {second, QStringLiteral("2026-06-01")});
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(label("Label15"), QStringLiteral("2026-5-1"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 出借时间 FROM 借阅记录 WHERE 入库时间 IS NULL")),
+             (QList<QVariantList>{{QStringLiteral("2026-06-01")}}));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(label("Label15"), QStringLiteral("2026-6-1"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 IS NOT NULL")).toInt(), 0);
+}
+
+void DeskPanelTest::returnsACopyWithoutLoanRecord() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '10001', 出借时间 = '2026-05-01'"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+    QCOMPARE(label("Label17"), today());
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 出借时间 FROM 图书目录")),
+             (QList<QVariantList>{{QStringLiteral(""), QVariant()}}));
+}
+
+void DeskPanelTest::valuesWithApostrophesAreLookedUp() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("O'Br1"), QStringLiteral("O'Brien"));
+    f.addBook(QStringLiteral("it's-1"), QStringLiteral("《Finnegan's Wake》"));
+    openDesk();
+    scan(QStringLiteral("O'Br1"));
+    scan(QStringLiteral("it's-1"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label5"), QStringLiteral("O'Brien"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 借阅记录 WHERE 条形码 = ?"), {QStringLiteral("it's-1")}).toString(),
+             QStringLiteral("O'Br1"));
+    scan(QStringLiteral("it's-1"));
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+}
+
+void DeskPanelTest::keepsLargeCopyKeysAndManyHolders() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    // A key beyond 16 bits is kept whole in the loan record.
+    f.exec(QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名) VALUES (70000, 1, 'BIG-01', '《大》')"));
+    // Sixty copies of one barcode, all out: every holder is named.
+    for (int i = 0; i < 60; ++i) {
+        const QString card = QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+        f.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 阅览证, 出借时间) VALUES (?, 'MANY', '《多》', ?, '2026-01-01')"),
+               {i + 2, card});
+    }
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("BIG-01"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 书藉ID FROM 借阅记录")).toLongLong(), 70000);
+    QCOMPARE(grid()->text(1, 0), QStringLiteral("BIG-01"));
+    scan(QStringLiteral("MANY"));
+    QCOMPARE(f.messages.shown.size(), 1);
+    const QString message = f.messages.shown.first();
+    QVERIFY(message.startsWith(QStringLiteral("《多》 已被阅览证号为 C0059() C0058() ")));
+    QVERIFY(message.contains(QStringLiteral(" C0000() 的读者借走")));
+    QCOMPARE(message.count(QStringLiteral("()")), 60);
+}
+
+void DeskPanelTest::realMessageBoxHasNoIcon() {
+    // The window's own message boxes: caption, text, no icon, an OK button.
+    FormFixture& f = *m_f;
+    PanelContext context;
+    context.db = f.db();
+    context.dataDir = f.dataDir();
+    context.settings.pauseMilliseconds = 0;
+    Form1 form(context);
+    form.show();
+    form.tushuchujie_Click();
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QList<QAbstractButton*> buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        buttons = box->buttons();
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    auto* box = form.findChild<QLineEdit*>(QStringLiteral("Text3"));
+    QTest::keyClicks(box, QStringLiteral("B-1"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(text, QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+    QCOMPARE(caption, QStringLiteral("FolivantV1.6"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons.size(), 1);
+}
+
+QTEST_MAIN(DeskPanelTest)
+#include "tst_deskpanel.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ScriptedMessages.h"
+#include "app/Form1.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+class QLineEdit;
+class QWidget;
+
+// A fresh data folder with a new database, and the real window over it with
+// a pause of 0 and scripted messages.
+class FormFixture {
+public:
+    FormFixture();
+    ~FormFixture();
+
+    QString dataDir() const { return m_dir.path(); }
+    QSqlDatabase db() const { return m_context.db; }
+    Form1& form() { return *m_form; }
+    ScriptedMessages messages;
+
+    // A second window on the same data folder, as after a restart.
+    void restart();
+
+    template <class W = QWidget> W* find(const QString& name) const {
+        W* widget = m_form->findChild<W*>(name);
+        if (!widget)
+            qFatal("no control named %s", qPrintable(name));
+        return widget;
+    }
+    // Types the text into the box and presses Enter.
+    void typeAndEnter(QLineEdit* box, const QString& text);
+    void click(const QString& buttonName);
+    void trigger(const QString& actionName);
+
+    // Straight to the database, for setting up and checking.
+    void exec(const QString& statement, const QVariantList& values = {});
+    QVariant scalar(const QString& statement, const QVariantList& values = {});
+    QList<QVariantList> rows(const QString& statement, const QVariantList& values = {});
+    qint64 addBook(const QString& barcode, const QString& title, const QString& price = QStringLiteral("10"),
+                   int number = 0);
+    void addReader(const QString& card, const QVariant& name, const QVariant& sex = QStringLiteral("男"));
+
+private:
+    QTemporaryDir m_dir;
+    PanelContext m_context;
+    std::unique_ptr<Form1> m_form;
+    QString m_connection;
+};

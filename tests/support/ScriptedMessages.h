@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/MessageService.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the message boxes: records every text shown and answers the
+// questions from a queue. A question nobody scripted is answered No and
+// recorded, so a test sees it.
+class ScriptedMessages : public MessageService {
+public:
+    void inform(const QString& text) override { shown << text; }
+    bool ask(const QString& text) override {
+        asked << text;
+        if (answers.isEmpty()) {
+            unscripted << text;
+            return false;
+        }
+        return answers.takeFirst();
+    }
+    void clear() {
+        shown.clear();
+        asked.clear();
+        unscripted.clear();
+    }
+
+    QStringList shown;
+    QStringList asked;
+    QStringList unscripted;
+    QList<bool> answers;
+};
