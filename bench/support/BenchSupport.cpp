@@ -1,0 +1,156 @@
+#include "BenchSupport.h"
+
+#include "data/Database.h"
+#include "data/Dates.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
+#include <malloc.h>
+#include <cstdio>
+
+namespace Bench {
+
+void fill(QSqlDatabase db, const Size& size) {
+    QRandomGenerator rng(20261213);
+    const QDate today = QDate::currentDate();
+    // Filling only: a large page cache, no syncing; the figures are taken with the program's own settings.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    Transaction transaction(db);
+    const int perBook = qMax(1, size.copies / size.barcodes);
+    {
+        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证) "
+                                                      "VALUES (?, ?, ?, ?, ?, '图书室', ?, ?, ?)"));
+        for (int id = 1; id <= size.copies; ++id) {
+            const int book = (id - 1) / perBook;
+            q.bindValue(0, id);
+            q.bindValue(1, id);
+            q.bindValue(2, barcode(book));
+            q.bindValue(3, QStringLiteral("《图书馆藏第%1号书》").arg(book));
+            q.bindValue(4, QString::number(10 + book % 90));
+            q.bindValue(5, Dates::toStored(today.addDays(-int(rng.bounded(2000)))));
+            // about one copy in ten is out, with a reader chosen from its key
+            if (id % 10 == 3) {
+                q.bindValue(6, Dates::toStored(today.addDays(-(id % 60))));
+                q.bindValue(7, card((id * 7) % size.readers));
+            } else {
+                q.bindValue(6, QVariant());
+                q.bindValue(7, id % 10 == 5 ? QVariant(QStringLiteral("")) : QVariant());
+            }
+            Sql::exec(q);
+        }
+    }
+    {
+        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"));
+        const QStringList surnames{"王", "李", "张", "刘", "陈", "杨", "赵", "黄"};
+        for (int r = 0; r < size.readers; ++r) {
+            q.bindValue(0, r + 1);
+            q.bindValue(1, card(r));
+            q.bindValue(2, QString(surnames[r % surnames.size()] + QStringLiteral("读者%1").arg(r)));
+            q.bindValue(3, r % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+            q.bindValue(4, QStringLiteral("0431%1").arg(r, 7, 10, QLatin1Char('0')));
+            q.bindValue(5, QStringLiteral("长春路%1号").arg(r));
+            Sql::exec(q);
+        }
+    }
+    {
+        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (?, ?, ?, ?, ?)"));
+        int written = 0;
+        // the open loans of the copies that are out
+        for (int id = 3; id <= size.copies && written < size.loans; id += 10, ++written) {
+            q.bindValue(0, card((id * 7) % size.readers));
+            q.bindValue(1, id);
+            q.bindValue(2, barcode((id - 1) / perBook));
+            q.bindValue(3, Dates::toStored(today.addDays(-(id % 60))));
+            q.bindValue(4, QVariant());
+            Sql::exec(q);
+        }
+        // returned loans of the past years
+        for (; written < size.loans; ++written) {
+            const int id = 1 + int(rng.bounded(size.copies));
+            const QDate lent = today.addDays(-60 - int(rng.bounded(1800)));
+            q.bindValue(0, card(int(rng.bounded(size.readers))));
+            q.bindValue(1, id);
+            q.bindValue(2, barcode((id - 1) / perBook));
+            q.bindValue(3, Dates::toStored(lent));
+            q.bindValue(4, Dates::toStored(lent.addDays(int(rng.bounded(40)))));
+            Sql::exec(q);
+        }
+    }
+    transaction.commit();
+    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-2000"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void createFilled(const QString& dataDir, const Size& size) {
+    QString error;
+    if (!Database::create(dataDir, &error))
+        qFatal("%s", qPrintable(error));
+    {
+        QSqlDatabase db = Database::open(dataDir, Settings(), QStringLiteral("bench-fill"), &error);
+        if (!db.isValid())
+            qFatal("%s", qPrintable(error));
+        QElapsedTimer timer;
+        timer.start();
+        fill(db, size);
+        std::printf("# database: %d copies, %d barcodes, %d readers, %d loans, filled in %.1f s\n", size.copies,
+                    size.barcodes, size.readers, size.loans, double(timer.elapsed()) / 1000.0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    malloc_trim(0); // give the filling's page cache back before counting anew
+    resetPeakRss();
+}
+
+QSqlDatabase openDatabase(const QString& dataDir) {
+    QString error;
+    QSqlDatabase db = Database::open(dataDir, Settings(), QStringLiteral("bench"), &error);
+    if (!db.isValid())
+        qFatal("%s", qPrintable(error));
+    return db;
+}
+
+void resetPeakRss() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+Figures figures(std::vector<double> samples) {
+    Figures f;
+    if (samples.empty())
+        return f;
+    std::sort(samples.begin(), samples.end());
+    f.median = samples[samples.size() / 2];
+    f.p99 = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.99))];
+    return f;
+}
+
+void print(const char* figure, const std::vector<double>& samples) {
+    const Figures f = figures(samples);
+    std::printf("%s median_ms=%.3f p99_ms=%.3f n=%zu\n", figure, f.median, f.p99, samples.size());
+    std::fflush(stdout);
+}
+
+void printOnce(const char* figure, double milliseconds) {
+    std::printf("%s ms=%.3f\n", figure, milliseconds);
+    std::fflush(stdout);
+}
+
+double peakRssMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace Bench

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/MessageService.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Bench {
+
+struct Size {
+    int copies = 100000;
+    int barcodes = 20000;
+    int readers = 10000;
+    int loans = 1000000;
+};
+
+// Fills an empty database: `barcodes` books of copies/barcodes copies each,
+// readers with cards "00000".., and loan history whose open loans match the
+// copies that are out (about one copy in ten). Deterministic.
+void fill(QSqlDatabase db, const Size& size);
+// Creates Folivant.db in dataDir and fills it through a connection of its own,
+// closed afterwards; the peak memory is counted anew from there.
+void createFilled(const QString& dataDir, const Size& size);
+// Opens the database of dataDir as the program does (connection "bench").
+QSqlDatabase openDatabase(const QString& dataDir);
+
+inline QString card(int reader) { return QStringLiteral("%1").arg(reader, 5, 10, QLatin1Char('0')); }
+inline QString barcode(int book) { return QStringLiteral("97875%1").arg(book, 8, 10, QLatin1Char('0')); }
+
+// Median and 99th percentile of a series of milliseconds.
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+};
+Figures figures(std::vector<double> samples);
+void print(const char* figure, const std::vector<double>& samples);
+void printOnce(const char* figure, double milliseconds);
+double peakRssMb();
+void resetPeakRss();
+
+inline double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Answers every question Yes and keeps the texts.
+class SilentMessages : public MessageService {
+public:
+    void inform(const QString& text) override { shown << text; }
+    bool ask(const QString& text) override {
+        asked << text;
+        return true;
+    }
+    QStringList shown;
+    QStringList asked;
+};
+
+} // namespace Bench
