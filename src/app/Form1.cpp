@@ -19,8 +19,11 @@
 #include <QPushButton>
 #include <QScreen>
 
+static void loadResources() { Q_INIT_RESOURCE(resources); }
+
 Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* parent)
     : QMainWindow(parent), m_context(context) {
+    loadResources(); // the picture and the icon live in the GUI library
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("FolivantV1.6"));
     setWindowIcon(QIcon(QStringLiteral(":/folivant.png")));

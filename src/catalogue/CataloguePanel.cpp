@@ -12,6 +12,7 @@ CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(QStringLiteral("图书录入窗口"), parent), m_context(context) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame2"));
+    setAutoFillBackground(true);
     Layout::place(this, -120, -240, 12135, 6015);
 
     QGroupBox* frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("图书资料"), 240, 4440, 11535, 1335);

@@ -20,6 +20,7 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_desk(context.db) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame4"));
+    setAutoFillBackground(true);
     Layout::place(this, 120, 0, 11535, 5535);
 
     // Scan line

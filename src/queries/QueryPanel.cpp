@@ -14,6 +14,7 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, 
     : QGroupBox(parent), m_context(context), m_calendar1(calendar1), m_calendar2(calendar2) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame11"));
+    setAutoFillBackground(true);
     Layout::place(this, 120, 0, 11535, 5535);
 
     m_command18 = button(this, QStringLiteral("Command18"), QStringLiteral("已归还的借阅记录删除"), 8280, 4960, 2175, 375);

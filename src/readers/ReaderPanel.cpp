@@ -12,6 +12,7 @@
 ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame9"));
+    setAutoFillBackground(true);
     Layout::place(this, 120, 0, 11535, 5535);
 
     QGroupBox* frame10 = frame(this, QStringLiteral("Frame10"), QString(), 120, 120, 2895, 5295);

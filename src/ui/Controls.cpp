@@ -25,6 +25,8 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, i
                  int height) {
     auto* box = setUp(new QGroupBox(caption, parent), name, left, top, width, height, QFont());
     box->setFlat(false);
+    // Frames are opaque: a panel covers what lies beneath it.
+    box->setAutoFillBackground(true);
     return box;
 }
 
