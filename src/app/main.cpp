@@ -12,9 +12,11 @@
 
 namespace {
 
+// Says it on the terminal and, where someone can see a window, in a message box.
 void report(const QString& text, bool window) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    if (window) {
+    const QString platform = QGuiApplication::platformName();
+    if (window && platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FolivantV1.6"), text, QMessageBox::Ok);
         box.exec();
     }
