@@ -130,7 +130,8 @@ Sheet readXlsx(const QString& path) {
                 cell.date = date;
                 cell.number = dateToSerial(date, info.date1904);
             } else {
-                if (!v)
+                // A formula without a stored result has an empty value.
+                if (!v || !*value)
                     continue;
                 double number = 0;
                 if (!parseNumber(value, number))
