@@ -189,14 +189,14 @@ void WorkbookReaderTest::corpus() {
         QSKIP("the corpus of real workbooks is not here");
     const QStringList files = dir.entryList({"*.xls", "*.xlsx"}, QDir::Files);
     QVERIFY(!files.isEmpty());
-    int read = 0;
+    int readCount = 0;
     for (const QString& name : files) {
         try {
             const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dir.filePath(name));
             for (int r = 1; r <= sheet.lastRow(); ++r)
                 for (int c = 1; c <= sheet.lastColumn(); ++c)
                     sheet.text(r, c);
-            ++read;
+            ++readCount;
             if (name.contains("encrypt"))
                 QFAIL(qPrintable(name + " is protected but was read"));
         } catch (const spreadsheet::WorkbookError& e) {
@@ -206,7 +206,7 @@ void WorkbookReaderTest::corpus() {
             qInfo("%s: %s", qPrintable(name), qPrintable(e.message()));
         }
     }
-    QVERIFY(read >= files.size() / 2);
+    QVERIFY(readCount >= files.size() / 2);
     // Files whose content is known: BIFF5 with dates and a non-ASCII sheet name, formula results,
     // and a BIFF4 worksheet file.
     const spreadsheet::Sheet biff5 = read(dir.filePath("xlrd-Formate.xls"));
