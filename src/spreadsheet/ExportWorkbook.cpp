@@ -640,15 +640,18 @@ void ExportWorkbook::Impl::replacePart(const QString& part, std::string bytes) {
 
 void ExportWorkbook::Impl::dropCalcChain() {
     // The calculation chain lists formula cells; once cells change it is stale, and the
-    // spreadsheet program rebuilds it when it is missing.
+    // spreadsheet program rebuilds it when it is missing. Some writers leave the part without a
+    // relationship.
     const auto it =
         std::find_if(info.relationships.begin(), info.relationships.end(),
                      [](const Relationship& r) { return !r.external && typeIs(r.type, "calcChain"); });
-    if (it == info.relationships.end())
+    const QString calcChain =
+        it != info.relationships.end() ? it->target : QStringLiteral("xl/calcChain.xml");
+    const qint64 index = package->indexOf(calcChain);
+    if (it == info.relationships.end() && index < 0)
         return;
-    const QString calcChain = it->target;
-    const QString relsPart = relationshipsPartOf(info.workbookPart);
-    {
+    if (it != info.relationships.end()) {
+        const QString relsPart = relationshipsPartOf(info.workbookPart);
         pugi::xml_document rels;
         package->parse(relsPart, package->readRequired(relsPart), rels, keepFlags);
         for (pugi::xml_node r = rels.document_element().first_child(); r;) {
@@ -658,6 +661,7 @@ void ExportWorkbook::Impl::dropCalcChain() {
             r = next;
         }
         replacePart(relsPart, serializeDocument(rels));
+        info.relationships.erase(it);
     }
     const QString typesPart = QStringLiteral("[Content_Types].xml");
     if (const auto bytes = package->read(typesPart)) {
@@ -667,7 +671,8 @@ void ExportWorkbook::Impl::dropCalcChain() {
         for (pugi::xml_node o = types.document_element().first_child(); o;) {
             pugi::xml_node next = o.next_sibling();
             if (isNamed(o, "Override") &&
-                resolveTarget(QString(), QString::fromUtf8(o.attribute("PartName").value())) == calcChain) {
+                resolveTarget(QString(), QString::fromUtf8(o.attribute("PartName").value()))
+                        .compare(calcChain, Qt::CaseInsensitive) == 0) {
                 types.document_element().remove_child(o);
                 removed = true;
             }
@@ -676,10 +681,8 @@ void ExportWorkbook::Impl::dropCalcChain() {
         if (removed)
             replacePart(typesPart, serializeDocument(types));
     }
-    const qint64 index = package->indexOf(calcChain);
     if (index >= 0)
         zip_delete(package->archive(), static_cast<zip_uint64_t>(index));
-    info.relationships.erase(it);
 }
 
 ExportWorkbook::ExportWorkbook(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
