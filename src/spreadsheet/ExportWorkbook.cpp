@@ -624,13 +624,16 @@ void ExportWorkbook::Impl::replacePart(const QString& part, std::string bytes) {
     zip_source_t* source = zip_source_buffer(z, data.data(), data.size(), 0);
     if (!source)
         throw saveError(path, QString::fromUtf8(zip_strerror(z)));
+    // A replaced entry would keep libzip's default (slowest) deflate level; an entry deleted and
+    // added again takes the level set below.
     const qint64 index = package->indexOf(part);
-    zip_int64_t written;
+    QByteArray name = part.toUtf8();
     if (index >= 0) {
-        written = zip_file_replace(z, static_cast<zip_uint64_t>(index), source, 0) == 0 ? index : -1;
-    } else {
-        written = zip_file_add(z, part.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (const char* existing = zip_get_name(z, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW))
+            name = existing;
+        zip_delete(z, static_cast<zip_uint64_t>(index));
     }
+    const zip_int64_t written = zip_file_add(z, name.constData(), source, ZIP_FL_ENC_GUESS);
     if (written < 0) {
         zip_source_free(source);
         throw saveError(path, QString::fromUtf8(zip_strerror(z)));
