@@ -1,0 +1,135 @@
+#pragma once
+
+// The zip package of an .xlsx: its parts, relationships and the workbook part's facts, shared by
+// the reader and the export.
+
+#include "Workbook.h"
+
+#include <pugixml.hpp>
+
+#include <QList>
+#include <QString>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+struct zip;
+
+namespace spreadsheet::detail {
+
+// "无法打开工作簿“name”：reason" - the file named by its name only, as the user knows it.
+WorkbookError openError(const QString& path, const QString& reason);
+WorkbookError saveError(const QString& path, const QString& reason);
+
+inline QString reasonMissing() {
+    return QStringLiteral("文件不存在。");
+}
+inline QString reasonEncrypted() {
+    return QStringLiteral("文件已加密（有密码保护），无法读取。");
+}
+inline QString reasonCorrupt() {
+    return QStringLiteral("文件已损坏或不是有效的工作簿。");
+}
+inline QString reasonUnreadable() {
+    return QStringLiteral("没有读取权限或文件被占用，无法读取。");
+}
+
+// What the first bytes of a file say it is.
+enum class FileKind { Zip, Compound, Biff, Other };
+// Checks that the file exists and can be read, and recognises it; throws openError otherwise.
+FileKind recogniseWorkbookFile(const QString& path);
+
+// The local part of an XML name: "x:sheetData" -> "sheetData".
+inline const char* localName(const char* name) {
+    const char* colon = nullptr;
+    for (const char* p = name; *p; ++p)
+        if (*p == ':')
+            colon = p;
+    return colon ? colon + 1 : name;
+}
+inline bool isNamed(const pugi::xml_node& node, const char* local) {
+    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
+}
+pugi::xml_node childNamed(const pugi::xml_node& parent, const char* local);
+// The value of an attribute by its local name (any prefix), or nullptr.
+pugi::xml_attribute attributeNamed(const pugi::xml_node& node, const char* local);
+// The relationship id of a node (r:id in any prefix).
+QString relationshipId(const pugi::xml_node& node);
+
+// An open zip package. Read-only unless opened for writing.
+class Package {
+public:
+    Package(const QString& path, bool writable); // throws openError
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    zip* archive() const { return m_zip; }
+    const QString& path() const { return m_path; }
+    // The bytes of a part (names without the leading "/"), or nothing when it does not exist.
+    std::optional<std::string> read(const QString& part) const;
+    // Like read(), but a missing part is a corrupt workbook.
+    std::string readRequired(const QString& part) const;
+    bool contains(const QString& part) const;
+    // The index of a part in the archive, or -1. Matches case-insensitively as parts are named.
+    qint64 indexOf(const QString& part) const;
+    // Parses a part; a part that is not well-formed XML is a corrupt workbook.
+    void parse(const QString& part, const std::string& bytes, pugi::xml_document& doc, unsigned flags) const;
+    // Releases the archive without writing anything.
+    void discard();
+    // Forgets the archive after zip_close() has written and freed it.
+    void forget() { m_zip = nullptr; }
+
+private:
+    zip* m_zip = nullptr;
+    QString m_path;
+};
+
+struct Relationship {
+    QString id;
+    QString type;   // full type URI
+    QString target; // resolved part name, without a leading "/"
+    bool external = false;
+};
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
+QString relationshipsPartOf(const QString& part);
+// Resolves a relationship target against the part that holds the relationship.
+QString resolveTarget(const QString& sourcePart, const QString& target);
+QList<Relationship> readRelationships(const Package& package, const QString& sourcePart);
+bool typeIs(const QString& type, const char* suffix);
+
+struct SheetEntry {
+    QString name;
+    QString part; // empty when the relationship is missing
+};
+
+struct WorkbookInfo {
+    QString workbookPart;
+    bool date1904 = false;
+    int activeIndex = 0;
+    QList<SheetEntry> sheets;
+    QList<Relationship> relationships;
+    QString sharedStringsPart;
+    QString stylesPart;
+
+    const SheetEntry& activeSheet() const { return sheets.at(activeIndex); }
+};
+
+// Reads the package relationships and the workbook part. Throws openError for a package without
+// a workbook or without sheets.
+WorkbookInfo readWorkbookInfo(const Package& package);
+
+// Number formats of the cell styles (cellXfs): which ones show dates, which text.
+struct CellStyleFormats {
+    std::vector<unsigned char> kinds; // per xf index: 0 = other, 1 = date, 2 = text
+    bool isDate(int xf) const { return xf >= 0 && xf < static_cast<int>(kinds.size()) && kinds[xf] == 1; }
+    bool isText(int xf) const { return xf >= 0 && xf < static_cast<int>(kinds.size()) && kinds[xf] == 2; }
+};
+CellStyleFormats readCellStyleFormats(const pugi::xml_document& styles);
+
+// The text of a rich or plain string item (<si> or <is>): every <t> except phonetic runs.
+QString stringItemText(const pugi::xml_node& item);
+
+} // namespace spreadsheet::detail

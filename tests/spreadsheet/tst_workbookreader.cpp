@@ -1,0 +1,226 @@
+// Reading the active sheet of workbooks made by different programs, and the texts of values.
+
+#include "spreadsheet/Workbook.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using spreadsheet::Cell;
+
+class WorkbookReaderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void displayText_data();
+    void displayText();
+    void fixtureCells_data();
+    void fixtureCells();
+    void activeSheetAndExtent();
+    void errors_data();
+    void errors();
+    void corpus();
+
+private:
+    static spreadsheet::Sheet read(const QString& path) {
+        try {
+            return spreadsheet::readActiveSheet(path);
+        } catch (const spreadsheet::WorkbookError& e) {
+            qWarning("%s", qPrintable(e.message()));
+            throw;
+        }
+    }
+    static QString fixture(const QString& name) {
+        return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
+            .filePath("tests/spreadsheet/fixtures/" + name);
+    }
+};
+
+void WorkbookReaderTest::displayText_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << 12345.0 << "12345";
+    QTest::newRow("small integer") << 3.0 << "3";
+    QTest::newRow("fraction") << 2.5 << "2.5";
+    QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("negative") << -1234567.891 << "-1234567.891";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("isbn-sized") << 9787020024759.0 << "9787020024759";
+    QTest::newRow("beyond 15 digits") << 123456789012345678.0 << "123456789012346000";
+    QTest::newRow("small") << 0.000125 << "0.000125";
+    QTest::newRow("huge") << 1.5e21 << "1.5E+21";
+    QTest::newRow("tiny") << 1e-12 << "1E-12";
+}
+
+void WorkbookReaderTest::displayText() {
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QCOMPARE(spreadsheet::formatGeneralNumber(number), text);
+    QCOMPARE((Cell{Cell::Kind::Number, {}, number, {}}.displayText()), text);
+}
+
+// Cells of the fixtures; every fixture's values live on its second, active sheet.
+void WorkbookReaderTest::fixtureCells_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const int text = int(Cell::Kind::Text), number = int(Cell::Kind::Number), date = int(Cell::Kind::Date),
+              boolean = int(Cell::Kind::Boolean), empty = int(Cell::Kind::Empty);
+    for (const QString file : {"openpyxl.xlsx", "libreoffice.xlsx", "libreoffice.xls"}) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(file + ' ' + name)) << file;
+        };
+        row("shared string") << 1 << 1 << text << "书名";
+        row("12345") << 1 << 2 << number << "12345";
+        row("3") << 1 << 3 << number << "3";
+        row("2.5") << 1 << 4 << number << "2.5";
+        row("leading zero text") << 1 << 5 << text << "007";
+        row("date") << 1 << 6 << date << "2024-3-5";
+        row("boolean") << 1 << 8 << boolean << "TRUE";
+        row("15 digits") << 2 << 2 << number << "0.3";
+        row("negative") << 2 << 3 << number << "-1234567.891";
+        row("gap row") << 3 << 1 << empty << "";
+        row("outside data") << 100 << 100 << empty << "";
+    }
+    // openpyxl stores no formula results; LibreOffice does, in both formats.
+    QTest::newRow("openpyxl formula") << "openpyxl.xlsx" << 1 << 7 << empty << "";
+    QTest::newRow("libreoffice.xlsx formula") << "libreoffice.xlsx" << 1 << 7 << number << "12348";
+    QTest::newRow("libreoffice.xls formula") << "libreoffice.xls" << 1 << 7 << number << "12348";
+
+    auto hand = [](const char* name) -> QTestData& {
+        return QTest::newRow(name) << QStringLiteral("handmade.xlsx");
+    };
+    hand("shared rich text without phonetic run") << 1 << 1 << text << "Rich text";
+    hand("inline string") << 1 << 2 << text << "inline";
+    hand("formula string") << 1 << 3 << text << "formula";
+    hand("escaped control character") << 1 << 4 << text << "tab\there";
+    hand("escaped date format, 1904 system") << 2 << 1 << date << "2024-3-5";
+    hand("built-in date id, 1904 system") << 2 << 2 << date << "1904-1-1";
+    hand("General as custom format") << 2 << 3 << number << "42";
+    hand("false") << 2 << 4 << boolean << "FALSE";
+    hand("error value") << 2 << 5 << text << "#N/A";
+    hand("empty formula string") << 2 << 6 << empty << "";
+    hand("cell without reference, row without number") << 3 << 2 << number << "2";
+    hand("spaces only") << 3 << 3 << text << "  ";
+}
+
+void WorkbookReaderTest::fixtureCells() {
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    const spreadsheet::Sheet sheet = read(fixture(file));
+    const Cell cell = sheet.cell(row, column);
+    QCOMPARE(sheet.text(row, column), text);
+    if (kind == int(Cell::Kind::Empty)) {
+        QVERIFY(sheet.isEmpty(row, column));
+    } else {
+        QCOMPARE(int(cell.kind), kind);
+        QVERIFY(!sheet.isEmpty(row, column));
+    }
+    if (cell.kind == Cell::Kind::Date)
+        QCOMPARE(cell.date, QDate::fromString(text, "yyyy-M-d"));
+}
+
+void WorkbookReaderTest::activeSheetAndExtent() {
+    for (const char* file : {"openpyxl.xlsx", "libreoffice.xlsx", "libreoffice.xls"}) {
+        const spreadsheet::Sheet sheet = read(fixture(file));
+        QCOMPARE(sheet.name(), QStringLiteral("书目"));
+        QCOMPARE(sheet.lastRow(), 4);
+        QCOMPARE(sheet.text(4, 1), QStringLiteral("last"));
+    }
+    // The tab is found by its position in the workbook, not by its id or part name.
+    const spreadsheet::Sheet hand = read(fixture("handmade.xlsx"));
+    QCOMPARE(hand.name(), QStringLiteral("Active"));
+    QCOMPARE(hand.lastRow(), 3);
+}
+
+void WorkbookReaderTest::errors_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "-" for no file at all
+    QTest::addColumn<QString>("reason");
+    const QString corrupt = "文件已损坏或不是有效的工作簿";
+    QFile good(fixture("libreoffice.xlsx"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray xlsx = good.readAll();
+    QFile legacy(fixture("libreoffice.xls"));
+    QVERIFY(legacy.open(QIODevice::ReadOnly));
+    const QByteArray xls = legacy.readAll();
+
+    QTest::newRow("missing") << "书籍批量录入.xlsx" << QByteArray("-") << "文件不存在";
+    QTest::newRow("empty file") << "空.xlsx" << QByteArray() << corrupt;
+    QTest::newRow("text file") << "notes.xlsx" << QByteArray("title,author\nA,B\n") << corrupt;
+    QTest::newRow("truncated zip") << "cut.xlsx" << xlsx.left(xlsx.size() / 2) << corrupt;
+    QByteArray flipped = xlsx;
+    for (int i = 200; i < 600; ++i) // inside the first entry's compressed data
+        flipped[i] = char(flipped[i] ^ 0x5a);
+    QTest::newRow("damaged zip data") << "flipped.xlsx" << flipped << corrupt;
+    QTest::newRow("truncated xls") << "cut.xls" << xls.left(1500) << corrupt;
+    QTest::newRow("compound file header only") << "head.xls" << xls.left(512) << corrupt;
+}
+
+void WorkbookReaderTest::errors() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (content != "-") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    try {
+        spreadsheet::readActiveSheet(path);
+        QFAIL("no error");
+    } catch (const spreadsheet::WorkbookError& e) {
+        QVERIFY2(e.message().contains("“" + name + "”"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+}
+
+// Files written by programs nobody here controls: each is read or refused with a clear message.
+void WorkbookReaderTest::corpus() {
+    const QDir dir(qEnvironmentVariable("FOLIVANT_CORPUS_DIR"));
+    if (qEnvironmentVariableIsEmpty("FOLIVANT_CORPUS_DIR") || !dir.exists())
+        QSKIP("the corpus of real workbooks is not here");
+    const QStringList files = dir.entryList({"*.xls", "*.xlsx"}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    int readCount = 0;
+    for (const QString& name : files) {
+        try {
+            const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dir.filePath(name));
+            for (int r = 1; r <= sheet.lastRow(); ++r)
+                for (int c = 1; c <= sheet.lastColumn(); ++c)
+                    sheet.text(r, c);
+            ++readCount;
+            if (name.contains("encrypt"))
+                QFAIL(qPrintable(name + " is protected but was read"));
+        } catch (const spreadsheet::WorkbookError& e) {
+            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+            if (name.contains("encrypt"))
+                QVERIFY2(e.message().contains("加密"), qPrintable(e.message()));
+            qInfo("%s: %s", qPrintable(name), qPrintable(e.message()));
+        }
+    }
+    QVERIFY(readCount >= files.size() / 2);
+    // Files whose content is known: BIFF5 with dates and a non-ASCII sheet name, formula results,
+    // and a BIFF4 worksheet file.
+    const spreadsheet::Sheet biff5 = read(dir.filePath("xlrd-Formate.xls"));
+    QCOMPARE(biff5.name(), QStringLiteral("Blätt1"));
+    QCOMPARE(biff5.text(1, 1), QStringLiteral("Huber"));
+    QCOMPARE(biff5.text(1, 2), QStringLiteral("1907-7-3"));
+    const spreadsheet::Sheet formulas = read(dir.filePath("xlrd-formula_test_sjmachin.xls"));
+    QCOMPARE(formulas.text(2, 2), QStringLiteral("МОСКВА Москва"));
+    QCOMPARE(formulas.text(4, 2), QStringLiteral("ABCDEF"));
+    QCOMPARE(formulas.text(6, 2), QStringLiteral("TRUE"));
+    const spreadsheet::Sheet biff4 = read(dir.filePath("xlrd-biff4_no_format_no_window2.xls"));
+    QCOMPARE(biff4.text(1, 1), QStringLiteral("ID"));
+    QCOMPARE(biff4.text(2, 2), QStringLiteral("DOG & CAT PRODUCTS"));
+}
+
+QTEST_GUILESS_MAIN(WorkbookReaderTest)
+#include "tst_workbookreader.moc"
