@@ -84,6 +84,9 @@ void DataGrid::refresh() {
         return;
     const int row = currentRow();
     const int column = qMax(0, currentIndex().column());
+    // A result read only in part keeps its read snapshot open on this
+    // connection, and the new run would see the rows as they were then.
+    m_model->clear();
     QSqlQuery query(m_db);
     if (!query.prepare(m_statement))
         throw DatabaseError(query.lastError().text());
