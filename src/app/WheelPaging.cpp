@@ -23,6 +23,8 @@ WheelPaging* WheelPaging::attach(QWidget* window) {
 
 WheelPaging::WheelPaging(QWidget* window) : QObject(window), m_window(window) {}
 
+WheelPaging::~WheelPaging() { remove(); }
+
 void WheelPaging::watch(QAbstractItemView* grid) { grid->installEventFilter(this); }
 
 void WheelPaging::install(QAbstractItemView* grid) {

@@ -22,6 +22,7 @@ public:
     static WheelPaging* attach(QWidget* window);
 
     explicit WheelPaging(QWidget* window);
+    ~WheelPaging() override;
     void watch(QAbstractItemView* grid);
 
     // The grid the hook pages while it is in place, or null.
