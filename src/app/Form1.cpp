@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/WheelPaging.h"
 #include "catalogue/CataloguePanel.h"
 #include "circulation/DeskPanel.h"
 #include "queries/QueryPanel.h"
@@ -107,6 +108,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
+    WheelPaging::attach(this);
+
     adjustSize();
     setFixedSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -121,6 +124,7 @@ void Form1::jieyuerenyuanluru_Click() {
     m_frame11->hide();
     m_frame9->show();
     m_frame9->nameBox()->setFocus();
+    m_frame9->loadGrid();
 }
 
 void Form1::tushuluru_Click() {

@@ -2,14 +2,25 @@
 
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
+#include "ui/Guard.h"
 #include "ui/Layout.h"
+#include "ui/MessageService.h"
+#include "ui/Pause.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
-ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
+namespace {
+const QList<int> gridWidths{600, 1000, 1000, 600, 1400, 3200};
+}
+
+ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_readers(context.db) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame9"));
     setAutoFillBackground(true);
@@ -53,5 +64,120 @@ ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent) : QGroupB
     QWidget::setTabOrder(m_command4, m_command6);
     QWidget::setTabOrder(m_command6, m_command13);
     QWidget::setTabOrder(m_command13, m_command20);
+
+    for (QWidget* box : {static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5),
+                         static_cast<QWidget*>(m_text6), static_cast<QWidget*>(m_text7),
+                         static_cast<QWidget*>(m_text8)})
+        box->installEventFilter(this);
+    connect(m_grid, &DataGrid::clicked, this, &ReaderPanel::MSHFlexGrid3_Click);
+    connect(m_command3, &QPushButton::clicked, this, &ReaderPanel::Command3_Click);
+    connect(m_command4, &QPushButton::clicked, this, &ReaderPanel::Command4_Click);
+    connect(m_command6, &QPushButton::clicked, this, &ReaderPanel::Command6_Click);
     hide();
+}
+
+bool ReaderPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        void (ReaderPanel::*handler)() = nullptr;
+        if (watched == m_text4)
+            handler = &ReaderPanel::Text4_GotFocus;
+        else if (watched == m_text5)
+            handler = &ReaderPanel::Text5_GotFocus;
+        else if (watched == m_text6)
+            handler = &ReaderPanel::Text6_GotFocus;
+        else if (watched == m_text7)
+            handler = &ReaderPanel::Text7_GotFocus;
+        else if (watched == m_text8)
+            handler = &ReaderPanel::Text8_GotFocus;
+        if (handler) {
+            (this->*handler)();
+            // A click places the cursor after the focus arrives: select again once it has.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, this, handler);
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void ReaderPanel::Text4_GotFocus() { m_text4->selectAll(); }
+void ReaderPanel::Text5_GotFocus() { m_text5->selectAll(); }
+void ReaderPanel::Text6_GotFocus() { m_text6->selectAll(); }
+void ReaderPanel::Text7_GotFocus() { m_text7->selectAll(); }
+void ReaderPanel::Text8_GotFocus() { m_text8->selectAll(); }
+
+void ReaderPanel::loadGrid() {
+    guarded(*m_context.messages, [&] {
+        m_grid->setStatement(Readers::gridStatement());
+        m_grid->setColumnWidthsTwips(gridWidths);
+        m_grid->refresh();
+    });
+}
+
+Readers::Reader ReaderPanel::typedReader() const {
+    return {m_text4->text(), m_text5->text(), m_text6->text(), m_text7->text(), m_text8->toPlainText()};
+}
+
+void ReaderPanel::MSHFlexGrid3_Click() {
+    guarded(*m_context.messages, [&] {
+        m_grid->refresh();
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return;
+        m_text4->setText(m_grid->text(row, 1));
+        m_text5->setText(m_grid->text(row, 2));
+        m_text6->setText(m_grid->text(row, 3));
+        m_text7->setText(m_grid->text(row, 4));
+        m_text8->setPlainText(m_grid->text(row, 5));
+        m_grid->highlightRow(row);
+    });
+}
+
+void ReaderPanel::Command3_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const Readers::Result result = m_readers.add(typedReader());
+        if (!result.done()) {
+            messages.inform(result.message);
+            return;
+        }
+        Pause::wait(m_context.settings.pauseMilliseconds);
+        m_grid->refresh();
+        m_text4->clear();
+        m_text5->clear();
+        m_text6->clear();
+        m_text7->clear();
+        m_text8->clear();
+        m_text5->setFocus();
+    });
+}
+
+void ReaderPanel::Command4_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return; // no reader row to change
+        const Readers::Result result = m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
+        if (result.outcome == Readers::Outcome::NoReader)
+            return;
+        if (!result.done()) {
+            messages.inform(result.message);
+            return;
+        }
+        Pause::wait(m_context.settings.pauseMilliseconds);
+        m_grid->refresh();
+        m_grid->highlightRow(m_grid->currentRow());
+    });
+}
+
+void ReaderPanel::Command6_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        if (messages.ask(QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
+            if (!m_readers.clear())
+                return; // an empty register: nothing to delete, nothing to show anew
+        }
+        Pause::wait(m_context.settings.pauseMilliseconds);
+        m_grid->refresh();
+    });
 }

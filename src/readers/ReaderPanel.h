@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/Readers.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -18,8 +19,28 @@ public:
     QLineEdit* nameBox() const { return m_text5; }
     DataGrid* grid() const { return m_grid; }
 
+    // The reader grid bound to every reader, newest first (the menu command's part).
+    void loadGrid();
+
+    // Each box selects all of its text when it gets the focus, so typing replaces it.
+    void Text4_GotFocus();
+    void Text5_GotFocus();
+    void Text6_GotFocus();
+    void Text7_GotFocus();
+    void Text8_GotFocus();
+    void MSHFlexGrid3_Click();
+    void Command3_Click(); // 新增
+    void Command4_Click(); // 修改
+    void Command6_Click(); // 清空
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    Readers::Reader typedReader() const;
+
     PanelContext m_context;
+    Readers m_readers;
     QLineEdit* m_text4; // 阅览证
     QLineEdit* m_text5; // 姓名
     QLineEdit* m_text6; // 性别

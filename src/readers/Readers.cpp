@@ -1,0 +1,87 @@
+#include "readers/Readers.h"
+
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+namespace {
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+} // namespace
+
+Readers::Readers(QSqlDatabase db) : m_db(std::move(db)) {}
+
+QString Readers::gridStatement() {
+    return QStringLiteral("SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
+                          "用户数据.地址 FROM 用户数据 ORDER BY ID DESC");
+}
+
+QString Readers::badCardMessage() { return QStringLiteral("阅览证号只允许为5位数！"); }
+
+QString Readers::duplicateMessage(const QString& holderName) {
+    return QStringLiteral("输入的阅览证号与数据库中 ") + holderName +
+           QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+}
+
+QString Readers::booksOutMessage(const QString& card) {
+    return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
+}
+
+std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const {
+    QSqlQuery q = Sql::run(m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID"),
+                           {card});
+    if (!q.next())
+        return std::nullopt;
+    return textOf(q.value(0));
+}
+
+Readers::Result Readers::add(const Reader& reader) {
+    if (!isCard(reader.card))
+        return {Outcome::BadCard, badCardMessage()};
+    Transaction transaction(m_db);
+    if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
+        return {Outcome::DuplicateCard, duplicateMessage(*holder)};
+    const qlonglong stored = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toLongLong();
+    Sql::run(m_db,
+             QStringLiteral("INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
+             {stored + 1, reader.name, reader.card, reader.sex, reader.phone, reader.address});
+    transaction.commit();
+    return {};
+}
+
+Readers::Result Readers::change(const QString& number, const QString& oldCard, const Reader& reader) {
+    if (!isCard(reader.card))
+        return {Outcome::BadCard, badCardMessage()};
+    bool isNumber = false;
+    const qlonglong sequence = number.trimmed().toLongLong(&isNumber);
+    if (!isNumber)
+        return {Outcome::NoReader, {}};
+
+    Transaction transaction(m_db);
+    const QVariant id =
+        Sql::scalar(m_db, QStringLiteral("SELECT ID FROM 用户数据 WHERE 序号 = ? ORDER BY ID LIMIT 1"), {sequence});
+    if (!id.isValid())
+        return {Outcome::NoReader, {}};
+    if (oldCard != reader.card) {
+        if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
+            return {Outcome::DuplicateCard, duplicateMessage(*holder)};
+    }
+    // A copy out carries its reader's card; an empty card marks a copy taken back.
+    if (!oldCard.isEmpty() &&
+        Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 阅览证 = ? LIMIT 1"), {oldCard}).isValid())
+        return {Outcome::BooksOut, booksOutMessage(oldCard)};
+    Sql::run(m_db,
+             QStringLiteral("UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),
+             {reader.name, reader.card, reader.sex, reader.phone, reader.address, id});
+    transaction.commit();
+    return {};
+}
+
+bool Readers::clear() {
+    Transaction transaction(m_db);
+    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
+        return false;
+    Sql::run(m_db, QStringLiteral("DELETE FROM 用户数据"));
+    Sql::run(m_db, QStringLiteral("DELETE FROM 借阅记录"));
+    transaction.commit();
+    return true;
+}
