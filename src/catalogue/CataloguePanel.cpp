@@ -108,6 +108,13 @@ void CataloguePanel::selectAndHighlight(int row) {
 
 void CataloguePanel::pause() { Pause::wait(m_context.settings.pauseMilliseconds); }
 
+void CataloguePanel::requeryForNewSelection() {
+    // The row selected next replaces the current one: the grid need not read
+    // down to the old current row again.
+    m_grid->setCurrentIndex(QModelIndex());
+    m_grid->refresh();
+}
+
 void CataloguePanel::requery() {
     const int top = m_grid->rowAt(0) + 1; // data row at the top of the view, 0 for none
     m_grid->refresh();
@@ -121,7 +128,7 @@ void CataloguePanel::loadGrid() {
         // 所有者 (column 4) keeps the grid's default width.
         const int defaultWidth = m_grid->horizontalHeader()->defaultSectionSize() * 15;
         m_grid->setColumnWidthsTwips({800, 2500, 3280, 800, defaultWidth, 2600});
-        m_grid->refresh();
+        requeryForNewSelection();
         if (m_grid->hasRow(1))
             selectAndHighlight(1);
     });
@@ -141,7 +148,7 @@ void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
         m_text1[2]->setText(record->price);
         m_text1[3]->setText(record->owner);
         const int count = m_catalogue.count();
-        m_grid->refresh();
+        requeryForNewSelection();
         selectAndHighlight(count - record->number + 1);
         messages.inform(Catalogue::barcodeFoundMessage());
     });
@@ -169,7 +176,7 @@ void CataloguePanel::Command1_Click() {
         for (int index = 0; index < 3; ++index)
             m_text1[index]->clear();
         pause();
-        m_grid->refresh();
+        requeryForNewSelection();
         selectAndHighlight(1);
         m_text1[0]->setFocus();
         if (result.needsRestart()) {
@@ -213,7 +220,7 @@ void CataloguePanel::Command5_Click() {
             return;
         }
         pause();
-        m_grid->refresh();
+        requeryForNewSelection();
         if (result.remaining == 0)
             return; // the last record went: an empty grid, the boxes as they were
         // The record that now carries the deleted number; the new newest when the newest went.

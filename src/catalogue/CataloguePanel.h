@@ -46,6 +46,8 @@ private:
     // Fills the four boxes from a grid row, titles without their marks.
     void fillBoxesFromRow(int row);
     void selectAndHighlight(int row);
+    // Re-runs the grid's statement before a handler selects a row of its own.
+    void requeryForNewSelection();
     void pause();
 
     PanelContext m_context;
