@@ -132,6 +132,7 @@ void Form1::tushuluru_Click() {
     m_frame11->hide();
     m_frame2->show();
     m_frame4->hide();
+    m_frame2->loadGrid();
 }
 
 void Form1::jieyueqingkuang_Click() { m_frame11->show(); }

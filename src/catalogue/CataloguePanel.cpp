@@ -2,14 +2,20 @@
 
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
+#include "ui/Guard.h"
 #include "ui/Layout.h"
+#include "ui/MessageService.h"
+#include "ui/Pause.h"
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(QStringLiteral("图书录入窗口"), parent), m_context(context) {
+    : QGroupBox(QStringLiteral("图书录入窗口"), parent), m_context(context), m_catalogue(context.db),
+      m_endProgram([this] { window()->close(); }) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame2"));
     setAutoFillBackground(true);
@@ -56,5 +62,185 @@ CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
     QWidget::setTabOrder(m_command5, m_command7);
     QWidget::setTabOrder(m_command7, m_command12);
     QWidget::setTabOrder(m_command12, m_command14);
+
+    for (QLineEdit* box : m_text1)
+        box->installEventFilter(this);
+    connect(m_grid, &QAbstractItemView::clicked, this, [this] { MSHFlexGrid1_Click(); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(m_command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     hide();
+}
+
+bool CataloguePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            for (int index = 0; index < 4; ++index) {
+                if (watched != m_text1[index])
+                    continue;
+                int keyAscii = 13;
+                Text1_KeyPress(index, keyAscii);
+                if (keyAscii == 0)
+                    return true; // cancelled: the key never reaches the box
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+Catalogue::Entry CataloguePanel::entry() const {
+    return {m_text1[0]->text(), m_text1[1]->text(), m_text1[2]->text(), m_text1[3]->text()};
+}
+
+void CataloguePanel::fillBoxesFromRow(int row) {
+    m_text1[0]->setText(m_grid->text(row, 1));
+    m_text1[1]->setText(Catalogue::withoutTitleMarks(m_grid->text(row, 2)));
+    m_text1[2]->setText(m_grid->text(row, 3));
+    m_text1[3]->setText(m_grid->text(row, 4));
+}
+
+void CataloguePanel::selectAndHighlight(int row) {
+    m_grid->selectRow(row);
+    m_grid->highlightRow(row);
+}
+
+void CataloguePanel::pause() { Pause::wait(m_context.settings.pauseMilliseconds); }
+
+void CataloguePanel::requeryForNewSelection() {
+    // The row selected next replaces the current one: the grid need not read
+    // down to the old current row again.
+    m_grid->setCurrentIndex(QModelIndex());
+    m_grid->refresh();
+}
+
+void CataloguePanel::requery() {
+    const int top = m_grid->rowAt(0) + 1; // data row at the top of the view, 0 for none
+    m_grid->refresh();
+    if (top > 1 && m_grid->hasRow(top))
+        m_grid->scrollTo(m_grid->model()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+void CataloguePanel::loadGrid() {
+    guarded(*m_context.messages, [&] {
+        m_grid->setStatement(Catalogue::gridStatement());
+        // 所有者 (column 4) keeps the grid's default width.
+        const int defaultWidth = m_grid->horizontalHeader()->defaultSectionSize() * 15;
+        m_grid->setColumnWidthsTwips({800, 2500, 3280, 800, defaultWidth, 2600});
+        requeryForNewSelection();
+        if (m_grid->hasRow(1))
+            selectAndHighlight(1);
+    });
+}
+
+void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
+    if (index != 0 || keyAscii != 13)
+        return;
+    keyAscii = 0;
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const std::optional<Catalogue::Record> record = m_catalogue.findBarcode(m_text1[0]->text());
+        if (!record)
+            return;
+        m_text1[0]->setText(record->barcode);
+        m_text1[1]->setText(Catalogue::withoutTitleMarks(record->title));
+        m_text1[2]->setText(record->price);
+        m_text1[3]->setText(record->owner);
+        const int count = m_catalogue.count();
+        requeryForNewSelection();
+        selectAndHighlight(count - record->number + 1);
+        messages.inform(Catalogue::barcodeFoundMessage());
+    });
+}
+
+void CataloguePanel::MSHFlexGrid1_Click() {
+    guarded(*m_context.messages, [&] {
+        requery();
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return;
+        fillBoxesFromRow(row);
+        m_grid->highlightRow(row);
+    });
+}
+
+void CataloguePanel::Command1_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const Catalogue::AddResult result = m_catalogue.add(entry());
+        if (!result.added()) {
+            messages.inform(result.refusal);
+            return;
+        }
+        for (int index = 0; index < 3; ++index)
+            m_text1[index]->clear();
+        pause();
+        requeryForNewSelection();
+        selectAndHighlight(1);
+        m_text1[0]->setFocus();
+        if (result.needsRestart()) {
+            messages.inform(Catalogue::restartMessage());
+            if (m_endProgram)
+                m_endProgram();
+        }
+    });
+}
+
+void CataloguePanel::Command2_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return; // no record to change
+        const Catalogue::ChangeResult result = m_catalogue.change(m_grid->text(row, 0).toInt(), entry());
+        if (!result.refusal.isEmpty()) {
+            messages.inform(result.refusal);
+            return;
+        }
+        if (!result.changed) { // the record is gone meanwhile: show what is stored
+            requery();
+            return;
+        }
+        pause();
+        requery();
+        m_grid->highlightRow(m_grid->currentRow());
+    });
+}
+
+void CataloguePanel::Command5_Click() {
+    guarded(*m_context.messages, [&] {
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return; // no record to delete
+        const int number = m_grid->text(row, 0).toInt();
+        const Catalogue::DeleteResult result = m_catalogue.remove(number);
+        if (!result.deleted) { // the record is gone meanwhile: show what is stored
+            requery();
+            return;
+        }
+        pause();
+        requeryForNewSelection();
+        if (result.remaining == 0)
+            return; // the last record went: an empty grid, the boxes as they were
+        // The record that now carries the deleted number; the new newest when the newest went.
+        const int shown = qBound(1, result.remaining - number + 1, result.remaining);
+        selectAndHighlight(shown);
+        fillBoxesFromRow(shown);
+    });
+}
+
+void CataloguePanel::Command7_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        if (!messages.ask(Catalogue::clearQuestion())) {
+            pause();
+            requery();
+            return;
+        }
+        if (!m_catalogue.clear())
+            return; // an empty catalogue: nothing deleted, the loan records left alone
+        pause();
+        requery();
+    });
 }

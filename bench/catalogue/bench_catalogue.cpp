@@ -1,0 +1,123 @@
+// The catalogue panel as a librarian meets it, on a large catalogue, pause 0:
+// opening the panel until its grid shows rows, an add, a barcode lookup
+// (books spread over the whole catalogue, and books among the newest
+// copies), a delete of the oldest copy, which renumbers every other copy and
+// selects the grid's last row, and a delete of the newest copy. Each runs
+// through the panel's own handler. Prints one line per figure.
+#include "BenchSupport.h"
+#include "app/Form1.h"
+#include "catalogue/CataloguePanel.h"
+#include "ui/DataGrid.h"
+#include "ui/Layout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Layout::installFontSubstitutions();
+    const int repetitions = argc > 1 ? atoi(argv[1]) : 60;
+
+    QTemporaryDir dir;
+    Bench::Size size;
+    size.loans = 100000; // the catalogue's figures do not read the loan history; a smaller one fills faster
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    Bench::createFilled(dir.path(), size);
+    std::printf("# filled %d copies, %d readers, %d loans in %.0f ms\n", size.copies, size.readers,
+                size.loans, Bench::elapsedMs(fillTimer));
+    PanelContext context;
+    context.dataDir = dir.path();
+    context.settings.pauseMilliseconds = 0;
+    context.db = Bench::openDatabase(dir.path());
+
+    Bench::SilentMessages messages;
+    Form1 form(context, &messages);
+    form.show();
+    CataloguePanel* panel = form.cataloguePanel();
+    DataGrid* grid = panel->grid();
+    auto timed = [](auto&& work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return Bench::elapsedMs(timer);
+    };
+
+    std::vector<double> opens, adds, lookups, recentLookups, deletes, newestDeletes;
+    for (int i = 0; i < repetitions; ++i) {
+        form.jieyuerenyuanluru_Click(); // leave the panel, so that each opening is a fresh one
+        opens.push_back(timed([&] {
+            form.tushuluru_Click();
+            grid->text(1, 0); // the first rows are there to be seen
+        }));
+    }
+
+    for (int i = 0; i < repetitions; ++i) {
+        panel->box(0)->setText(QStringLiteral("BENCH-%1").arg(i));
+        panel->box(1)->setText(QStringLiteral("新书第%1号").arg(i));
+        panel->box(2)->setText(QStringLiteral("25"));
+        adds.push_back(timed([&] {
+            panel->Command1_Click();
+            grid->text(1, 0);
+        }));
+    }
+
+    for (int i = 0; i < repetitions; ++i) {
+        // books spread over the whole catalogue, oldest to newest
+        const int book = int((i * 104729L) % size.barcodes);
+        panel->box(0)->setText(Bench::barcode(book));
+        lookups.push_back(timed([&] {
+            int key = 13;
+            panel->Text1_KeyPress(0, key);
+            grid->text(grid->currentRow(), 0);
+        }));
+    }
+
+    for (int i = 0; i < repetitions; ++i) {
+        // books among the newest thousand copies
+        const int book = size.barcodes - 1 - int((i * 7919L) % 200);
+        panel->box(0)->setText(Bench::barcode(book));
+        recentLookups.push_back(timed([&] {
+            int key = 13;
+            panel->Text1_KeyPress(0, key);
+            grid->text(grid->currentRow(), 0);
+        }));
+    }
+
+    for (int i = 0; i < repetitions; ++i) {
+        grid->selectRow(1);
+        newestDeletes.push_back(timed([&] {
+            panel->Command5_Click();
+            grid->text(grid->currentRow(), 0);
+        }));
+    }
+
+    for (int i = 0; i < repetitions; ++i) {
+        // the oldest copy, 序号 1: every other copy is renumbered
+        const int last = grid->rowCountAll();
+        grid->selectRow(last);
+        deletes.push_back(timed([&] {
+            panel->Command5_Click();
+            grid->text(grid->currentRow(), 0);
+        }));
+    }
+
+    const QStringList expected{Catalogue::barcodeFoundMessage()};
+    int unexpected = 0;
+    for (const QString& text : messages.shown)
+        unexpected += expected.contains(text) ? 0 : 1;
+    if (unexpected)
+        std::printf("# unexpected messages: %d\n", unexpected);
+    Bench::print("catalogue_open_panel", opens);
+    Bench::print("catalogue_add", adds);
+    Bench::print("catalogue_barcode_lookup", lookups);
+    Bench::print("catalogue_barcode_lookup_recent", recentLookups);
+    Bench::print("catalogue_delete_newest", newestDeletes);
+    Bench::print("catalogue_delete_renumber_all", deletes);
+    std::printf("peak_rss_mb=%.1f\n", Bench::peakRssMb());
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "catalogue/Catalogue.h"
+
+#include "data/Database.h"
+#include "data/Dates.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+// An empty box is stored as empty text, never as Null.
+QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+const QChar openMark(0x300A);  // 《
+const QChar closeMark(0x300B); // 》
+
+} // namespace
+
+QString Catalogue::readerCardMessage() {
+    return QStringLiteral("5位编号为阅览证的专有编号，书籍条形码不可能也不可以为5位，以免阅览证和条形浑淆。");
+}
+QString Catalogue::incompleteMessage() { return QStringLiteral("请把各数据填写完整！"); }
+QString Catalogue::barcodeFoundMessage() { return QStringLiteral("找到相同条形码的书藉！"); }
+QString Catalogue::restartMessage() {
+    return QStringLiteral(
+        "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
+}
+QString Catalogue::clearQuestion() {
+    return QStringLiteral("警告：此按钮的作用为清空图书目录数据，请确认是否真的需要清空图书目录数据？");
+}
+
+Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
+
+QString Catalogue::gridStatement() {
+    return QStringLiteral("SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"
+                          "图书目录.录入日期 FROM 图书目录 ORDER BY 图书目录.序号 DESC");
+}
+
+QString Catalogue::withTitleMarks(const QString& title) { return openMark + title + closeMark; }
+
+QString Catalogue::withoutTitleMarks(const QString& title) {
+    QString bare = title;
+    bare.remove(openMark);
+    bare.remove(closeMark);
+    return bare;
+}
+
+int Catalogue::count() const { return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(); }
+
+Catalogue::AddResult Catalogue::add(const Entry& entry) {
+    AddResult result;
+    if (isReaderCard(entry.barcode)) {
+        result.refusal = readerCardMessage();
+        return result;
+    }
+    for (const QString* box : {&entry.barcode, &entry.title, &entry.price, &entry.owner}) {
+        if (box->isEmpty()) {
+            result.refusal = incompleteMessage();
+            return result;
+        }
+    }
+    Transaction transaction(m_db);
+    const int before = count();
+    result.number = before + 1;
+    Sql::run(m_db,
+             QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, ?, ?, ?, ?, ?)"),
+             {result.number, stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
+              Dates::toStored(Dates::today())});
+    transaction.commit();
+    result.count = before + 1;
+    return result;
+}
+
+std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) const {
+    QSqlQuery q = Sql::run(m_db,
+                           QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
+                                          "WHERE 条形码 = ? ORDER BY ID LIMIT 1"),
+                           {barcode});
+    if (!q.next())
+        return std::nullopt;
+    Record record;
+    record.id = q.value(0).toLongLong();
+    record.number = q.value(1).toInt();
+    record.barcode = textOf(q.value(2));
+    record.title = textOf(q.value(3));
+    record.price = textOf(q.value(4));
+    record.owner = textOf(q.value(5));
+    return record;
+}
+
+Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
+    ChangeResult result;
+    if (isReaderCard(entry.barcode)) {
+        result.refusal = readerCardMessage();
+        return result;
+    }
+    Transaction transaction(m_db);
+    // Of records that share a number (never, while the numbering holds) the oldest.
+    QSqlQuery q = Sql::run(m_db,
+                           QStringLiteral("UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? "
+                                          "WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
+                           {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
+                            Dates::toStored(Dates::today()), number});
+    result.changed = q.numRowsAffected() > 0;
+    transaction.commit();
+    return result;
+}
+
+Catalogue::DeleteResult Catalogue::remove(int number) {
+    DeleteResult result;
+    Transaction transaction(m_db);
+    QSqlQuery deleted = Sql::run(
+        m_db, QStringLiteral("DELETE FROM 图书目录 WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
+        {number});
+    result.deleted = deleted.numRowsAffected() > 0;
+    if (result.deleted)
+        Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 序号 = 序号 - 1 WHERE 序号 > ?"), {number});
+    result.remaining = count();
+    transaction.commit();
+    return result;
+}
+
+bool Catalogue::clear() {
+    Transaction transaction(m_db);
+    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
+        return false;
+    Sql::run(m_db, QStringLiteral("DELETE FROM 图书目录"));
+    Sql::run(m_db, QStringLiteral("DELETE FROM 借阅记录"));
+    transaction.commit();
+    return true;
+}

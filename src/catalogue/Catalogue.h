@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The rules of the book catalogue 图书目录: one record per physical copy,
+// numbered by 序号 from 1 (oldest) to N (newest) without gaps, titles stored
+// between the title marks 《 》. No widgets: the catalogue panel reads its
+// boxes, calls these and shows what they return. Every write is one
+// transaction; every value is bound.
+class Catalogue {
+public:
+    // The four boxes of the entry form; the title as the user sees it,
+    // without the title marks that storing adds.
+    struct Entry {
+        QString barcode;
+        QString title;
+        QString price;
+        QString owner;
+    };
+
+    struct Record {
+        qint64 id = 0;
+        int number = 0; // 序号
+        QString barcode;
+        QString title; // as stored, with its marks
+        QString price;
+        QString owner;
+    };
+
+    struct AddResult {
+        QString refusal; // empty when the record was added
+        int number = 0;  // 序号 of the new record
+        int count = 0;   // records in the catalogue after the addition
+        bool added() const { return refusal.isEmpty(); }
+        // The first record of an empty catalogue: the program must start again.
+        bool needsRestart() const { return added() && count == 1; }
+    };
+
+    struct ChangeResult {
+        QString refusal;      // empty unless the entry was refused
+        bool changed = false; // false as well when no record carries the number
+    };
+
+    struct DeleteResult {
+        bool deleted = false; // false when no record carries the number
+        int remaining = 0;    // records left after the delete
+    };
+
+    // The texts the catalogue shows.
+    static QString readerCardMessage();
+    static QString incompleteMessage();
+    static QString barcodeFoundMessage();
+    static QString restartMessage();
+    static QString clearQuestion();
+
+    explicit Catalogue(QSqlDatabase db);
+
+    // The catalogue grid: every record newest first.
+    static QString gridStatement();
+
+    // Five characters are a reader card, never a barcode.
+    static bool isReaderCard(const QString& code) { return code.size() == 5; }
+    static QString withTitleMarks(const QString& title);
+    // Every 《 and 》 taken out, wherever it stands.
+    static QString withoutTitleMarks(const QString& title);
+
+    int count() const;
+
+    // Adds one copy as the newest record, 序号 N + 1, entered today.
+    AddResult add(const Entry& entry);
+
+    // The first record that carries the barcode (the oldest copy).
+    std::optional<Record> findBarcode(const QString& barcode) const;
+
+    // Rewrites barcode, title, price and owner of the record numbered
+    // `number` and enters it anew today; 序号, the lending state and the
+    // loan records stay. Empty boxes are stored as empty values.
+    ChangeResult change(int number, const Entry& entry);
+
+    // Deletes the record numbered `number` and lowers every higher number
+    // by one, so the numbers stay 1..N without gaps. A copy out on loan is
+    // deleted all the same; its loan records stay.
+    DeleteResult remove(int number);
+
+    // Deletes every catalogue record and, with them, every loan record. An
+    // empty catalogue is left alone, loan records included (false). The
+    // reader register is not touched.
+    bool clear();
+
+private:
+    QSqlDatabase m_db;
+};

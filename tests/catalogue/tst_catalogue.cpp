@@ -1,0 +1,203 @@
+// The catalogue's rules without a window: numbering, title marks, and writes
+// that are all or nothing.
+#include "FormFixture.h"
+#include "catalogue/Catalogue.h"
+#include "data/DatabaseError.h"
+#include "data/Dates.h"
+
+#include <QTest>
+
+namespace {
+Catalogue::Entry entry(const QString& barcode, const QString& title = QStringLiteral("红楼梦"),
+                       const QString& price = QStringLiteral("25.5"), const QString& owner = QStringLiteral("图书室")) {
+    return {barcode, title, price, owner};
+}
+} // namespace
+
+class CatalogueTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Dates::setFixedToday(QDate(2026, 3, 5)); }
+    void titleMarks_data();
+    void titleMarks();
+    void addRefusals_data();
+    void addRefusals();
+    void addNumbersAndStoresAsTyped();
+    void deleteRenumbersAbove();
+    void deleteOfAMissingNumberChangesNothing();
+    void failedDeleteWritesNothing();
+    void changeKeepsNumberLendingAndLoans();
+    void clearTakesTheLoansWithIt();
+    void failedClearWritesNothing();
+};
+
+void CatalogueTest::titleMarks_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "《三国演义》" << "三国演义";
+    QTest::newRow("doubled") << "《《三国演义》》" << "三国演义";
+    QTest::newRow("inside") << "《论《红楼梦》的版本》" << "论红楼梦的版本";
+    QTest::newRow("none") << "三国演义" << "三国演义";
+    QTest::newRow("only marks") << "《》" << "";
+    QTest::newRow("ASCII angle brackets stay") << "《<a> & b》" << "<a> & b";
+}
+
+void CatalogueTest::titleMarks() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(Catalogue::withoutTitleMarks(stored), shown);
+}
+
+void CatalogueTest::addRefusals_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("refusal"); // "" when added
+    const QString card = Catalogue::readerCardMessage();
+    const QString incomplete = Catalogue::incompleteMessage();
+    QTest::newRow("five digits") << "12345" << "书" << "1" << "室" << card;
+    QTest::newRow("five letters") << "ABCDE" << "书" << "1" << "室" << card;
+    QTest::newRow("five with blanks") << " 12 3" << "书" << "1" << "室" << card;
+    QTest::newRow("five, other boxes empty too") << "12345" << "" << "" << "" << card;
+    QTest::newRow("four") << "1234" << "书" << "1" << "室" << "";
+    QTest::newRow("six") << "123456" << "书" << "1" << "室" << "";
+    QTest::newRow("five CJK characters") << "一二三四五" << "书" << "1" << "室" << card;
+    QTest::newRow("no barcode") << "" << "书" << "1" << "室" << incomplete;
+    QTest::newRow("no title") << "978-70" << "" << "1" << "室" << incomplete;
+    QTest::newRow("no price") << "978-70" << "书" << "" << "室" << incomplete;
+    QTest::newRow("no owner") << "978-70" << "书" << "1" << "" << incomplete;
+    QTest::newRow("a blank is not empty") << "978-70" << " " << "1" << "室" << "";
+}
+
+void CatalogueTest::addRefusals() {
+    QFETCH(QString, barcode);
+    QFETCH(QString, title);
+    QFETCH(QString, price);
+    QFETCH(QString, owner);
+    QFETCH(QString, refusal);
+    FormFixture f;
+    Catalogue catalogue(f.db());
+    const Catalogue::AddResult result = catalogue.add({barcode, title, price, owner});
+    QCOMPARE(result.refusal, refusal);
+    QCOMPARE(catalogue.count(), refusal.isEmpty() ? 1 : 0);
+}
+
+void CatalogueTest::addNumbersAndStoresAsTyped() {
+    FormFixture f;
+    Catalogue catalogue(f.db());
+    const Catalogue::AddResult first = catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("O'Brien; DROP TABLE 图书目录")));
+    QCOMPARE(first.number, 1);
+    QVERIFY(first.needsRestart());
+    const Catalogue::AddResult second = catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("《三国演义》"), QStringLiteral("abc")));
+    QCOMPARE(second.number, 2);
+    QCOMPARE(second.count, 2);
+    QVERIFY(!second.needsRestart());
+    const QList<QVariantList> rows = f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 "
+                                                           "FROM 图书目录 ORDER BY ID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], (QVariantList{1, "A-1", "《O'Brien; DROP TABLE 图书目录》", "25.5", "图书室", "2026-03-05", QVariant(), QVariant()}));
+    // Marks typed by the user stay: doubled. The price is stored as typed.
+    QCOMPARE(rows[1][2].toString(), QStringLiteral("《《三国演义》》"));
+    QCOMPARE(rows[1][3].toString(), QStringLiteral("abc"));
+    // The lookup finds the oldest copy of a barcode.
+    const std::optional<Catalogue::Record> found = catalogue.findBarcode(QStringLiteral("A-1"));
+    QVERIFY(found);
+    QCOMPARE(found->number, 1);
+    QVERIFY(!catalogue.findBarcode(QStringLiteral("A-")));
+    QVERIFY(!catalogue.findBarcode(QStringLiteral("a-1")));
+}
+
+void CatalogueTest::deleteRenumbersAbove() {
+    FormFixture f;
+    QList<qint64> ids;
+    for (int i = 1; i <= 5; ++i)
+        ids << f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
+    Catalogue catalogue(f.db());
+    Catalogue::DeleteResult result = catalogue.remove(3);
+    QVERIFY(result.deleted);
+    QCOMPARE(result.remaining, 4);
+    auto numbering = [&] {
+        QList<QVariantList> pairs;
+        for (const QVariantList& row : f.rows(QStringLiteral("SELECT ID, 序号 FROM 图书目录 ORDER BY ID")))
+            pairs << QVariantList{row[0].toLongLong(), row[1].toInt()};
+        return pairs;
+    };
+    // The keys stay; the former 4 and 5 become 3 and 4.
+    QCOMPARE(numbering(), (QList<QVariantList>{{ids[0], 1}, {ids[1], 2}, {ids[3], 3}, {ids[4], 4}}));
+    QCOMPARE(catalogue.remove(4).remaining, 3);
+    QCOMPARE(catalogue.remove(1).remaining, 2);
+    QCOMPARE(numbering(), (QList<QVariantList>{{ids[1], 1}, {ids[3], 2}}));
+    // Further additions continue the numbering without gaps.
+    QCOMPARE(catalogue.add(entry(QStringLiteral("C-1"))).number, 3);
+}
+
+void CatalogueTest::deleteOfAMissingNumberChangesNothing() {
+    FormFixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
+    Catalogue catalogue(f.db());
+    const Catalogue::DeleteResult result = catalogue.remove(7);
+    QVERIFY(!result.deleted);
+    QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")),
+             (QList<QVariantList>{{1}, {2}, {3}}));
+    QVERIFY(!catalogue.change(7, entry(QStringLiteral("X-1"))).changed);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 条形码 = 'X-1'")).toInt(), 0);
+}
+
+void CatalogueTest::failedDeleteWritesNothing() {
+    FormFixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
+    f.exec(QStringLiteral("CREATE TRIGGER no_renumbering BEFORE UPDATE OF 序号 ON 图书目录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    Catalogue catalogue(f.db());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.remove(1));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")), (QList<QVariantList>{{1}, {2}, {3}}));
+}
+
+void CatalogueTest::changeKeepsNumberLendingAndLoans() {
+    FormFixture f;
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    const qint64 lent = f.addBook(QStringLiteral("B-2"), QStringLiteral("《边城》"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, 'B-2', '2026-03-01')"), {lent});
+    Catalogue catalogue(f.db());
+    QCOMPARE(catalogue.change(2, entry(QStringLiteral("12345"))).refusal, Catalogue::readerCardMessage());
+    const Catalogue::ChangeResult result = catalogue.change(2, {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
+    QVERIFY(result.changed);
+    QVERIFY(result.refusal.isEmpty());
+    QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE ID = ?"), {lent}),
+             (QList<QVariantList>{{2, "B-2b", "《《边城》》", "", "", "2026-03-05", "00001", "2026-03-01"}}));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 条形码 FROM 借阅记录")).toString(), QStringLiteral("B-2"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 条形码 FROM 图书目录 WHERE 序号 = 1")).toString(), QStringLiteral("B-1"));
+}
+
+void CatalogueTest::clearTakesTheLoansWithIt() {
+    FormFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    Catalogue catalogue(f.db());
+    // An empty catalogue: the loan records are left alone.
+    QVERIFY(!catalogue.clear());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    f.addBook(QStringLiteral("B-2"), QStringLiteral("《边城》"));
+    QVERIFY(catalogue.clear());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);
+}
+
+void CatalogueTest::failedClearWritesNothing() {
+    FormFixture f;
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    f.exec(QStringLiteral("CREATE TRIGGER keep_loans BEFORE DELETE ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    Catalogue catalogue(f.db());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.clear());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
+}
+
+QTEST_MAIN(CatalogueTest)
+#include "tst_catalogue.moc"

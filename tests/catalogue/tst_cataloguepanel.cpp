@@ -1,0 +1,454 @@
+// The catalogue panel driven through the real window: grid, boxes, buttons, messages.
+#include "FormFixture.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/CataloguePanel.h"
+#include "data/Dates.h"
+#include "ui/DataGrid.h"
+#include "ui/Layout.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class CataloguePanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Dates::setFixedToday(QDate(2026, 3, 5)); }
+    void init() { m_f = std::make_unique<FormFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void openingShowsNewestFirst();
+    void openingAnEmptyCatalogue();
+    void tabOrder();
+    void addsACopy();
+    void addRefusals_data();
+    void addRefusals();
+    void firstRecordOfAnEmptyCatalogueEndsTheProgram();
+    void barcodeLookup();
+    void enterInOtherBoxesIsLeftToThem();
+    void gridClickFillsTheBoxes();
+    void changesTheRecordOfTheCurrentRow();
+    void changeRefusesAReaderCard();
+    void deleteRenumbers_data();
+    void deleteRenumbers();
+    void deletesALentCopyAndKeepsItsLoans();
+    void deletingTheOnlyRecordLeavesAnEmptyGrid();
+    void changeAndDeleteWithoutADataRowDoNothing();
+    void clear_data();
+    void clear();
+
+private:
+    FormFixture& f() { return *m_f; }
+    QLineEdit* box(int index) { return m_f->find<QLineEdit>(QStringLiteral("Text1(%1)").arg(index)); }
+    DataGrid* grid() { return m_f->find<DataGrid>(QStringLiteral("MSHFlexGrid1")); }
+    CataloguePanel* panel() { return m_f->form().cataloguePanel(); }
+    void open() { m_f->trigger(QStringLiteral("tushuluru")); }
+    void books(int count) {
+        for (int i = 1; i <= count; ++i)
+            m_f->addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i), QString::number(i));
+    }
+    void fill(const QString& barcode, const QString& title, const QString& price, const QString& owner) {
+        const QString texts[] = {barcode, title, price, owner};
+        for (int i = 0; i < 4; ++i)
+            box(i)->setText(texts[i]);
+    }
+    QStringList boxes() {
+        return {box(0)->text(), box(1)->text(), box(2)->text(), box(3)->text()};
+    }
+    void clickRow(int row) {
+        const QModelIndex index = grid()->model()->index(row - 1, 1);
+        grid()->scrollTo(index);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
+    }
+    int topRow() { return grid()->rowAt(0) + 1; }
+    // The row is the top visible one, or as near the top as the last rows let it be.
+    bool scrolledToTop(int row) {
+        const QScrollBar* bar = grid()->verticalScrollBar();
+        return topRow() == row || (topRow() < row && bar->value() == bar->maximum());
+    }
+    bool highlighted(int row) {
+        const QColor colour = Layout::fromWindowsColor(12615680);
+        for (int column = 0; column < 6; ++column)
+            if (grid()->model()->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>() != colour)
+                return false;
+        return true;
+    }
+    QList<QVariantList> numbering() {
+        return m_f->rows(QStringLiteral("SELECT 序号, 条形码 FROM 图书目录 ORDER BY 序号"));
+    }
+    int count(const char* table) {
+        return m_f->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table))).toInt();
+    }
+
+    std::unique_ptr<FormFixture> m_f;
+};
+
+void CataloguePanelTest::openingShowsNewestFirst() {
+    books(3);
+    open();
+    QVERIFY(f().find<QWidget>(QStringLiteral("Frame2"))->isVisible());
+    DataGrid* g = grid();
+    QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期"}));
+    const int widths[] = {800, 2500, 3280, 800, -1, 2600};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(g->columnWidth(column), widths[column] < 0 ? g->horizontalHeader()->defaultSectionSize()
+                                                           : widths[column] / 15);
+    QCOMPARE(g->rowCountAll(), 3);
+    QCOMPARE(g->text(1, 0), QStringLiteral("3"));
+    QCOMPARE(g->text(3, 1), QStringLiteral("B-1"));
+    QCOMPARE(g->text(1, 2), QStringLiteral("《书3》"));
+    QCOMPARE(g->text(1, 4), QStringLiteral("图书室"));
+    QCOMPARE(g->text(1, 5), QStringLiteral("2026-1-5"));
+    QCOMPARE(g->currentRow(), 1);
+    QVERIFY(highlighted(1));
+    QVERIFY(!highlighted(2));
+
+    // Opening again re-reads the catalogue and leaves the boxes and the focus alone.
+    f().addBook(QStringLiteral("B-4"), QStringLiteral("《书4》"));
+    box(2)->setFocus();
+    QTest::keyClicks(box(2), QStringLiteral("12"));
+    clickRow(3);
+    box(2)->setFocus();
+    open();
+    QCOMPARE(g->text(1, 1), QStringLiteral("B-4"));
+    QCOMPARE(g->currentRow(), 1);
+    QVERIFY(highlighted(1));
+    QVERIFY(!highlighted(3));
+    QVERIFY(box(2)->hasFocus());
+    QCOMPARE(box(2)->text(), QStringLiteral("2")); // the click re-queried: row 3 is now 序号 2
+    QVERIFY(f().messages.shown.isEmpty());
+}
+
+void CataloguePanelTest::openingAnEmptyCatalogue() {
+    open();
+    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(grid()->rowCountAll(), 0);
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(boxes(), (QStringList{"", "", "", "图书室"}));
+    QVERIFY(f().messages.shown.isEmpty());
+}
+
+void CataloguePanelTest::tabOrder() {
+    open();
+    box(0)->setFocus();
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Command1", "Command2", "Command5", "Command7",
+                                 "Command12", "Command14"}));
+}
+
+void CataloguePanelTest::addsACopy() {
+    books(2);
+    open();
+    fill(QStringLiteral("978-7-02"), QStringLiteral("O'Brien 的书"), QStringLiteral("25.5"), QStringLiteral("三楼"));
+    f().click(QStringLiteral("Command1"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(boxes(), (QStringList{"", "", "", "三楼"}));
+    QVERIFY(box(0)->hasFocus());
+    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE 序号 = 3")),
+             (QList<QVariantList>{{3, "978-7-02", "《O'Brien 的书》", "25.5", "三楼", "2026-03-05", QVariant(), QVariant()}}));
+    DataGrid* g = grid();
+    QCOMPARE(g->text(1, 0), QStringLiteral("3"));
+    QCOMPARE(g->text(1, 2), QStringLiteral("《O'Brien 的书》"));
+    QCOMPARE(g->text(1, 5), QStringLiteral("2026-3-5"));
+    QCOMPARE(g->text(2, 0), QStringLiteral("2"));
+    QCOMPARE(g->currentRow(), 1);
+    QVERIFY(highlighted(1));
+    QCOMPARE(topRow(), 1);
+
+    // The same barcode again is one more copy; marks typed by the user stay.
+    fill(QStringLiteral("978-7-02"), QStringLiteral("《三国演义》"), QStringLiteral("9"), QStringLiteral("三楼"));
+    f().click(QStringLiteral("Command1"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}, {2, "B-2"}, {3, "978-7-02"}, {4, "978-7-02"}}));
+    QCOMPARE(g->text(1, 2), QStringLiteral("《《三国演义》》"));
+    QVERIFY(f().form().isVisible());
+}
+
+void CataloguePanelTest::addRefusals_data() {
+    QTest::addColumn<QStringList>("entry");
+    QTest::addColumn<QString>("message");
+    const QString card = Catalogue::readerCardMessage();
+    const QString incomplete = Catalogue::incompleteMessage();
+    QTest::newRow("five characters") << QStringList{"AB-12", "书", "1", "室"} << card;
+    QTest::newRow("five characters, empty title") << QStringList{"12345", "", "1", "室"} << card;
+    QTest::newRow("no barcode") << QStringList{"", "书", "1", "室"} << incomplete;
+    QTest::newRow("no title") << QStringList{"978-70", "", "1", "室"} << incomplete;
+    QTest::newRow("no price") << QStringList{"978-70", "书", "", "室"} << incomplete;
+    QTest::newRow("owner emptied") << QStringList{"978-70", "书", "1", ""} << incomplete;
+}
+
+void CataloguePanelTest::addRefusals() {
+    QFETCH(QStringList, entry);
+    QFETCH(QString, message);
+    books(2);
+    open();
+    clickRow(2);
+    fill(entry[0], entry[1], entry[2], entry[3]);
+    f().click(QStringLiteral("Command1"));
+    QCOMPARE(f().messages.shown, QStringList{message});
+    QCOMPARE(boxes(), entry);
+    QCOMPARE(count("图书目录"), 2);
+    QCOMPARE(grid()->rowCountAll(), 2);
+    QCOMPARE(grid()->currentRow(), 2);
+    QVERIFY(highlighted(2));
+}
+
+void CataloguePanelTest::firstRecordOfAnEmptyCatalogueEndsTheProgram() {
+    open();
+    fill(QStringLiteral("978-7-01"), QStringLiteral("围城"), QStringLiteral("20"), QStringLiteral("图书室"));
+    f().click(QStringLiteral("Command1"));
+    QCOMPARE(f().messages.shown, QStringList{Catalogue::restartMessage()});
+    QVERIFY(!f().form().isVisible()); // the window is closed: the program ends
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "978-7-01"}}));
+
+    // Started again, the book is there and further additions keep the program running.
+    f().restart();
+    f().messages.clear();
+    open();
+    QCOMPARE(grid()->text(1, 1), QStringLiteral("978-7-01"));
+    fill(QStringLiteral("978-7-02"), QStringLiteral("边城"), QStringLiteral("20"), QStringLiteral("图书室"));
+    f().click(QStringLiteral("Command1"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QVERIFY(f().form().isVisible());
+
+    // After a clear the next record is the first again; the notice comes before the end.
+    f().messages.answers << true;
+    f().click(QStringLiteral("Command7"));
+    QStringList shownAtEnd;
+    panel()->setEndProgram([&] { shownAtEnd = f().messages.shown; });
+    fill(QStringLiteral("978-7-03"), QStringLiteral("家"), QStringLiteral("20"), QStringLiteral("图书室"));
+    f().click(QStringLiteral("Command1"));
+    QCOMPARE(shownAtEnd, QStringList{Catalogue::restartMessage()});
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "978-7-03"}}));
+    QCOMPARE(grid()->text(1, 1), QStringLiteral("978-7-03"));
+}
+
+void CataloguePanelTest::barcodeLookup() {
+    books(60);
+    f().addBook(QStringLiteral("O'B-1"), QStringLiteral("《《双》》"), QStringLiteral("7"));
+    f().addBook(QStringLiteral("B-30"), QStringLiteral("《书30》"), QStringLiteral("99")); // a second copy, 序号 62
+    open();
+    QSignalSpy entered(box(0), &QLineEdit::returnPressed);
+
+    f().typeAndEnter(box(0), QStringLiteral("B-30"));
+    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    QCOMPARE(boxes(), (QStringList{"B-30", "书30", "30", "图书室"})); // the first copy
+    QCOMPARE(grid()->currentRow(), 33); // 62 - 30 + 1
+    QCOMPARE(grid()->text(33, 0), QStringLiteral("30"));
+    QCOMPARE(topRow(), 33);
+    QVERIFY(highlighted(33));
+    QVERIFY(!highlighted(1));
+    QCOMPARE(entered.count(), 0); // Enter never reaches the box
+
+    f().messages.clear();
+    box(0)->clear();
+    f().typeAndEnter(box(0), QStringLiteral("O'B-1"));
+    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    QCOMPARE(boxes(), (QStringList{"O'B-1", "双", "7", "图书室"}));
+    QCOMPARE(grid()->currentRow(), 2);
+
+    // An unknown barcode: nothing visible happens.
+    f().messages.clear();
+    fill(QStringLiteral("B-"), QStringLiteral("标题"), QStringLiteral("1"), QStringLiteral("室"));
+    f().typeAndEnter(box(0), QString());
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(boxes(), (QStringList{"B-", "标题", "1", "室"}));
+    QCOMPARE(grid()->currentRow(), 2);
+    QVERIFY(highlighted(2));
+}
+
+void CataloguePanelTest::enterInOtherBoxesIsLeftToThem() {
+    books(2);
+    open();
+    for (int index = 1; index < 4; ++index) {
+        box(0)->setText(QStringLiteral("B-1"));
+        QSignalSpy entered(box(index), &QLineEdit::returnPressed);
+        QTest::keyClick(box(index), Qt::Key_Return);
+        QCOMPARE(entered.count(), 1);
+    }
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(boxes(), (QStringList{"B-1", "", "", "图书室"}));
+}
+
+void CataloguePanelTest::gridClickFillsTheBoxes() {
+    books(40);
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 书名 = '《《三国》演义》', 所有者 = '二楼' WHERE 序号 = 5"));
+    open();
+    grid()->scrollTo(grid()->model()->index(20, 0), QAbstractItemView::PositionAtTop);
+    const int top = topRow();
+    clickRow(top + 3);
+    QCOMPARE(grid()->currentRow(), top + 3);
+    QCOMPARE(topRow(), top); // the view does not jump
+    QVERIFY(highlighted(top + 3));
+    QVERIFY(!highlighted(1));
+    const int number = 40 - (top + 3) + 1;
+    QCOMPARE(boxes(), (QStringList{QStringLiteral("B-%1").arg(number), QStringLiteral("书%1").arg(number),
+                                   QString::number(number), "图书室"}));
+
+    clickRow(36); // 序号 5
+    QCOMPARE(boxes(), (QStringList{"B-5", "三国演义", "5", "二楼"}));
+    QVERIFY(highlighted(36));
+    QVERIFY(f().messages.shown.isEmpty());
+}
+
+void CataloguePanelTest::changesTheRecordOfTheCurrentRow() {
+    books(3);
+    const qint64 lent = f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 序号 = 2")).toLongLong();
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
+    open();
+    clickRow(1); // loaded into the boxes ...
+    clickRow(2); // ... but this row is the one changed
+    fill(QStringLiteral("B-2b"), QStringLiteral("《边城》"), QStringLiteral("12"), QStringLiteral("三楼"));
+    f().click(QStringLiteral("Command2"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(f().rows(QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE 序号 = 2")),
+             (QList<QVariantList>{{lent, 2, "B-2b", "《《边城》》", "12", "三楼", "2026-03-05", "00001", "2026-03-01"}}));
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}, {2, "B-2b"}, {3, "B-3"}}));
+    QCOMPARE(boxes(), (QStringList{"B-2b", "《边城》", "12", "三楼"}));
+    QCOMPARE(grid()->currentRow(), 2);
+    QCOMPARE(grid()->text(2, 2), QStringLiteral("《《边城》》"));
+    QVERIFY(highlighted(2));
+
+    // No test for empty boxes here: they are stored empty.
+    fill(QStringLiteral("B-2c"), QString(), QString(), QString());
+    f().click(QStringLiteral("Command2"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(f().rows(QStringLiteral("SELECT 条形码, 书名, 金额, 所有者 FROM 图书目录 WHERE 序号 = 2")),
+             (QList<QVariantList>{{"B-2c", "《》", "", ""}}));
+}
+
+void CataloguePanelTest::changeRefusesAReaderCard() {
+    books(2);
+    open();
+    clickRow(1);
+    fill(QStringLiteral("12345"), QStringLiteral("新"), QStringLiteral("1"), QStringLiteral("室"));
+    f().click(QStringLiteral("Command2"));
+    QCOMPARE(f().messages.shown, QStringList{Catalogue::readerCardMessage()});
+    QCOMPARE(f().rows(QStringLiteral("SELECT 条形码, 书名, 录入日期 FROM 图书目录 WHERE 序号 = 2")),
+             (QList<QVariantList>{{"B-2", "《书2》", "2026-01-05"}}));
+    QCOMPARE(boxes(), (QStringList{"12345", "新", "1", "室"}));
+}
+
+void CataloguePanelTest::deleteRenumbers_data() {
+    QTest::addColumn<int>("deleted");   // 序号 of the deleted record
+    QTest::addColumn<int>("selected");  // grid row selected afterwards
+    QTest::addColumn<QString>("shown"); // barcode of the record in that row
+    QTest::newRow("middle") << 3 << 2 << "B-4";
+    QTest::newRow("newest") << 5 << 1 << "B-4";
+    QTest::newRow("oldest") << 1 << 4 << "B-2";
+}
+
+void CataloguePanelTest::deleteRenumbers() {
+    QFETCH(int, deleted);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+    books(5);
+    open();
+    clickRow(5 - deleted + 1);
+    f().click(QStringLiteral("Command5"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QList<QVariantList> expected;
+    for (int i = 1, number = 1; i <= 5; ++i)
+        if (i != deleted)
+            expected << QVariantList{number++, QStringLiteral("B-%1").arg(i)};
+    QCOMPARE(numbering(), expected);
+    DataGrid* g = grid();
+    QCOMPARE(g->rowCountAll(), 4);
+    QCOMPARE(g->currentRow(), selected);
+    QCOMPARE(g->text(selected, 1), shown);
+    QVERIFY(scrolledToTop(selected));
+    QVERIFY(highlighted(selected));
+    const QString number = shown.mid(2);
+    QCOMPARE(boxes(), (QStringList{shown, QStringLiteral("书") + number, number, "图书室"}));
+}
+
+void CataloguePanelTest::deletesALentCopyAndKeepsItsLoans() {
+    books(2);
+    const qint64 lent = f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 序号 = 2")).toLongLong();
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
+    f().exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, 'B-2', '2026-03-01')"), {lent});
+    open();
+    f().click(QStringLiteral("Command5")); // row 1 is current after opening
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}}));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 书藉ID, 条形码 FROM 借阅记录")), (QList<QVariantList>{{lent, "B-2"}}));
+    QCOMPARE(boxes(), (QStringList{"B-1", "书1", "1", "图书室"}));
+}
+
+void CataloguePanelTest::deletingTheOnlyRecordLeavesAnEmptyGrid() {
+    books(1);
+    open();
+    clickRow(1);
+    f().click(QStringLiteral("Command5"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(count("图书目录"), 0);
+    QCOMPARE(grid()->rowCountAll(), 0);
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(boxes(), (QStringList{"B-1", "书1", "1", "图书室"}));
+    // Nothing is left to delete or change.
+    f().click(QStringLiteral("Command5"));
+    f().click(QStringLiteral("Command2"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(count("图书目录"), 0);
+}
+
+void CataloguePanelTest::changeAndDeleteWithoutADataRowDoNothing() {
+    open();
+    fill(QStringLiteral("12345"), QStringLiteral("书"), QStringLiteral("1"), QStringLiteral("室"));
+    f().click(QStringLiteral("Command2"));
+    f().click(QStringLiteral("Command5"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(count("图书目录"), 0);
+    QCOMPARE(boxes(), (QStringList{"12345", "书", "1", "室"}));
+}
+
+void CataloguePanelTest::clear_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("copiesAfter");
+    QTest::addColumn<int>("loansAfter");
+    QTest::addColumn<bool>("requeried");
+    QTest::newRow("no") << 3 << false << 3 << 1 << true;
+    QTest::newRow("yes") << 3 << true << 0 << 0 << true;
+    QTest::newRow("yes on an empty catalogue") << 0 << true << 0 << 1 << false;
+}
+
+void CataloguePanelTest::clear() {
+    QFETCH(int, copies);
+    QFETCH(bool, answer);
+    QFETCH(int, copiesAfter);
+    QFETCH(int, loansAfter);
+    QFETCH(bool, requeried);
+    books(copies);
+    f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f().exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    open();
+    fill(QStringLiteral("X-1"), QStringLiteral("书"), QStringLiteral("1"), QStringLiteral("室"));
+    // Written behind the grid's back: only a re-query shows it.
+    f().exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证) VALUES (2, '00002')"));
+    const int rowsBefore = grid()->rowCountAll();
+    if (copies > 0)
+        f().addBook(QStringLiteral("B-late"), QStringLiteral("《迟》"));
+
+    f().messages.answers << answer;
+    f().click(QStringLiteral("Command7"));
+    QCOMPARE(f().messages.asked, QStringList{Catalogue::clearQuestion()});
+    QVERIFY(f().messages.unscripted.isEmpty());
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(count("图书目录"), copiesAfter + (copiesAfter ? 1 : 0));
+    QCOMPARE(count("借阅记录"), loansAfter);
+    QCOMPARE(count("用户数据"), 2);
+    QCOMPARE(grid()->rowCountAll(), requeried ? count("图书目录") : rowsBefore);
+    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(boxes(), (QStringList{"X-1", "书", "1", "室"}));
+}
+
+QTEST_MAIN(CataloguePanelTest)
+#include "tst_cataloguepanel.moc"
