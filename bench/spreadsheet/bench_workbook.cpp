@@ -1,38 +1,21 @@
 // Times reading and exporting workbooks against openpyxl doing the same on the same files.
 // Makes its inputs in a temporary folder; prints one line per figure.
 
+#include "Openpyxl.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 using namespace spreadsheet;
+using Bench::printAgainstOpenpyxl;
+using Bench::pythonMs;
 
 namespace {
-
-// Runs openpyxl on a script; returns the milliseconds it reports, or -1.
-double openpyxlMs(const QString& script, const QStringList& args) {
-    QProcess p;
-    p.start("/usr/bin/python3", QStringList{"-c", script} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return p.readAllStandardOutput().trimmed().toDouble();
-}
-
-const char* const openpyxlRead = R"(
-import sys, time
-import openpyxl
-t = time.perf_counter()
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)
-rows = [[c for c in r] for r in wb.active.iter_rows(values_only=True)]
-print((time.perf_counter() - t) * 1000)
-)";
 
 const char* const openpyxlWrite = R"(
 import sys, time, datetime
@@ -66,14 +49,6 @@ void fill(ExportWorkbook& book, int rows, int columns) {
     }
 }
 
-void print(const char* name, double ms, double openpyxl) {
-    if (openpyxl > 0)
-        std::printf("%s ms=%.1f openpyxl_ms=%.1f ratio=%.1f\n", name, ms, openpyxl, openpyxl / ms);
-    else
-        std::printf("%s ms=%.1f openpyxl_ms=n/a (no /usr/bin/python3 with openpyxl)\n", name, ms);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,29 +70,20 @@ int main(int argc, char** argv) {
     double ms = timer.nsecsElapsed() / 1e6;
     if (sheet.lastRow() != 10001)
         return 1;
-    print("read_xlsx_10000", ms, openpyxlMs(openpyxlRead, {input}));
+    printAgainstOpenpyxl("read_xlsx_10000", ms, pythonMs(Bench::openpyxlReadScript, {input}));
 
     // The same workbook as .xls, converted once by LibreOffice when it is installed.
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty()) {
+    const QString xls = Bench::libreOfficeXls(input);
+    if (xls.isEmpty()) {
         std::printf("read_xls_10000 skipped: LibreOffice (soffice) is not installed to make the .xls\n");
     } else {
-        QProcess p;
-        p.start(soffice, {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"),
-                          "--convert-to", "xls", "--outdir", dir.path(), input});
-        p.waitForFinished(300000);
-        const QString xls = dir.filePath("read-10000.xls");
-        if (!QFile::exists(xls)) {
-            std::printf("read_xls_10000 skipped: LibreOffice did not convert the workbook\n");
-        } else {
-            timer.restart();
-            sheet = readActiveSheet(xls);
-            ms = timer.nsecsElapsed() / 1e6;
-            if (sheet.lastRow() != 10001)
-                return 1;
-            // openpyxl cannot read .xls; the figure compares with its .xlsx reading.
-            print("read_xls_10000", ms, openpyxlMs(openpyxlRead, {input}));
-        }
+        timer.restart();
+        sheet = readActiveSheet(xls);
+        ms = timer.nsecsElapsed() / 1e6;
+        if (sheet.lastRow() != 10001)
+            return 1;
+        // openpyxl cannot read .xls; the figure compares with its .xlsx reading.
+        printAgainstOpenpyxl("read_xls_10000", ms, pythonMs(Bench::openpyxlReadScript, {input}));
     }
 
     struct Export {
@@ -138,8 +104,8 @@ int main(int argc, char** argv) {
         book.setColumnWidth(2, 30);
         book.save();
         ms = timer.nsecsElapsed() / 1e6;
-        print(e.name, ms,
-              openpyxlMs(openpyxlWrite, {theirs, QString::number(e.rows), QString::number(e.columns)}));
+        printAgainstOpenpyxl(e.name, ms,
+              pythonMs(openpyxlWrite, {theirs, QString::number(e.rows), QString::number(e.columns)}));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/Form1.h"
 #include "data/Database.h"
 #include "data/Settings.h"
+#include "data/Workbooks.h"
+#include "spreadsheet/Workbook.h"
 #include "ui/Layout.h"
 
 #include <QApplication>
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
         QStringLiteral("data-dir"), QStringLiteral("Folder of the database, settings and workbooks (default: the program's folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption initOption(
-        QStringLiteral("init"), QStringLiteral("Create an empty database in the data folder and exit; an existing one is never overwritten."));
+        QStringLiteral("init"), QStringLiteral("Create an empty database and the missing workbooks in the data folder and exit; an existing database is never overwritten."));
     parser.addOption(dataDirOption);
     parser.addOption(initOption);
     parser.process(app);
@@ -49,13 +51,22 @@ int main(int argc, char** argv) {
                                 .absolutePath();
 
     if (parser.isSet(initOption)) {
+        // The database is never overwritten; the workbooks that are missing
+        // are made even when the database is already there.
         QString error;
-        if (!Database::create(dataDir, &error)) {
+        const bool created = Database::create(dataDir, &error);
+        if (created)
+            std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(Database::filePath(dataDir))));
+        else
             report(error, false);
+        try {
+            for (const QString& path : Workbooks::createMissing(dataDir))
+                std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(path)));
+        } catch (const spreadsheet::WorkbookError& failure) {
+            report(failure.message(), false);
             return 1;
         }
-        std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(Database::filePath(dataDir))));
-        return 0;
+        return created ? 0 : 1;
     }
 
     PanelContext context;

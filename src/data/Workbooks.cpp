@@ -1,5 +1,7 @@
 #include "data/Workbooks.h"
 
+#include "spreadsheet/Workbook.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,6 +14,26 @@ QString importPath(const QString& dataDir, const QString& name) {
     if (!QFileInfo::exists(xlsx) && QFileInfo::exists(xls))
         return xls;
     return xlsx;
+}
+
+// A new import workbook: headings in row 1, the given columns formatted as
+// text for the rows a librarian fills.
+void createImportWorkbook(const QString& path, const QStringList& headings, const QList<int>& textColumns,
+                          const QList<double>& widths) {
+    spreadsheet::createWorkbook(path, headings);
+    spreadsheet::ExportWorkbook book = spreadsheet::ExportWorkbook::open(path);
+    for (int row = 2; row <= 1000; ++row)
+        for (int column : textColumns)
+            book.setNumberFormat(row, column, QStringLiteral("@"));
+    for (int column = 1; column <= widths.size(); ++column)
+        book.setColumnWidth(column, widths[column - 1]);
+    book.save();
+}
+
+bool importPresent(const QString& dataDir, const QString& name) {
+    const QDir dir(dataDir);
+    return QFileInfo::exists(dir.filePath(name + QStringLiteral(".xlsx"))) ||
+           QFileInfo::exists(dir.filePath(name + QStringLiteral(".xls")));
 }
 
 } // namespace
@@ -31,6 +53,33 @@ bool isExportWorkbookOpen(const QString& dataDir) {
     const QString file = exportName() + QStringLiteral(".xlsx");
     return QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + file + QLatin1Char('#')))
         || QFileInfo::exists(dir.filePath(QStringLiteral("~$") + file));
+}
+
+QStringList createMissing(const QString& dataDir) {
+    QStringList created;
+    const QDir dir(dataDir);
+    if (!importPresent(dataDir, catalogueImportName())) {
+        const QString path = dir.filePath(catalogueImportName() + QStringLiteral(".xlsx"));
+        createImportWorkbook(path,
+                             {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
+                              QStringLiteral("所有者"), QStringLiteral("数量")},
+                             {1}, {17, 30, 8, 12, 6});
+        created << path;
+    }
+    if (!importPresent(dataDir, readerImportName())) {
+        const QString path = dir.filePath(readerImportName() + QStringLiteral(".xlsx"));
+        createImportWorkbook(path,
+                             {QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("性别"),
+                              QStringLiteral("联系电话"), QStringLiteral("地址")},
+                             {1, 4}, {10, 12, 6, 16, 30});
+        created << path;
+    }
+    const QString exportFile = exportPath(dataDir);
+    if (!QFileInfo::exists(exportFile)) {
+        spreadsheet::createWorkbook(exportFile);
+        created << exportFile;
+    }
+    return created;
 }
 
 } // namespace Workbooks

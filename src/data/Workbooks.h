@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The three workbooks the program reads and writes, all in the data folder.
 namespace Workbooks {
@@ -21,5 +22,13 @@ QString exportPath(const QString& dataDir);
 // True while a spreadsheet program has the export workbook open: such
 // programs leave a lock file beside it (".~lock.<name>#" or "~$<name>").
 bool isExportWorkbookOpen(const QString& dataDir);
+
+// Creates the workbooks that are missing from the data folder: the two
+// import workbooks with their heading row (the barcode, card and phone
+// columns formatted as text, so leading zeros stay as typed) and an empty
+// export workbook. An import workbook counts as present when its .xlsx or
+// its legacy .xls is there. Returns the paths created. Throws
+// spreadsheet::WorkbookError.
+QStringList createMissing(const QString& dataDir);
 
 } // namespace Workbooks

@@ -147,6 +147,8 @@ void Form1Test::initCreatesTheDatabaseOnce() {
     QVERIFY(init.waitForFinished());
     QCOMPARE(init.exitCode(), 0);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Folivant.db"))));
+    for (const char* workbook : {"书籍批量录入.xlsx", "借阅人员批量录入.xlsx", "导出查询结果.xlsx"})
+        QVERIFY2(QFile::exists(dir.filePath(QString::fromUtf8(workbook))), workbook);
     const QByteArray before = [&] {
         QFile file(dir.filePath(QStringLiteral("Folivant.db")));
         file.open(QIODevice::ReadOnly);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace spreadsheet {
+class ExportWorkbook;
+}
+
+// The book list of the whole catalogue for the export workbook: one line per
+// run of neighbouring copies (in title order) that share their barcode, with
+// the number of copies. No widgets: the catalogue panel runs it through the
+// shared export course.
+class CatalogueExport {
+public:
+    struct Line {
+        QVariant barcode;
+        QVariant title; // as stored, with its title marks
+        QVariant price;
+        QVariant owner;
+        int copies = 1;
+    };
+
+    // Reads the catalogue in title order and merges neighbouring copies.
+    // Throws DatabaseError.
+    static std::vector<Line> lines(QSqlDatabase db);
+
+    // Fills the (cleared) active sheet: title, headings, one row per line
+    // from row 4, column widths.
+    static void write(spreadsheet::ExportWorkbook& book, const std::vector<Line>& lines);
+
+    static QString emptyMessage() { return QStringLiteral("查询结果为0，无结果可供导出！"); }
+    static QString endMessage() { return QStringLiteral("      导出结束！"); }
+};

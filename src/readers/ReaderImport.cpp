@@ -1,0 +1,94 @@
+#include "readers/ReaderImport.h"
+
+#include "data/Database.h"
+#include "data/Workbooks.h"
+#include "spreadsheet/Workbook.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+QVariant valueOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+} // namespace
+
+ReaderImport::Register::Register(QSqlDatabase db) {
+    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 阅览证, 姓名 FROM 用户数据 ORDER BY 序号 DESC"));
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const QString card = q.value(0).toString();
+        if (!m_holders.contains(card))
+            m_holders.insert(card, q.value(1).isNull() ? QString() : q.value(1).toString());
+    }
+}
+
+ReaderImport::Duplicate ReaderImport::CheckReaderDuplicate(const Register& readers, const QString& card) {
+    const auto found = readers.holders().constFind(card);
+    if (found == readers.holders().constEnd())
+        return {QStringLiteral("无重名"), {}};
+    return {QStringLiteral("有重名"), found.value()};
+}
+
+ReaderImport::ReaderImport(QString dataDir) : m_dataDir(std::move(dataDir)) {}
+
+QString ReaderImport::read() {
+    const QString path = Workbooks::readerImportPath(m_dataDir);
+    m_fileName = QFileInfo(path).fileName();
+    m_rows.clear();
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
+    if (sheet.isEmpty(2, 1))
+        return m_fileName + QStringLiteral("文件中没有实存的数据，此次导入结束！");
+    for (int row = 2; !sheet.isEmpty(row, 1); ++row)
+        m_rows.push_back({row, sheet.text(row, 1), sheet.text(row, 2), sheet.text(row, 3), sheet.text(row, 4),
+                          sheet.text(row, 5)});
+    return {};
+}
+
+QString ReaderImport::validate(QSqlDatabase db) const {
+    const Register readers(db);
+    QHash<QString, int> rowOfCard; // the file's own cards, for a card given twice
+    const QString prefix = QStringLiteral("在“") + m_fileName + QStringLiteral("”文件中的第");
+    for (const Row& row : m_rows) {
+        if (row.card.size() != 5)
+            return prefix + QString::number(row.sheetRow) +
+                   QStringLiteral("行中发现阅览证号非5位的数据，请改成5位。");
+        const Duplicate duplicate = CheckReaderDuplicate(readers, row.card);
+        if (duplicate.result == QStringLiteral("有重名"))
+            return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与数据库中 ") +
+                   duplicate.name + QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+        const auto earlier = rowOfCard.constFind(row.card);
+        if (earlier != rowOfCard.constEnd())
+            return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与本文件第") +
+                   QString::number(earlier.value()) +
+                   QStringLiteral("行的阅览证号重名，新输入的阅览证号需重新输入！");
+        rowOfCard.insert(row.card, row.sheetRow);
+    }
+    return {};
+}
+
+QString ReaderImport::confirmation() const {
+    return m_fileName + QStringLiteral("文件中检索到共有") + QString::number(m_rows.size()) +
+           QStringLiteral("条记录，是否确定导入？（是/否）");
+}
+
+void ReaderImport::append(QSqlDatabase db) const {
+    Transaction transaction(db);
+    qint64 number = Sql::scalar(db, QStringLiteral("SELECT MAX(序号) FROM 用户数据")).toLongLong() + 1;
+    QSqlQuery insert = Sql::prepare(
+        db, QStringLiteral(
+                "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const Row& row : m_rows) {
+        insert.bindValue(0, number++);
+        insert.bindValue(1, row.card);
+        insert.bindValue(2, valueOrNull(row.name));
+        insert.bindValue(3, valueOrNull(row.sex));
+        insert.bindValue(4, valueOrNull(row.phone));
+        insert.bindValue(5, valueOrNull(row.address));
+        Sql::exec(insert);
+    }
+    transaction.commit();
+}

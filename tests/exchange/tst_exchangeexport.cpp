@@ -1,0 +1,253 @@
+// The catalogue and reader exports written into a template workbook and read
+// back, by this program's reader and by openpyxl; and the workbooks that
+// --init makes.
+
+#include "ExchangeData.h"
+
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueImport.h"
+#include "data/Workbooks.h"
+#include "readers/ReaderExport.h"
+#include "readers/ReaderImport.h"
+#include "spreadsheet/Workbook.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using spreadsheet::Cell;
+
+class ExchangeExportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void catalogueList();
+    void readerRegister();
+    void createMissingWorkbooks();
+};
+
+namespace {
+
+// The export course: open, clear A1:AZ5000, write, save.
+template <class Write> void exportInto(const QString& path, Write&& write) {
+    spreadsheet::ExportWorkbook book = spreadsheet::ExportWorkbook::open(path);
+    book.clearContents(5000, 52);
+    write(book);
+    book.save();
+}
+
+QString templatePath() {
+    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/spreadsheet/fixtures/export-template.xlsx"));
+}
+
+// openpyxl's view of some cells and the column widths; empty when it is not there.
+QJsonObject openpyxlView(const QString& path, const QStringList& refs) {
+    const char* const script = R"(
+import json, sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(3)
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+out = {"sheets": wb.sheetnames, "other": wb["其他"]["A1"].value, "cells": {}, "widths": {}}
+for ref in sys.argv[2:]:
+    c = ws[ref]
+    out["cells"][ref] = {"value": c.value, "type": c.data_type, "format": c.number_format,
+                         "align": c.alignment.horizontal}
+for letter in "ABCDEF":
+    out["widths"][letter] = ws.column_dimensions[letter].width
+print(json.dumps(out))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"), QString::fromUtf8(script), path} + refs);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+void addCopy(const ExchangeData& data, int number, const QString& barcode, const QString& title,
+             const QVariant& price, const QVariant& owner) {
+    data.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, "
+                             "?, ?, ?, ?, '2024-03-05')"),
+              {number, barcode, title, price, owner});
+}
+
+void fillCatalogue(const ExchangeData& data) {
+    const QVariant none(QMetaType(QMetaType::QString));
+    for (int i = 1; i <= 3; ++i)
+        addCopy(data, i, QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"),
+                QStringLiteral("25.50"), QStringLiteral("图书室"));
+    addCopy(data, 4, QStringLiteral("X1"), QStringLiteral("《A书》"), QStringLiteral("免费"), none);
+    addCopy(data, 5, QStringLiteral("X1"), QStringLiteral("《Z书》"), QStringLiteral("10"),
+            QStringLiteral("张三"));
+    addCopy(data, 6, QStringLiteral("97870200022071234"), QStringLiteral("《B书》"), QStringLiteral("12"),
+            QStringLiteral("李四"));
+}
+
+} // namespace
+
+void ExchangeExportTest::catalogueList() {
+    ExchangeData data;
+    fillCatalogue(data);
+    const QString path = Workbooks::exportPath(data.dataDir());
+    QVERIFY(data.place(templatePath(), QFileInfo(path).fileName()));
+
+    const std::vector<CatalogueExport::Line> lines = CatalogueExport::lines(data.db());
+    QCOMPARE(lines.size(), std::size_t(4));
+    exportInto(path, [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); });
+
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("图书室所有书籍名册"));
+    for (int column = 1; column <= 5; ++column)
+        QVERIFY2(sheet.isEmpty(2, column), "row 2 stays empty");
+    QStringList headings;
+    for (int column = 1; column <= 5; ++column)
+        headings << sheet.text(3, column);
+    QCOMPARE(headings, (QStringList{"条形码", "书名", "金额", "所有者", "数量"}));
+    // Title order; neighbouring copies with one barcode make one line; X1 twice, sorted apart.
+    const QList<QStringList> expected{
+        {"X1", "《A书》", "免费", "", "1"},
+        {"97870200022071234", "《B书》", "12", "李四", "1"},
+        {"X1", "《Z书》", "10", "张三", "1"},
+        {"9787020002207", "《红楼梦》", "25.5", "图书室", "3"},
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        QStringList row;
+        for (int column = 1; column <= 5; ++column)
+            row << sheet.text(4 + i, column);
+        QCOMPARE(row, expected[i]);
+        QCOMPARE(sheet.cell(4 + i, 1).kind, Cell::Kind::Text); // barcodes as text
+        QCOMPARE(sheet.cell(4 + i, 5).kind, Cell::Kind::Text); // the count in a text cell
+    }
+    QCOMPARE(sheet.cell(7, 3).kind, Cell::Kind::Number); // a plain amount adds up
+    QVERIFY(sheet.isEmpty(8, 1));
+    QCOMPARE(sheet.text(1, 53), QStringLiteral("outside columns")); // BA1, beyond the cleared range
+    QCOMPARE(sheet.text(5001, 1), QStringLiteral("outside rows"));
+
+    const QJsonObject o = openpyxlView(path, {"A1", "A3", "C3", "E3", "A5", "C4", "C7", "E7"});
+    if (o.isEmpty())
+        QSKIP("no Python with openpyxl to check the export independently");
+    QCOMPARE(o["other"].toString(), QStringLiteral("keep me")); // the second sheet
+    QCOMPARE(o["sheets"].toArray().size(), 2);
+    const QJsonObject cells = o["cells"].toObject();
+    auto cell = [&](const char* ref) { return cells[QLatin1String(ref)].toObject(); };
+    QCOMPARE(cell("A1")["align"].toString(), QStringLiteral("left"));
+    for (const char* ref : {"A3", "C3", "E3"})
+        QCOMPARE(cell(ref)["align"].toString(), QStringLiteral("center"));
+    QCOMPARE(cell("A5")["value"].toString(), QStringLiteral("97870200022071234"));
+    QCOMPARE(cell("A5")["type"].toString(), QStringLiteral("s"));
+    QCOMPARE(cell("C4")["value"].toString(), QStringLiteral("免费"));
+    QCOMPARE(cell("C7")["value"].toDouble(), 25.5);
+    QCOMPARE(cell("C7")["type"].toString(), QStringLiteral("n"));
+    QCOMPARE(cell("E7")["value"].toString(), QStringLiteral("3"));
+    QCOMPARE(cell("E7")["format"].toString(), QStringLiteral("@"));
+    const QJsonObject widths = o["widths"].toObject();
+    const QList<QPair<const char*, double>> characters{{"A", 17}, {"B", 20}, {"C", 8}, {"D", 12}};
+    for (const auto& [letter, width] : characters)
+        QCOMPARE(widths[QLatin1String(letter)].toDouble(), width + 0.7109375);
+}
+
+void ExchangeExportTest::readerRegister() {
+    ExchangeData data;
+    fillCatalogue(data);
+    const QString path = Workbooks::exportPath(data.dataDir());
+    QVERIFY(data.place(templatePath(), QFileInfo(path).fileName()));
+    // An earlier, longer export leaves rows 4 to 7 filled.
+    exportInto(path, [&](spreadsheet::ExportWorkbook& book) {
+        CatalogueExport::write(book, CatalogueExport::lines(data.db()));
+    });
+
+    const QVariant none(QMetaType(QMetaType::QString));
+    const QList<QVariantList> readers{
+        {10, "B0002", "王五", "男", none, "长春市"},
+        {1, "00123", "张三", "男", "013800000000", "O'Hara 路1号"},
+        {2, "A0001", none, none, "0431-8888", none},
+    };
+    for (const QVariantList& reader : readers)
+        data.exec(
+            QStringLiteral(
+                "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
+            reader);
+    exportInto(path, [&](spreadsheet::ExportWorkbook& book) {
+        ReaderExport::write(book, ReaderExport::readers(data.db()));
+    });
+
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("借阅人员数据导出"));
+    QStringList headings;
+    for (int column = 1; column <= 6; ++column)
+        headings << sheet.text(3, column);
+    QCOMPARE(headings, (QStringList{"序号", "阅览证", "姓名", "性别", "联系电话", "住址"}));
+    const QList<QStringList> expected{
+        {"1", "00123", "张三", "男", "013800000000", "O'Hara 路1号"},
+        {"2", "A0001", "", "", "0431-8888", ""},
+        {"10", "B0002", "王五", "男", "", "长春市"},
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        QStringList row;
+        for (int column = 1; column <= 6; ++column)
+            row << sheet.text(4 + i, column);
+        QCOMPARE(row, expected[i]);
+        QCOMPARE(sheet.cell(4 + i, 1).kind, Cell::Kind::Number);
+    }
+    for (int column = 1; column <= 6; ++column)
+        QVERIFY2(sheet.isEmpty(7, column), "the earlier export's row 7 is gone");
+
+    const QJsonObject o = openpyxlView(path, {"A3", "F3", "E4", "E6", "B4"});
+    if (o.isEmpty())
+        QSKIP("no Python with openpyxl to check the export independently");
+    const QJsonObject cells = o["cells"].toObject();
+    auto cell = [&](const char* ref) { return cells[QLatin1String(ref)].toObject(); };
+    QCOMPARE(cell("F3")["align"].toString(), QStringLiteral("center"));
+    QCOMPARE(cell("E4")["value"].toString(), QStringLiteral("013800000000"));
+    QCOMPARE(cell("E4")["format"].toString(), QStringLiteral("@"));
+    QCOMPARE(cell("E6")["format"].toString(), QStringLiteral("@")); // empty phone, text cell all the same
+    QCOMPARE(cell("B4")["type"].toString(), QStringLiteral("s"));
+    const QJsonObject widths = o["widths"].toObject();
+    const QList<QPair<const char*, double>> characters{{"A", 7}, {"B", 12}, {"C", 9},
+                                                       {"D", 8}, {"E", 14}, {"F", 28}};
+    for (const auto& [letter, width] : characters)
+        QCOMPARE(widths[QLatin1String(letter)].toDouble(), width + 0.7109375);
+}
+
+void ExchangeExportTest::createMissingWorkbooks() {
+    QTemporaryDir dir;
+    const QStringList created = Workbooks::createMissing(dir.path());
+    QCOMPARE(created.size(), 3);
+
+    const spreadsheet::Sheet books = spreadsheet::readActiveSheet(Workbooks::catalogueImportPath(dir.path()));
+    QCOMPARE(books.lastRow(), 1);
+    QCOMPARE(books.text(1, 5), QStringLiteral("数量"));
+    // A new import workbook is read as holding no data yet.
+    CatalogueImport bookImport(dir.path());
+    QCOMPARE(bookImport.read(), QStringLiteral("书籍批量录入.xlsx文件中没有实存的数据，此次导入结束！"));
+    const spreadsheet::Sheet readers = spreadsheet::readActiveSheet(Workbooks::readerImportPath(dir.path()));
+    QStringList headings;
+    for (int column = 1; column <= 5; ++column)
+        headings << readers.text(1, column);
+    QCOMPARE(headings, (QStringList{"阅览证", "姓名", "性别", "联系电话", "地址"}));
+    ReaderImport readerImport(dir.path());
+    QCOMPARE(readerImport.read(),
+             QStringLiteral("借阅人员批量录入.xlsx文件中没有实存的数据，此次导入结束！"));
+    QCOMPARE(spreadsheet::readActiveSheet(Workbooks::exportPath(dir.path())).lastRow(), 0);
+
+    // Nothing is made again, and a legacy import workbook counts as present.
+    QFile before(Workbooks::exportPath(dir.path()));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    QVERIFY(QFile::remove(Workbooks::readerImportPath(dir.path())));
+    QVERIFY(QFile::copy(exchangeFixture(QStringLiteral("readers.xls")),
+                        dir.filePath(QStringLiteral("借阅人员批量录入.xls"))));
+    QCOMPARE(Workbooks::createMissing(dir.path()), QStringList());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("借阅人员批量录入.xlsx"))));
+    QFile after(Workbooks::exportPath(dir.path()));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+}
+
+QTEST_GUILESS_MAIN(ExchangeExportTest)
+#include "tst_exchangeexport.moc"
