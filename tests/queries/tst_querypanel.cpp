@@ -402,6 +402,18 @@ void QueryPanelTest::deletionAnsweredNoOrWithNothingToDelete() {
     QCOMPARE(f.messages.shown, QStringList{deletionDone});
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 3);
     QVERIFY(!grid()->hasStatement());
+    // The loans kept keep their keys, and new loans follow the newest key ever given.
+    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")), (QList<QVariantList>{{2}, {5}, {7}}));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10003', ?, 'C-1', '2026-04-01', '2026-04-02')"),
+           {m_sanguo});
+    QCOMPARE(f.scalar(QStringLiteral("SELECT MAX(ID) FROM 借阅记录")).toInt(), 9);
+
+    // Mostly open loans: the one returned goes, the open ones stay.
+    f.messages.clear();
+    f.messages.answers << true;
+    f.click(QStringLiteral("Command18"));
+    QCOMPARE(f.messages.shown, QStringList{deletionDone});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")), (QList<QVariantList>{{2}, {5}, {7}}));
 
     // No loan record at all: the message at once, the grid as it was.
     f.exec(QStringLiteral("DELETE FROM 借阅记录"));
