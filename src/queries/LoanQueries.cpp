@@ -96,22 +96,22 @@ Statement statement(const Query& query, Columns columns) {
 
 bool deleteReturnedLoans(QSqlDatabase db) {
     Transaction transaction(db);
-    const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
     const qint64 all = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
     if (all == 0)
         return false;
-    const qint64 open = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE NOT ") + returned).toLongLong();
+    const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
+    Sql::run(db, QStringLiteral("CREATE TEMPORARY TABLE 未归还的借阅记录 AS SELECT * FROM 借阅记录 WHERE NOT ") + returned);
+    const qint64 open = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 未归还的借阅记录")).toLongLong();
     if (open * 2 < all) {
         // Most of the history goes: emptying the table at once and putting the
-        // open loans back (keys and all) is far quicker than deleting the
-        // returned loans one by one from the table and each of its indexes.
-        Sql::run(db, QStringLiteral("CREATE TEMPORARY TABLE 未归还的借阅记录 AS SELECT * FROM 借阅记录 WHERE NOT ") + returned);
+        // open loans back, keys and all, is far quicker than deleting the
+        // returned loans one by one from the table and from each index.
         Sql::run(db, QStringLiteral("DELETE FROM 借阅记录"));
         Sql::run(db, QStringLiteral("INSERT INTO 借阅记录 SELECT * FROM 未归还的借阅记录"));
-        Sql::run(db, QStringLiteral("DROP TABLE 未归还的借阅记录"));
     } else {
         Sql::run(db, QStringLiteral("DELETE FROM 借阅记录 WHERE ") + returned);
     }
+    Sql::run(db, QStringLiteral("DROP TABLE 未归还的借阅记录"));
     transaction.commit();
     return true;
 }
