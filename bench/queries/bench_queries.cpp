@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     context.db = Bench::openDatabase(dir.path());
 
     Bench::SilentMessages messages;
-    std::vector<double> byDate, byDateRecent, byTitle, byCard, byName, bySurname, allBooks, inStock, lent, exports;
+    std::vector<double> byDate, byDateRecent, byTitle, byCard, byName, bySurname, allBooks, inStock, lent,
+        exports;
     {
         Form1 form(context, &messages);
         form.show();
@@ -102,9 +103,10 @@ int main(int argc, char** argv) {
         QDate exportEnd = exportStart;
         qint64 count = 0;
         while (count < 5000) {
-            count = Sql::scalar(context.db,
-                                QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 出借时间 >= ? AND 出借时间 <= ?"),
-                                {Dates::toStored(exportStart), Dates::toStored(exportEnd)})
+            count = Sql::scalar(
+                        context.db,
+                        QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 出借时间 >= ? AND 出借时间 <= ?"),
+                        {Dates::toStored(exportStart), Dates::toStored(exportEnd)})
                         .toLongLong();
             if (count < 5000)
                 exportEnd = exportEnd.addDays(1);
@@ -120,10 +122,11 @@ int main(int argc, char** argv) {
             panel->Command10_Click();
             exports.push_back(Bench::elapsedMs(timer));
             if (messages.shown != QStringList{QStringLiteral("     导出结束！")})
-                std::printf("# unexpected export messages: %s\n", qPrintable(messages.shown.join(QLatin1Char('|'))));
+                std::printf("# unexpected export messages: %s\n",
+                            qPrintable(messages.shown.join(QLatin1Char('|'))));
         }
-        std::printf("# export: %d loans from %s to %s\n", exportedRows, qPrintable(Dates::toDisplay(exportStart)),
-                    qPrintable(Dates::toDisplay(exportEnd)));
+        std::printf("# export: %d loans from %s to %s\n", exportedRows,
+                    qPrintable(Dates::toDisplay(exportStart)), qPrintable(Dates::toDisplay(exportEnd)));
     }
     Bench::print("query_by_date_month", byDate);
     Bench::print("query_by_date_last_month", byDateRecent);
@@ -153,9 +156,11 @@ int main(int argc, char** argv) {
             panel->Calendar1_Click(QDate::currentDate().addMonths(-1));
             panel->Calendar2_Click(QDate::currentDate());
             panel->Command17_Click();
-            const qint64 before = Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
+            const qint64 before =
+                Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
             deletionTimes.push_back(timed(panel, [&] { panel->Command18_Click(); }));
-            const qint64 after = Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
+            const qint64 after =
+                Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
             std::printf("# deletion: %lld loans before, %lld after\n", before, after);
         }
         fresh.db.close();

@@ -8,24 +8,30 @@ namespace LoanQueries {
 namespace {
 
 QString loansFrom() {
-    return QStringLiteral("FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON 用户数据.阅览证 = 借阅记录.阅览证) "
-                          "ON 图书目录.ID = 借阅记录.书藉ID ");
+    return QStringLiteral(
+        "FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON 用户数据.阅览证 = 借阅记录.阅览证) "
+        "ON 图书目录.ID = 借阅记录.书藉ID ");
 }
 
-QString booksFrom() { return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "); }
+QString booksFrom() {
+    return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 ");
+}
 
 QString select(Family family, Columns columns) {
     if (family == Family::Loans) {
         return columns == Columns::Grid
                    ? QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 图书目录.书名, 图书目录.条形码, "
                                     "借阅记录.出借时间, 借阅记录.入库时间 ")
-                   : QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, 用户数据.地址, "
+                   : QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, "
+                                    "用户数据.联系电话, 用户数据.地址, "
                                     "图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 ");
     }
     return columns == Columns::Grid
-               ? QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 用户数据.姓名, 用户数据.阅览证, 用户数据.联系电话, "
+               ? QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 用户数据.姓名, 用户数据.阅览证, "
+                                "用户数据.联系电话, "
                                 "图书目录.出借时间 ")
-               : QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.出借时间, 用户数据.阅览证, "
+               : QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.出借时间, "
+                                "用户数据.阅览证, "
                                 "用户数据.姓名, 用户数据.性别, 用户数据.联系电话, 用户数据.地址 ");
 }
 
@@ -37,7 +43,9 @@ QString loansOrder() {
 }
 
 // The catalogue's own order: the order in which the copies were entered.
-QString catalogueOrder() { return QStringLiteral("ORDER BY 图书目录.ID"); }
+QString catalogueOrder() {
+    return QStringLiteral("ORDER BY 图书目录.ID");
+}
 
 Query loans(QString condition, QVariantList values) {
     return Query{Family::Loans, std::move(condition), loansOrder(), std::move(values)};
@@ -72,22 +80,24 @@ std::optional<Query> build(const QString& kind, const Inputs& inputs) {
                      {inputs.person});
     }
     if (kind == byTitleKind())
-        return books(QStringLiteral("WHERE ") + Dialect::containsBound(QStringLiteral("图书目录.书名")), catalogueOrder(),
-                     {inputs.title});
+        return books(QStringLiteral("WHERE ") + Dialect::containsBound(QStringLiteral("图书目录.书名")),
+                     catalogueOrder(), {inputs.title});
     if (kind == allBooksKind())
-        return books(QString(),
-                     QStringLiteral("ORDER BY ") + Dialect::ascNullsFirst(QStringLiteral("图书目录.出借时间")) +
-                         QStringLiteral(", 图书目录.ID"));
+        return books(QString(), QStringLiteral("ORDER BY ") +
+                                    Dialect::ascNullsFirst(QStringLiteral("图书目录.出借时间")) +
+                                    QStringLiteral(", 图书目录.ID"));
     if (kind == inStockKind())
         return books(QStringLiteral("WHERE NOT ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
     if (kind == lentKind())
-        return books(QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")), catalogueOrder());
+        return books(QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
+                     catalogueOrder());
     return std::nullopt;
 }
 
 Statement statement(const Query& query, Columns columns) {
-    QString text = select(query.family, columns) + (query.family == Family::Loans ? loansFrom() : booksFrom());
+    QString text =
+        select(query.family, columns) + (query.family == Family::Loans ? loansFrom() : booksFrom());
     if (!query.condition.isEmpty())
         text += query.condition + QLatin1Char(' ');
     text += query.order;
@@ -100,7 +110,9 @@ bool deleteReturnedLoans(QSqlDatabase db) {
     if (all == 0)
         return false;
     const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
-    Sql::run(db, QStringLiteral("CREATE TEMPORARY TABLE 未归还的借阅记录 AS SELECT * FROM 借阅记录 WHERE NOT ") + returned);
+    Sql::run(db,
+             QStringLiteral("CREATE TEMPORARY TABLE 未归还的借阅记录 AS SELECT * FROM 借阅记录 WHERE NOT ") +
+                 returned);
     const qint64 open = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 未归还的借阅记录")).toLongLong();
     if (open * 2 < all) {
         // Most of the history goes: emptying the table at once and putting the

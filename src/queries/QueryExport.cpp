@@ -16,7 +16,9 @@ namespace {
 
 const QString dayFormat = QStringLiteral("yyyy-m-d");
 
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 void writeText(ExportWorkbook& workbook, int row, int column, const QVariant& value) {
     const QString text = textOf(value);
@@ -74,9 +76,9 @@ template <size_t N> void setWidths(ExportWorkbook& workbook, const std::array<in
 void writeBookList(ExportWorkbook& workbook, QSqlQuery& rows, const QString& kind) {
     writeTitle(workbook, 1, kind + QStringLiteral("查询记录"));
     writeHeadings(workbook, 3,
-                  {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"), QStringLiteral("出借时间"),
-                   QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("联系电话"),
-                   QStringLiteral("地址")});
+                  {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
+                   QStringLiteral("出借时间"), QStringLiteral("阅览证"), QStringLiteral("姓名"),
+                   QStringLiteral("性别"), QStringLiteral("联系电话"), QStringLiteral("地址")});
     int row = 4;
     do {
         for (int c = 1; c <= 9; ++c)
@@ -98,7 +100,8 @@ void writeBookList(ExportWorkbook& workbook, QSqlQuery& rows, const QString& kin
     setWidths(workbook, std::array<int, 9>{17, 20, 8, 12, 7, 7, 6, 13, 21});
 }
 
-void writeLoanRecords(ExportWorkbook& workbook, QSqlQuery& rows, const QString& kind, QDate start, QDate end) {
+void writeLoanRecords(ExportWorkbook& workbook, QSqlQuery& rows, const QString& kind, QDate start,
+                      QDate end) {
     int headingRow = 6;
     if (kind == LoanQueries::personKind()) {
         writeTitle(workbook, 1, QStringLiteral("个人导出记录"));
@@ -115,7 +118,8 @@ void writeLoanRecords(ExportWorkbook& workbook, QSqlQuery& rows, const QString& 
         writeTitle(workbook, 4, QStringLiteral("终止日期(") + Dates::toDisplay(end) + QLatin1Char(')'));
     }
     writeHeadings(workbook, headingRow,
-                  {QStringLiteral("书名"), QStringLiteral("金额"), QStringLiteral("出借时间"), QStringLiteral("入库时间")});
+                  {QStringLiteral("书名"), QStringLiteral("金额"), QStringLiteral("出借时间"),
+                   QStringLiteral("入库时间")});
     int row = headingRow + 1;
     do {
         for (int c = 1; c <= 4; ++c)

@@ -24,7 +24,7 @@ void writeBookList(spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows, const
 // per loan. After a person search the title names the reader of the first
 // loan (rows 3 to 7, headings in row 9); after a date search it gives the two
 // days (rows 3 and 4, headings in row 6).
-void writeLoanRecords(spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows, const QString& kind, QDate start,
-                      QDate end);
+void writeLoanRecords(spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows, const QString& kind,
+                      QDate start, QDate end);
 
 } // namespace QueryExport

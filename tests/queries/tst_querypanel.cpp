@@ -10,9 +10,9 @@
 
 #include <QCalendarWidget>
 #include <QFile>
-#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,12 +23,14 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-QDate day(int month, int d) { return QDate(2026, month, d); }
+QDate day(int month, int d) {
+    return QDate(2026, month, d);
+}
 
 const QString daysMissing = QStringLiteral("起始日期和终止日期尚未完全选定！");
 const QString nothingToExport = QStringLiteral("查询结果为0，无结果可供导出！");
-const QString deletionWarning =
-    QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），请确认是否真的需要删除？");
+const QString deletionWarning = QStringLiteral(
+    "警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），请确认是否真的需要删除？");
 const QString deletionDone = QStringLiteral("所有阅览者的借阅记录全部清空！");
 const QString longBarcode = QStringLiteral("9787530212345678");
 
@@ -117,7 +119,8 @@ void QueryPanelTest::setUpLibrary() {
     f.addReader(QStringLiteral("10002"), QStringLiteral("张三丰"));
     f.addReader(QStringLiteral("10003"), QVariant());
     f.addReader(QStringLiteral("10004"), QStringLiteral("李'四"));
-    f.exec(QStringLiteral("UPDATE 用户数据 SET 联系电话 = '04311234567', 地址 = '长春路1号' WHERE 阅览证 = '10001'"));
+    f.exec(QStringLiteral(
+        "UPDATE 用户数据 SET 联系电话 = '04311234567', 地址 = '长春路1号' WHERE 阅览证 = '10001'"));
     m_hongloumeng = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
     m_shuihu = f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"), QStringLiteral("18"));
     m_sanguo = f.addBook(QStringLiteral("C-1"), QStringLiteral("《三国'演义》"), QStringLiteral("30"));
@@ -131,7 +134,8 @@ void QueryPanelTest::setUpLibrary() {
     f.exec(out, {QStringLiteral(""), QVariant(), m_hongloumeng});
     f.exec(out, {QStringLiteral(""), QVariant(), m_sanguo});
 
-    const QString loan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (?, ?, ?, ?, ?)");
+    const QString loan = QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (?, ?, ?, ?, ?)");
     f.exec(loan, {"10001", m_hongloumeng, "A-1", "2026-03-01", "2026-03-05"});
     f.exec(loan, {"10001", m_shuihu, "B-1", "2026-03-05", QVariant()});
     f.exec(loan, {"10002", m_sanguo, "C-1", "2026-03-05", "2026-03-06"});
@@ -200,8 +204,8 @@ void QueryPanelTest::dateRange_data() {
                                              {"10002", "张三丰", "《西游记》", "2026-3-4", ""},
                                              {"10002", "张三丰", "《三国'演义》", "2026-3-5", "2026-3-6"},
                                              {"10003", "", "《红楼梦》", "2026-3-10", "2026-3-12"}};
-    QTest::newRow("lent at an hour of the day") << day(3, 20) << day(3, 20)
-                                                << Rows{{"10004", "李'四", "《三国'演义》", "2026-3-20", "2026-3-21"}};
+    QTest::newRow("lent at an hour of the day")
+        << day(3, 20) << day(3, 20) << Rows{{"10004", "李'四", "《三国'演义》", "2026-3-20", "2026-3-21"}};
     QTest::newRow("start after end") << day(3, 10) << day(3, 1) << Rows{};
 }
 
@@ -290,7 +294,8 @@ void QueryPanelTest::stockLists() {
         m_f->click(QString::fromLatin1(c.button));
         QCOMPARE(panel()->queryKind(), QString::fromUtf8(c.kind));
         QCOMPARE(gridRows({0, 1, 2, 3, 4, 5}), c.rows);
-        QCOMPARE(grid()->headings(), (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间"}));
+        QCOMPARE(grid()->headings(),
+                 (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间"}));
         const int widths[] = {1800, 2300, 800, 850, 1600, 1400};
         for (int column = 0; column < 6; ++column)
             QCOMPARE(grid()->columnWidth(column), widths[column] / 15);
@@ -309,10 +314,12 @@ void QueryPanelTest::personSearch_data() {
     QTest::newRow("card of a reader without name")
         << "10003" << Rows{{"10003", "", "《红楼梦》", "2026-3-10", "2026-3-12"}};
     QTest::newRow("card of a reader who left") << "99999" << Rows{};
-    QTest::newRow("name fragment of two readers") << "张三" << Rows{zhangOpen, sanfengOpen, zhangReturned, sanfengReturned};
+    QTest::newRow("name fragment of two readers")
+        << "张三" << Rows{zhangOpen, sanfengOpen, zhangReturned, sanfengReturned};
     QTest::newRow("one Chinese character") << "丰" << Rows{sanfengOpen, sanfengReturned};
     QTest::newRow("percent in a name") << "张%丰" << Rows{sanfengOpen, sanfengReturned};
-    QTest::newRow("apostrophe in a name") << "李'" << Rows{{"10004", "李'四", "《三国'演义》", "2026-3-20", "2026-3-21"}};
+    QTest::newRow("apostrophe in a name")
+        << "李'" << Rows{{"10004", "李'四", "《三国'演义》", "2026-3-20", "2026-3-21"}};
     QTest::newRow("Latin letters are a card") << "Zhang" << Rows{};
 }
 
@@ -370,7 +377,8 @@ void QueryPanelTest::keysWithoutEnterOnlyChangeTheKind() {
 
 void QueryPanelTest::deletionKeepsOpenLoansAndRerunsLastQuery() {
     FormFixture& f = *m_f;
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10001', ?, 'A-1', '2026-02-01', '')"),
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
+                          "('10001', ?, 'A-1', '2026-02-01', '')"),
            {m_hongloumeng});
     typeAndEnter(text10(), QStringLiteral("张三"));
     QCOMPARE(grid()->rowCountAll(), 5);
@@ -383,8 +391,12 @@ void QueryPanelTest::deletionKeepsOpenLoansAndRerunsLastQuery() {
     QCOMPARE(f.messages.shown, QStringList{deletionDone});
     // Every open loan stays, that of the deleted copy too; so does the loan whose return day is empty text.
     QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 出借时间 FROM 借阅记录 ORDER BY ID")),
-             (QList<QVariantList>{{"B-1", "2026-03-05"}, {"D-1", "2026-03-05"}, {longBarcode, "2026-03-04"}, {"A-1", "2026-02-01"}}));
-    QCOMPARE(gridRows({0, 2, 5}), (Rows{{"10001", "《水浒传》", ""}, {"10002", "《西游记》", ""}, {"10001", "《红楼梦》", ""}}));
+             (QList<QVariantList>{{"B-1", "2026-03-05"},
+                                  {"D-1", "2026-03-05"},
+                                  {longBarcode, "2026-03-04"},
+                                  {"A-1", "2026-02-01"}}));
+    QCOMPARE(gridRows({0, 2, 5}),
+             (Rows{{"10001", "《水浒传》", ""}, {"10002", "《西游记》", ""}, {"10001", "《红楼梦》", ""}}));
     QCOMPARE(panel()->queryKind(), QStringLiteral("个人查询"));
 }
 
@@ -403,8 +415,10 @@ void QueryPanelTest::deletionAnsweredNoOrWithNothingToDelete() {
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 3);
     QVERIFY(!grid()->hasStatement());
     // The loans kept keep their keys, and new loans follow the newest key ever given.
-    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")), (QList<QVariantList>{{2}, {5}, {7}}));
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10003', ?, 'C-1', '2026-04-01', '2026-04-02')"),
+    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")),
+             (QList<QVariantList>{{2}, {5}, {7}}));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
+                          "('10003', ?, 'C-1', '2026-04-01', '2026-04-02')"),
            {m_sanguo});
     QCOMPARE(f.scalar(QStringLiteral("SELECT MAX(ID) FROM 借阅记录")).toInt(), 9);
 
@@ -413,7 +427,8 @@ void QueryPanelTest::deletionAnsweredNoOrWithNothingToDelete() {
     f.messages.answers << true;
     f.click(QStringLiteral("Command18"));
     QCOMPARE(f.messages.shown, QStringList{deletionDone});
-    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")), (QList<QVariantList>{{2}, {5}, {7}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT ID FROM 借阅记录 ORDER BY ID")),
+             (QList<QVariantList>{{2}, {5}, {7}}));
 
     // No loan record at all: the message at once, the grid as it was.
     f.exec(QStringLiteral("DELETE FROM 借阅记录"));
@@ -438,7 +453,8 @@ void QueryPanelTest::exportBookList() {
     QStringList headings;
     for (int c = 1; c <= 9; ++c)
         headings << sheet.text(3, c);
-    QCOMPARE(headings, (QStringList{"条形码", "书名", "金额", "出借时间", "阅览证", "姓名", "性别", "联系电话", "地址"}));
+    QCOMPARE(headings, (QStringList{"条形码", "书名", "金额", "出借时间", "阅览证", "姓名", "性别",
+                                    "联系电话", "地址"}));
     QCOMPARE(sheet.lastRow(), 8); // the same five copies as the grid
     // A copy in stock: 在库 and no reader.
     QCOMPARE(sheet.text(4, 1), QStringLiteral("A-1"));
@@ -484,8 +500,8 @@ void QueryPanelTest::exportLoansOfAPerson() {
     QStringList title;
     for (int r = 1; r <= 8; ++r)
         title << sheet.text(r, 1);
-    QCOMPARE(title, (QStringList{"个人导出记录", "", "阅览证(10001)", "姓名(张三)", "性别(女)", "联系电话(04311234567)",
-                                 "地址(长春路1号)", ""}));
+    QCOMPARE(title, (QStringList{"个人导出记录", "", "阅览证(10001)", "姓名(张三)", "性别(女)",
+                                 "联系电话(04311234567)", "地址(长春路1号)", ""}));
     QCOMPARE((QStringList{sheet.text(9, 1), sheet.text(9, 2), sheet.text(9, 3), sheet.text(9, 4)}),
              (QStringList{"书名", "金额", "出借时间", "入库时间"}));
     Rows rows;
@@ -580,14 +596,16 @@ void QueryPanelTest::exportRefusals() {
 
     // The workbook is open in a spreadsheet program.
     f.click(QStringLiteral("Command11"));
-    for (const QString& lock : {QStringLiteral(".~lock.导出查询结果.xlsx#"), QStringLiteral("~$导出查询结果.xlsx")}) {
+    for (const QString& lock :
+         {QStringLiteral(".~lock.导出查询结果.xlsx#"), QStringLiteral("~$导出查询结果.xlsx")}) {
         const QString lockPath = f.dataDir() + QLatin1Char('/') + lock;
         QFile lockFile(lockPath);
         QVERIFY(lockFile.open(QIODevice::WriteOnly));
         lockFile.close();
         f.messages.clear();
         f.click(QStringLiteral("Command10"));
-        QCOMPARE(f.messages.shown, QStringList{QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！")});
+        QCOMPARE(f.messages.shown,
+                 QStringList{QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！")});
         QVERIFY(unchanged());
         QFile::remove(lockPath);
     }
@@ -597,7 +615,8 @@ void QueryPanelTest::exportRefusals() {
     f.messages.clear();
     f.click(QStringLiteral("Command10"));
     QCOMPARE(f.messages.shown.size(), 1);
-    QVERIFY2(f.messages.shown.first().contains(QStringLiteral("导出查询结果.xlsx")), qPrintable(f.messages.shown.first()));
+    QVERIFY2(f.messages.shown.first().contains(QStringLiteral("导出查询结果.xlsx")),
+             qPrintable(f.messages.shown.first()));
     QVERIFY(!f.form().busyNotice()->isVisible());
     QCOMPARE(panel()->queryKind(), QStringLiteral("所有书籍查询"));
 }
@@ -623,7 +642,7 @@ print(json.dumps({"A1": cell("A1"), "B3": cell("B3"), "D4": cell("D4"), "A8": ce
                   "C4": cell("C4"),
                   "widths": [ws.column_dimensions[c].width for c in "ABCDEFGHI"]}))
 )"),
-                                                       exportPath()});
+                                                      exportPath()});
     QVERIFY(python.waitForFinished(60000));
     if (python.exitCode() == 3)
         QSKIP("no openpyxl to check the export independently");
@@ -640,7 +659,8 @@ print(json.dumps({"A1": cell("A1"), "B3": cell("B3"), "D4": cell("D4"), "A8": ce
     const double expected[] = {17, 20, 8, 12, 7, 7, 6, 13, 21};
     QCOMPARE(widths.size(), 9);
     for (int c = 0; c < 9; ++c)
-        QVERIFY2(qAbs(widths[c].toDouble() - (expected[c] + 5.0 / 7)) < 0.01, qPrintable(widths[c].toString()));
+        QVERIFY2(qAbs(widths[c].toDouble() - (expected[c] + 5.0 / 7)) < 0.01,
+                 qPrintable(widths[c].toString()));
 }
 
 QTEST_MAIN(QueryPanelTest)
