@@ -269,6 +269,7 @@ void exportRows(const PanelContext& context, const LoanQueries::Statement& state
             // A read that broke off must not leave a shortened list behind.
             if (rows.lastError().isValid())
                 throw DatabaseError(rows.lastError().text());
+            rows.finish(); // the database is not held while the end message is open
         },
         endMessage);
 }
