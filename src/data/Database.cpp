@@ -44,10 +44,12 @@ const char* const schema[] = {
     "CREATE INDEX 图书目录_出借时间 ON 图书目录 (出借时间)",
     "CREATE UNIQUE INDEX 用户数据_阅览证 ON 用户数据 (阅览证)",
     "CREATE INDEX 用户数据_序号 ON 用户数据 (序号)",
-    "CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (阅览证, 入库时间, 出借时间)",
+    // A reader's loans and the loans of a range of lend days, each read from its
+    // index alone (the copy's key included) before the copies are looked up.
+    "CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (阅览证, 入库时间, 出借时间, 书藉ID)",
     "CREATE INDEX 借阅记录_条形码 ON 借阅记录 (条形码, 阅览证, 出借时间)",
     "CREATE INDEX 借阅记录_书藉ID ON 借阅记录 (书藉ID)",
-    "CREATE INDEX 借阅记录_出借时间 ON 借阅记录 (出借时间)",
+    "CREATE INDEX 借阅记录_出借时间 ON 借阅记录 (出借时间, 入库时间, 阅览证, 书藉ID)",
 };
 
 const char* const tables[] = {"图书目录", "用户数据", "借阅记录"};

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/Dates.h"
+
+#include <QDate>
 #include <QString>
+#include <QVariantList>
 
 // What differs between database engines, kept in one place. The embedded
 // engine is SQLite; a server engine (PostgreSQL) changes only these.
@@ -18,6 +22,21 @@ inline QString ascNullsFirst(const QString& column) { return column; }
 // "column LIKE '%' || ? || '%'": the bound text is matched anywhere in the column.
 inline QString containsBound(const QString& column) {
     return column + QStringLiteral(" LIKE '%' || ? || '%'");
+}
+
+// "column" holds a day from `first` to `last`, both included, whatever the
+// time of day a value may carry. Binds the two values of dayRangeValues.
+// A first day after the last matches nothing.
+inline QString dayRange(const QString& column) {
+    return QStringLiteral("(") + column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?)");
+}
+inline QVariantList dayRangeValues(QDate first, QDate last) {
+    return {Dates::toStored(first), Dates::toStored(last.addDays(1))};
+}
+
+// "column" holds a day (neither Null nor empty text).
+inline QString holdsDay(const QString& column) {
+    return QStringLiteral("(") + column + QStringLiteral(" IS NOT NULL AND ") + column + QStringLiteral(" <> '')");
 }
 
 } // namespace Dialect

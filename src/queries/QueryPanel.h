@@ -1,7 +1,9 @@
 #pragma once
 
+#include "queries/LoanQueries.h"
 #include "ui/PanelContext.h"
 
+#include <QDate>
 #include <QGroupBox>
 
 class DataGrid;
@@ -21,7 +23,41 @@ public:
 
     DataGrid* grid() const { return m_grid; }
 
+    // The query asked for last (one of the six kinds, or empty before the
+    // first), and the days last picked in the two calendars.
+    QString queryKind() const { return m_queryKind; }
+    QDate startDate() const { return m_startDate; }
+    QDate endDate() const { return m_endDate; }
+
+    void Command15_Click();             // shows Calendar1
+    void Command16_Click();             // shows Calendar2
+    void Calendar1_Click(QDate day);    // picks the start day
+    void Calendar2_Click(QDate day);    // picks the end day
+    void Command17_Click();             // loans lent within the two days
+    void Text9_KeyPress(int keyAscii);  // every key: title search asked for; Enter runs it
+    void Command11_Click();             // all books
+    void Command8_Click();              // books in stock
+    void Command9_Click();              // books lent
+    void Text10_KeyPress(int keyAscii); // every key: person search asked for; Enter runs it
+    void Command18_Click();             // deletes the history of returned loans
+    void Command10_Click();             // exports the result of the kind asked for last
+
+    void ExportBookList(const LoanQueries::Statement& statement);
+    void ExportLoanRecords(const LoanQueries::Statement& statement);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    LoanQueries::Inputs inputs() const;
+    bool daysChosen() const;
+    // Binds the grid to the query of the kind asked for last and runs it.
+    void runQuery();
+
+    QString m_queryKind;
+    QDate m_startDate;
+    QDate m_endDate;
+
     PanelContext m_context;
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;

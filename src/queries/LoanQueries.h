@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+// The six queries of the query panel over loans and stock, and the deletion
+// of the history of returned loans. No widgets.
+//
+// Each kind has ONE condition and order (built by `build`); the grid's
+// statement and the wider statement of the export are that condition under
+// two different column lists, so an export holds exactly the rows the grid
+// lists for the same inputs.
+//
+// Loans are joined to their reader and their copy with inner joins: a loan
+// whose reader left the register or whose copy left the catalogue is not
+// listed. Books are joined to their holder with a left join.
+//
+// Search texts are bound, never spliced. In a title or name search the text
+// is matched anywhere in the field, without regard to ASCII case; '%' and '_'
+// typed by the user keep their meaning of "any run of characters" and "any one
+// character", as they always have in these boxes; an apostrophe, a bracket or
+// any other character is just itself.
+namespace LoanQueries {
+
+// The kinds, as the panel remembers them in `queryKind`.
+inline QString byDateKind() { return QStringLiteral("按日期查询"); }
+inline QString byTitleKind() { return QStringLiteral("按书名模糊"); }
+inline QString allBooksKind() { return QStringLiteral("所有书籍查询"); }
+inline QString inStockKind() { return QStringLiteral("未出借书籍"); }
+inline QString lentKind() { return QStringLiteral("出借书籍"); }
+inline QString personKind() { return QStringLiteral("个人查询"); }
+
+enum class Family { Loans, Books };
+
+// Which column list a statement carries.
+enum class Columns {
+    Grid,   // the six columns of the result grid
+    Export, // the nine columns of the export layouts
+};
+
+// A query's condition and order, with the values the condition binds.
+struct Query {
+    Family family = Family::Books;
+    QString condition; // "WHERE ..." or empty
+    QString order;     // "ORDER BY ..." or empty
+    QVariantList values;
+};
+
+struct Statement {
+    QString text;
+    QVariantList values;
+};
+
+// What a query kind reads from the panel.
+struct Inputs {
+    QString title;  // Text9
+    QString person; // Text10
+    QDate start;    // the picked start day
+    QDate end;      // the picked end day
+};
+
+// A card number when the first character is ASCII (code 1 to 127), a name
+// fragment otherwise (any Chinese character). An empty text is neither.
+bool isCardNumber(const QString& text);
+
+// The query of a kind, or nothing when the kind is not one of the six, or
+// when the inputs it needs are missing (a date without a day, an empty
+// person text).
+std::optional<Query> build(const QString& kind, const Inputs& inputs);
+
+// The statement of a query with the given column list.
+Statement statement(const Query& query, Columns columns);
+
+// Loan family, grid columns: 阅览证, 姓名, 书名, 条形码, 出借时间, 入库时间.
+// Export columns: 阅览证, 姓名, 性别, 联系电话, 地址, 书名, 金额, 出借时间, 入库时间.
+// Book family, grid columns: 条形码, 书名, 姓名, 阅览证, 联系电话, 出借时间.
+// Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名, 性别, 联系电话, 地址.
+
+// Deletes every loan record that has a return day, in one transaction, and
+// keeps the loans still open. Returns false, deleting nothing, when there is
+// no loan record at all. Throws DatabaseError.
+bool deleteReturnedLoans(QSqlDatabase db);
+
+} // namespace LoanQueries
