@@ -1,6 +1,7 @@
 // Times the catalogue import of a 10,000-row workbook (.xlsx and .xls) into a catalogue of
-// 100,000 copies, the reader import of 10,000 new readers into a register of 10,000, and the export of the whole catalogue list, against openpyxl doing the same
-// reading or writing on the same files. Makes its inputs in a temporary folder.
+// 100,000 copies, the reader import of 10,000 new readers into a register of 10,000, and the export of the
+// whole catalogue list, against openpyxl doing the same reading or writing on the same files. Makes its
+// inputs in a temporary folder.
 
 #include "BenchSupport.h"
 #include "Openpyxl.h"

@@ -30,7 +30,8 @@ std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const 
     // Prepared once: the import asks this for every row of its file.
     if (!m_duplicateLookup)
         m_duplicateLookup = Sql::prepare(
-            m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID LIMIT 1"));
+            m_db,
+            QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID LIMIT 1"));
     QSqlQuery& q = *m_duplicateLookup;
     q.bindValue(0, card);
     Sql::exec(q);
