@@ -1,6 +1,7 @@
 // Times the catalogue import of a 10,000-row workbook (.xlsx and .xls) into a catalogue of
-// 100,000 copies, and the export of the whole catalogue list, against openpyxl doing the same
-// reading or writing on the same files. Makes its inputs in a temporary folder.
+// 100,000 copies, the reader import of 10,000 new readers into a register of 10,000, and the export of the
+// whole catalogue list, against openpyxl doing the same reading or writing on the same files. Makes its
+// inputs in a temporary folder.
 
 #include "BenchSupport.h"
 #include "Openpyxl.h"
@@ -9,6 +10,7 @@
 #include "catalogue/CatalogueImport.h"
 #include "data/Database.h"
 #include "data/Workbooks.h"
+#include "readers/ReaderImport.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -128,6 +130,49 @@ double timeRead(const QString& dataDir) {
     return median(samples);
 }
 
+// The reader import workbook: 10,000 new readers whose cards no stored reader holds.
+void writeReaderXlsx(const QString& path) {
+    spreadsheet::createWorkbook(path, {"阅览证", "姓名", "性别", "联系电话", "地址"});
+    spreadsheet::ExportWorkbook book = spreadsheet::ExportWorkbook::open(path);
+    for (int r = 0; r < importRows; ++r) {
+        const int row = r + 2;
+        book.setText(row, 1, QStringLiteral("R%1").arg(r, 4, 10, QLatin1Char('0')));
+        book.setText(row, 2, QStringLiteral("读者%1").arg(r));
+        book.setText(row, 3, r % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+        book.setText(row, 4, QStringLiteral("0431-%1").arg(r, 8, 10, QLatin1Char('0')));
+        book.setText(row, 5, QStringLiteral("长春市某路%1号").arg(r));
+    }
+    book.save();
+}
+
+// The duplicate test of every row against the register, and the whole reader import (read,
+// validate, append in one transaction), removing the appended readers after each run.
+void benchReaderImport(const QString& dataDir, QSqlDatabase db) {
+    writeReaderXlsx(QDir(dataDir).filePath(Workbooks::readerImportName() + QStringLiteral(".xlsx")));
+    std::vector<double> validate;
+    std::vector<double> whole;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        ReaderImport import(dataDir);
+        if (!import.read().isEmpty())
+            return;
+        QElapsedTimer validating;
+        validating.start();
+        if (!import.validate(db).isEmpty()) {
+            std::printf("reader import refused: %s\n", qPrintable(import.validate(db)));
+            return;
+        }
+        validate.push_back(Bench::elapsedMs(validating));
+        import.append(db);
+        whole.push_back(Bench::elapsedMs(timer));
+        Sql::run(db, QStringLiteral("DELETE FROM 用户数据 WHERE 阅览证 LIKE 'R%'"));
+    }
+    std::printf("# reader import: %d rows into a register of 10000 readers\n", importRows);
+    Bench::print("reader_validate_10000", validate);
+    Bench::print("reader_import_xlsx_10000", whole);
+}
+
 void benchExport(const char* figure, const QString& dataDir) {
     QSqlDatabase db = Bench::openDatabase(dataDir);
     const QString path = Workbooks::exportPath(dataDir);
@@ -192,6 +237,7 @@ int main(int argc, char** argv) {
             Bench::printAgainstOpenpyxl("import_read_xls_10000", timeRead(dataDir), openpyxlRead);
             QFile::rename(aside, xlsx);
         }
+        benchReaderImport(dataDir, db);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));

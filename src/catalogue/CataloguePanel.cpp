@@ -70,6 +70,8 @@ CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
     connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(m_command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(m_command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(m_command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(m_command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
     hide();
 }
 

@@ -27,6 +27,12 @@ public:
     void Command2_Click(); // 修改
     void Command5_Click(); // 删除
     void Command7_Click(); // 清空
+    void Command12_Click(); // 导入: shows the book import notice
+    void Command19_Click(); // 确定 on the book import notice: runs the import
+    void Command14_Click(); // 导出
+
+    // Frame18, the book import notice, a frame of the main window.
+    void setImportNotice(QWidget* notice) { m_importNotice = notice; }
 
     // Re-runs the grid's statement; the current row and the rows in view stay.
     void requery();
@@ -53,6 +59,7 @@ private:
     PanelContext m_context;
     Catalogue m_catalogue;
     std::function<void()> m_endProgram;
+    QWidget* m_importNotice = nullptr;
     QLineEdit* m_text1[4];
     QPushButton* m_command1;  // 新增
     QPushButton* m_command2;  // 修改

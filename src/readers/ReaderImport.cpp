@@ -2,9 +2,11 @@
 
 #include "data/Database.h"
 #include "data/Workbooks.h"
+#include "readers/Readers.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -14,24 +16,6 @@ QVariant valueOrNull(const QString& text) {
 }
 
 } // namespace
-
-ReaderImport::Register::Register(QSqlDatabase db) {
-    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 阅览证, 姓名 FROM 用户数据 ORDER BY 序号 DESC"));
-    while (q.next()) {
-        if (q.value(0).isNull())
-            continue;
-        const QString card = q.value(0).toString();
-        if (!m_holders.contains(card))
-            m_holders.insert(card, q.value(1).isNull() ? QString() : q.value(1).toString());
-    }
-}
-
-ReaderImport::Duplicate ReaderImport::CheckReaderDuplicate(const Register& readers, const QString& card) {
-    const auto found = readers.holders().constFind(card);
-    if (found == readers.holders().constEnd())
-        return {QStringLiteral("无重名"), {}};
-    return {QStringLiteral("有重名"), found.value()};
-}
 
 ReaderImport::ReaderImport(QString dataDir) : m_dataDir(std::move(dataDir)) {}
 
@@ -49,17 +33,17 @@ QString ReaderImport::read() {
 }
 
 QString ReaderImport::validate(QSqlDatabase db) const {
-    const Register readers(db);
+    Transaction snapshot(db); // one view of the register for the whole pass; nothing is written
+    const Readers readers(db);
     QHash<QString, int> rowOfCard; // the file's own cards, for a card given twice
     const QString prefix = QStringLiteral("在“") + m_fileName + QStringLiteral("”文件中的第");
     for (const Row& row : m_rows) {
         if (row.card.size() != 5)
             return prefix + QString::number(row.sheetRow) +
                    QStringLiteral("行中发现阅览证号非5位的数据，请改成5位。");
-        const Duplicate duplicate = CheckReaderDuplicate(readers, row.card);
-        if (duplicate.result == QStringLiteral("有重名"))
+        if (const std::optional<QString> holder = readers.CheckReaderDuplicate(row.card))
             return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与数据库中 ") +
-                   duplicate.name + QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+                   *holder + QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
         const auto earlier = rowOfCard.constFind(row.card);
         if (earlier != rowOfCard.constEnd())
             return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与本文件第") +

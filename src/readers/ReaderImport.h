@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
@@ -21,26 +20,6 @@ public:
         QString address;
     };
 
-    // What CheckReaderDuplicate finds for a card number.
-    struct Duplicate {
-        QString result; // "有重名" or "无重名"
-        QString name;   // the holder's 姓名 with "有重名"
-    };
-
-    // The card numbers of the register with their holders' names, in the
-    // order 序号 descending; the first holder of a number counts.
-    class Register {
-    public:
-        explicit Register(QSqlDatabase db);
-        const QHash<QString, QString>& holders() const { return m_holders; }
-
-    private:
-        QHash<QString, QString> m_holders;
-    };
-
-    // Whether a stored reader holds the card number (exact, case-sensitive).
-    static Duplicate CheckReaderDuplicate(const Register& readers, const QString& card);
-
     explicit ReaderImport(QString dataDir);
 
     // Reads the active sheet. Returns "" when it holds data, else the
@@ -48,8 +27,9 @@ public:
     // missing or unreadable.
     QString read();
     // Validates the rows read, in file order: the card is five characters,
-    // held by no stored reader and by no earlier row of the file. Returns ""
-    // or the message that refuses the first bad row. Throws DatabaseError.
+    // held by no stored reader (Readers::CheckReaderDuplicate, the register's
+    // one duplicate test) and by no earlier row of the file. Returns "" or the
+    // message that refuses the first bad row. Throws DatabaseError.
     QString validate(QSqlDatabase db) const;
 
     QString confirmation() const;

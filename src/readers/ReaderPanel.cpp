@@ -73,6 +73,8 @@ ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
     connect(m_command3, &QPushButton::clicked, this, &ReaderPanel::Command3_Click);
     connect(m_command4, &QPushButton::clicked, this, &ReaderPanel::Command4_Click);
     connect(m_command6, &QPushButton::clicked, this, &ReaderPanel::Command6_Click);
+    connect(m_command13, &QPushButton::clicked, this, &ReaderPanel::Command13_Click);
+    connect(m_command20, &QPushButton::clicked, this, &ReaderPanel::Command20_Click);
     hide();
 }
 

@@ -32,6 +32,8 @@ public:
     void Command3_Click(); // 新增
     void Command4_Click(); // 修改
     void Command6_Click(); // 清空
+    void Command13_Click(); // 导入
+    void Command20_Click(); // 导出
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

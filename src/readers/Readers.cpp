@@ -27,11 +27,19 @@ QString Readers::booksOutMessage(const QString& card) {
 }
 
 std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const {
-    QSqlQuery q = Sql::run(m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID"),
-                           {card});
-    if (!q.next())
-        return std::nullopt;
-    return textOf(q.value(0));
+    // Prepared once: the import asks this for every row of its file.
+    if (!m_duplicateLookup)
+        m_duplicateLookup = Sql::prepare(
+            m_db,
+            QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID LIMIT 1"));
+    QSqlQuery& q = *m_duplicateLookup;
+    q.bindValue(0, card);
+    Sql::exec(q);
+    std::optional<QString> holder;
+    if (q.next())
+        holder = textOf(q.value(0));
+    q.finish(); // holds no read snapshot between lookups
+    return holder;
 }
 
 Readers::Result Readers::add(const Reader& reader) {

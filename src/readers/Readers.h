@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -65,4 +66,5 @@ public:
 
 private:
     QSqlDatabase m_db;
+    mutable std::optional<QSqlQuery> m_duplicateLookup;
 };

@@ -5,6 +5,7 @@
 
 #include "data/DatabaseError.h"
 #include "readers/ReaderImport.h"
+#include "readers/Readers.h"
 #include "spreadsheet/Workbook.h"
 
 class ReaderImportTest : public QObject {
@@ -150,16 +151,13 @@ void ReaderImportTest::checkReaderDuplicate() {
     ExchangeData data;
     addReader(data, 1, QStringLiteral("abcde"), QStringLiteral("张三"));
     addReader(data, 2, QStringLiteral("00001"), QVariant(QMetaType(QMetaType::QString)));
-    const ReaderImport::Register readers(data.db());
-    const auto check = [&](const char* card) {
-        return ReaderImport::CheckReaderDuplicate(readers, QString::fromUtf8(card));
-    };
-    QCOMPARE(check("abcde").result, QStringLiteral("有重名"));
-    QCOMPARE(check("abcde").name, QStringLiteral("张三"));
-    QCOMPARE(check("00001").result, QStringLiteral("有重名"));
-    QCOMPARE(check("00001").name, QString());
-    QCOMPARE(check("ABCDE").result, QStringLiteral("无重名")); // exact, case counts
-    QCOMPARE(check("0001").result, QStringLiteral("无重名"));
+    // The import's duplicate test is the register's own.
+    const Readers readers(data.db());
+    const auto check = [&](const char* card) { return readers.CheckReaderDuplicate(QString::fromUtf8(card)); };
+    QCOMPARE(check("abcde"), std::optional<QString>(QStringLiteral("张三")));
+    QCOMPARE(check("00001"), std::optional<QString>(QString())); // held, by a reader with no name
+    QCOMPARE(check("ABCDE"), std::nullopt); // exact, case counts
+    QCOMPARE(check("0001"), std::nullopt);
 }
 
 void ReaderImportTest::aFailingAppendWritesNothing() {

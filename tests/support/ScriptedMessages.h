@@ -4,14 +4,21 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Stands in for the message boxes: records every text shown and answers the
 // questions from a queue. A question nobody scripted is answered No and
 // recorded, so a test sees it.
 class ScriptedMessages : public MessageService {
 public:
-    void inform(const QString& text) override { shown << text; }
+    void inform(const QString& text) override {
+        if (onMessage)
+            onMessage(text);
+        shown << text;
+    }
     bool ask(const QString& text) override {
+        if (onMessage)
+            onMessage(text);
         asked << text;
         if (answers.isEmpty()) {
             unscripted << text;
@@ -29,4 +36,6 @@ public:
     QStringList asked;
     QStringList unscripted;
     QList<bool> answers;
+    // Called as each message or question appears, to look at the window then.
+    std::function<void(const QString&)> onMessage;
 };

@@ -1,0 +1,55 @@
+// The catalogue panel's spreadsheet buttons: 导入 with its notice and 导出.
+
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueImport.h"
+#include "catalogue/CataloguePanel.h"
+#include "ui/DataGrid.h"
+#include "ui/ExportRun.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+
+#include <QLineEdit>
+
+void CataloguePanel::Command12_Click() {
+    // The notice stays until its 确定 is pressed, whatever panel is shown meanwhile.
+    if (m_importNotice) {
+        m_importNotice->show();
+        m_importNotice->raise();
+    }
+}
+
+void CataloguePanel::Command19_Click() {
+    if (m_importNotice)
+        m_importNotice->hide();
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        CatalogueImport import(m_context.dataDir);
+        const QString refusal = import.read();
+        if (!refusal.isEmpty()) {
+            messages.inform(refusal);
+            return;
+        }
+        if (!messages.ask(import.confirmation()))
+            return;
+        import.append(m_context.db);
+        pause();
+        requeryForNewSelection();
+        if (m_grid->hasRow(1)) // a file whose rows make no copies leaves an empty catalogue empty
+            selectAndHighlight(1);
+        m_text1[0]->setFocus();
+    });
+}
+
+void CataloguePanel::Command14_Click() {
+    MessageService& messages = *m_context.messages;
+    guarded(messages, [&] {
+        const std::vector<CatalogueExport::Line> lines = CatalogueExport::lines(m_context.db);
+        if (lines.empty()) {
+            messages.inform(CatalogueExport::emptyMessage());
+            return;
+        }
+        ExportRun::run(
+            m_context, [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); },
+            CatalogueExport::endMessage());
+    });
+}

@@ -1,0 +1,357 @@
+// The import and export buttons of the catalogue and reader panels, driven
+// through the real window: what ends up in the database, the grid and the
+// export workbook, and the messages and busy notices in the order they appear.
+
+#include "FormFixture.h"
+
+#include "data/Dates.h"
+#include "data/Workbooks.h"
+#include "spreadsheet/Workbook.h"
+#include "ui/BusyNotice.h"
+#include "ui/DataGrid.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+const QString bookFile = QStringLiteral("书籍批量录入.xlsx");
+const QString readerFile = QStringLiteral("借阅人员批量录入.xlsx");
+const QString exportFile = QStringLiteral("导出查询结果.xlsx");
+const QString checking = QStringLiteral("系统正在进行阅览证重号检测，请稍侯……");
+const QString writing = QStringLiteral("系统正为您导入到数据库，请稍侯……");
+const QString exporting = QStringLiteral("系统正为您导出到EXCEL文件，请稍侯……");
+const QString exportEnd = QStringLiteral("      导出结束！");
+const QString nothingToExport = QStringLiteral("查询结果为0，无结果可供导出！");
+
+QString fixture(const QString& directory, const QString& name) {
+    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/") + directory + QStringLiteral("/fixtures/") + name);
+}
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Writes down, in order, each busy notice as it appears ("notice: text") and
+// each message as it appears, with "(over the notice)" while the notice is up.
+class Course : public QObject {
+public:
+    explicit Course(FormFixture& f) : m_notice(f.form().busyNotice()) {
+        m_notice->installEventFilter(this);
+        f.messages.onMessage = [this](const QString& text) {
+            steps << (m_notice->isVisible() ? text + QStringLiteral(" (over the notice)") : text);
+        };
+    }
+    QStringList steps;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_notice && event->type() == QEvent::Show)
+            steps << QStringLiteral("notice: ") + m_notice->label()->text();
+        return false;
+    }
+
+private:
+    BusyNotice* m_notice;
+};
+
+// The steps as expected; the last one, the message that ends the course,
+// need only contain its expected text (an error names the file or the fault),
+// and is never shown over the busy notice.
+void compareCourse(const QStringList& seen, const QStringList& expected) {
+    QCOMPARE(seen.size(), expected.size());
+    if (expected.isEmpty())
+        return;
+    for (int i = 0; i < expected.size() - 1; ++i)
+        QCOMPARE(seen[i], expected[i]);
+    QVERIFY2(seen.last().contains(expected.last()), qPrintable(seen.last()));
+    QVERIFY2(!seen.last().endsWith(QStringLiteral("(over the notice)")), qPrintable(seen.last()));
+}
+
+} // namespace
+
+class ExchangePanelsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Dates::setFixedToday(QDate(2026, 3, 5)); }
+    void init() { m_f = std::make_unique<FormFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void catalogueImport();
+    void catalogueImportRefusals_data();
+    void catalogueImportRefusals();
+    void readerImport();
+    void readerImportRefusals_data();
+    void readerImportRefusals();
+    void catalogueExport();
+    void readerExport();
+    void exportRefusals_data();
+    void exportRefusals();
+
+private:
+    FormFixture& f() { return *m_f; }
+    void place(const QString& from, const QString& name) {
+        const QString to = QDir(f().dataDir()).filePath(name);
+        QFile::remove(to);
+        QVERIFY(QFile::copy(from, to));
+        QVERIFY(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QString dataPath(const QString& name) { return QDir(f().dataDir()).filePath(name); }
+    int count(const char* table) {
+        return f().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).toInt();
+    }
+    QStringList sheetRow(const spreadsheet::Sheet& sheet, int row, int columns) {
+        QStringList texts;
+        for (int column = 1; column <= columns; ++column)
+            texts << sheet.text(row, column);
+        return texts;
+    }
+
+    std::unique_ptr<FormFixture> m_f;
+};
+
+void ExchangePanelsTest::catalogueImport() {
+    f().addBook(QStringLiteral("OLD-1"), QStringLiteral("《旧书》"));
+    f().addBook(QStringLiteral("OLD-2"), QStringLiteral("《旧书》"));
+    place(fixture(QStringLiteral("exchange"), QStringLiteral("catalogue.xlsx")), bookFile);
+    f().trigger(QStringLiteral("tushuluru"));
+    f().find<QLineEdit>(QStringLiteral("Text1(1)"))->setText(QStringLiteral("留着"));
+
+    QGroupBox* notice = f().form().importNotice();
+    f().click(QStringLiteral("Command12"));
+    QVERIFY(notice->isVisible());
+    f().trigger(QStringLiteral("tushuchujie")); // the notice stands over any panel until 确定
+    QVERIFY(notice->isVisible());
+    QCOMPARE(count("图书目录"), 2); // nothing read or written yet
+    f().trigger(QStringLiteral("tushuluru"));
+
+    f().messages.answers << true;
+    f().click(QStringLiteral("Command19"));
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(f().messages.asked,
+             QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")});
+    QVERIFY(f().messages.shown.isEmpty()); // success says nothing
+
+    const QList<QVariantList> appended =
+        f().rows(QStringLiteral("SELECT 序号, 条形码, 书名, 录入日期 FROM 图书目录 WHERE 序号 > 2 ORDER BY 序号"));
+    QCOMPARE(appended.size(), 8);
+    QCOMPARE(appended.first(), (QVariantList{3, QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"),
+                                             QStringLiteral("2026-03-05")}));
+    QCOMPARE(appended.last(),
+             (QVariantList{10, QStringLiteral("123456"), QStringLiteral("《》"), QStringLiteral("2026-03-05")}));
+
+    DataGrid* grid = f().find<DataGrid>(QStringLiteral("MSHFlexGrid1"));
+    QCOMPARE(grid->rowCountAll(), 10);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->highlightedRow(), 1);
+    QCOMPARE(grid->text(1, 0), QStringLiteral("10"));
+    QVERIFY(f().find<QLineEdit>(QStringLiteral("Text1(0)"))->hasFocus());
+    QCOMPARE(f().find<QLineEdit>(QStringLiteral("Text1(1)"))->text(), QStringLiteral("留着"));
+}
+
+void ExchangePanelsTest::catalogueImportRefusals_data() {
+    QTest::addColumn<QString>("workbook"); // fixture placed as the import workbook; none when empty
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("messages"); // shown and asked, in order; the last one in part
+    QTest::newRow("a five-character barcode in row 7")
+        << fixture(QStringLiteral("exchange"), QStringLiteral("catalogue-five.xlsx")) << true
+        << QStringList{QStringLiteral("在“书籍批量录入.xlsx”文件的第7行中发现条形码号为5位的数据，"
+                                      "5位数据为阅览证号的专用数位，请改成非5位。")};
+    QTest::newRow("No at the question")
+        << fixture(QStringLiteral("exchange"), QStringLiteral("catalogue.xlsx")) << false
+        << QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")};
+    QTest::newRow("no workbook") << QString() << true << QStringList{bookFile};
+}
+
+void ExchangePanelsTest::catalogueImportRefusals() {
+    QFETCH(QString, workbook);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, messages);
+    f().addBook(QStringLiteral("OLD-1"), QStringLiteral("《旧书》"));
+    if (!workbook.isEmpty())
+        place(workbook, bookFile);
+    f().trigger(QStringLiteral("tushuluru"));
+    Course course(f());
+    f().messages.answers << answer;
+    f().click(QStringLiteral("Command12"));
+    f().click(QStringLiteral("Command19"));
+
+    compareCourse(course.steps, messages);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!f().form().importNotice()->isVisible());
+    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 条形码 FROM 图书目录")),
+             (QList<QVariantList>{{1, QStringLiteral("OLD-1")}}));
+}
+
+void ExchangePanelsTest::readerImport() {
+    f().addReader(QStringLiteral("90001"), QStringLiteral("甲"));
+    f().addReader(QStringLiteral("90002"), QStringLiteral("乙"));
+    place(fixture(QStringLiteral("exchange"), QStringLiteral("readers.xlsx")), readerFile);
+    f().trigger(QStringLiteral("jieyuerenyuanluru"));
+    for (const char* name : {"Text4", "Text5", "Text6", "Text7"})
+        f().find<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("旧"));
+    f().find<QPlainTextEdit>(QStringLiteral("Text8"))->setPlainText(QStringLiteral("旧"));
+
+    Course course(f());
+    f().messages.answers << true;
+    f().click(QStringLiteral("Command13"));
+
+    QCOMPARE(course.steps,
+             (QStringList{QStringLiteral("notice: ") + checking,
+                          QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）"),
+                          QStringLiteral("notice: ") + writing, QStringLiteral("     导入结束！")}));
+    QVERIFY(!f().form().busyNotice()->isVisible());
+    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 阅览证 FROM 用户数据 WHERE 序号 > 2 ORDER BY ID")),
+             (QList<QVariantList>{{3, QStringLiteral("00001")},
+                                  {4, QStringLiteral("12345")},
+                                  {5, QStringLiteral("Ab-c_")}}));
+
+    DataGrid* grid = f().find<DataGrid>(QStringLiteral("MSHFlexGrid3"));
+    QCOMPARE(grid->rowCountAll(), 5);
+    QCOMPARE(grid->text(1, 1), QStringLiteral("Ab-c_")); // newest first
+    for (const char* name : {"Text4", "Text5", "Text6", "Text7"})
+        QVERIFY2(f().find<QLineEdit>(QString::fromLatin1(name))->text().isEmpty(), name);
+    QVERIFY(f().find<QPlainTextEdit>(QStringLiteral("Text8"))->toPlainText().isEmpty());
+    QVERIFY(f().find<QLineEdit>(QStringLiteral("Text5"))->hasFocus());
+}
+
+void ExchangePanelsTest::readerImportRefusals_data() {
+    QTest::addColumn<QString>("workbook"); // fixture placed as the import workbook; none when empty
+    QTest::addColumn<bool>("failingDisk"); // the append fails at the file's third reader
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("course"); // what the user sees, in order
+    const QString readers = fixture(QStringLiteral("exchange"), QStringLiteral("readers.xlsx"));
+    const QString question = QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）");
+    QTest::newRow("a stored reader's card in row 3")
+        << fixture(QStringLiteral("exchange"), QStringLiteral("readers-register.xlsx")) << false << true
+        << QStringList{QStringLiteral("notice: ") + checking,
+                       QStringLiteral("在“借阅人员批量录入.xlsx”文件中的第3行中发现阅览证号与数据库中 李四  "
+                                      "的阅览证号重名，新输入的阅览证号需重新输入！")};
+    QTest::newRow("No at the question") << readers << false << false
+                                        << QStringList{QStringLiteral("notice: ") + checking, question};
+    QTest::newRow("the disk fills up while appending")
+        << readers << true << true
+        << QStringList{QStringLiteral("notice: ") + checking, question, QStringLiteral("notice: ") + writing,
+                       QStringLiteral("database or disk is full")};
+    QTest::newRow("no workbook") << QString() << false << true << QStringList{readerFile};
+}
+
+void ExchangePanelsTest::readerImportRefusals() {
+    QFETCH(QString, workbook);
+    QFETCH(bool, failingDisk);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, course);
+    f().addReader(QStringLiteral("22222"), QStringLiteral("李四"));
+    if (!workbook.isEmpty())
+        place(workbook, readerFile);
+    if (failingDisk)
+        f().exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON 用户数据 WHEN NEW.阅览证 = 'Ab-c_' "
+                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    f().trigger(QStringLiteral("jieyuerenyuanluru"));
+    f().find<QLineEdit>(QStringLiteral("Text5"))->setText(QStringLiteral("留着"));
+    Course seen(f());
+    f().messages.answers << answer;
+    f().click(QStringLiteral("Command13"));
+
+    compareCourse(seen.steps, course);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!f().form().busyNotice()->isVisible());
+    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 阅览证 FROM 用户数据")),
+             (QList<QVariantList>{{1, QStringLiteral("22222")}}));
+    QCOMPARE(f().find<QLineEdit>(QStringLiteral("Text5"))->text(), QStringLiteral("留着"));
+}
+
+void ExchangePanelsTest::catalogueExport() {
+    for (int i = 0; i < 3; ++i)
+        f().addBook(QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
+    f().addBook(QStringLiteral("X1"), QStringLiteral("《A书》"), QStringLiteral("免费"));
+    place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+    f().trigger(QStringLiteral("tushuluru"));
+    Course course(f());
+    f().click(QStringLiteral("Command14"));
+
+    QCOMPARE(course.steps, (QStringList{QStringLiteral("notice: ") + exporting, exportEnd}));
+    QVERIFY(!f().form().busyNotice()->isVisible());
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dataPath(exportFile));
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("图书室所有书籍名册"));
+    QCOMPARE(sheetRow(sheet, 3, 5), (QStringList{"条形码", "书名", "金额", "所有者", "数量"}));
+    QCOMPARE(sheetRow(sheet, 4, 5), (QStringList{"X1", "《A书》", "免费", "图书室", "1"}));
+    QCOMPARE(sheetRow(sheet, 5, 5), (QStringList{"9787020002207", "《红楼梦》", "25.5", "图书室", "3"}));
+    QVERIFY(sheet.isEmpty(6, 1));
+}
+
+void ExchangePanelsTest::readerExport() {
+    f().addReader(QStringLiteral("00123"), QStringLiteral("张三"));
+    f().addReader(QStringLiteral("A0001"), QStringLiteral("李四"), QStringLiteral("女"));
+    f().exec(QStringLiteral("UPDATE 用户数据 SET 联系电话 = '013800000000' WHERE 阅览证 = '00123'"));
+    place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+    f().trigger(QStringLiteral("jieyuerenyuanluru"));
+    Course course(f());
+    f().click(QStringLiteral("Command20"));
+
+    QCOMPARE(course.steps, (QStringList{QStringLiteral("notice: ") + exporting, exportEnd}));
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dataPath(exportFile));
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("借阅人员数据导出"));
+    QCOMPARE(sheetRow(sheet, 3, 6), (QStringList{"序号", "阅览证", "姓名", "性别", "联系电话", "住址"}));
+    QCOMPARE(sheetRow(sheet, 4, 5), (QStringList{"1", "00123", "张三", "男", "013800000000"}));
+    QCOMPARE(sheetRow(sheet, 5, 5), (QStringList{"2", "A0001", "李四", "女", ""}));
+    QVERIFY(sheet.isEmpty(6, 1));
+}
+
+void ExchangePanelsTest::exportRefusals_data() {
+    QTest::addColumn<QString>("open");   // menu action showing the panel
+    QTest::addColumn<QString>("button"); // 导出
+    QTest::addColumn<bool>("withRows");
+    QTest::addColumn<bool>("workbookThere");
+    QTest::addColumn<QStringList>("course");
+    QTest::newRow("empty catalogue") << "tushuluru"
+                                     << "Command14" << false << true << QStringList{nothingToExport};
+    QTest::newRow("empty register") << "jieyuerenyuanluru"
+                                    << "Command20" << false << true << QStringList{nothingToExport};
+    QTest::newRow("catalogue, no export workbook")
+        << "tushuluru"
+        << "Command14" << true << false << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
+    QTest::newRow("register, no export workbook")
+        << "jieyuerenyuanluru"
+        << "Command20" << true << false << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
+}
+
+void ExchangePanelsTest::exportRefusals() {
+    QFETCH(QString, open);
+    QFETCH(QString, button);
+    QFETCH(bool, withRows);
+    QFETCH(bool, workbookThere);
+    QFETCH(QStringList, course);
+    if (withRows) {
+        f().addBook(QStringLiteral("B-1"), QStringLiteral("《书》"));
+        f().addReader(QStringLiteral("00001"), QStringLiteral("甲"));
+    }
+    if (workbookThere)
+        place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+    const QByteArray before = digest(dataPath(exportFile));
+    f().trigger(open);
+    Course seen(f());
+    f().click(button);
+
+    compareCourse(seen.steps, course);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!f().form().busyNotice()->isVisible());
+    QCOMPARE(digest(dataPath(exportFile)), before); // untouched, or still not there
+    QCOMPARE(QFile::exists(dataPath(exportFile)), workbookThere);
+}
+
+QTEST_MAIN(ExchangePanelsTest)
+#include "tst_exchangepanels.moc"
