@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,22 +33,8 @@ const QString deletionWarning = QStringLiteral(
 const QString deletionDone = QStringLiteral("所有阅览者的借阅记录全部清空！");
 const QString longBarcode = QStringLiteral("9787530212345678");
 
-// Types the text key by key into the box, any character (QTest's key clicks
-// only type Latin-1).
-void type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &release);
-    }
-}
-
-void typeAndEnter(QLineEdit* box, const QString& text) {
-    type(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
+void type(QLineEdit* box, const QString& text) { FormFixture::type(box, text); }
+void typeAndEnter(QLineEdit* box, const QString& text) { FormFixture::typeAndEnter(box, text); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -42,12 +43,24 @@ FormFixture::~FormFixture() {
 void FormFixture::restart() {
     m_form = std::make_unique<Form1>(m_context, &messages);
     m_form->show();
-    QTest::qWaitForWindowExposed(m_form.get());
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("the window was not exposed");
+}
+
+void FormFixture::type(QWidget* box, const QString& text) {
+    box->setFocus();
+    // Key events carrying the character, as a scanner or an input method
+    // delivers them: QTest's key clicks type Latin-1 only.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &release);
+    }
 }
 
 void FormFixture::typeAndEnter(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    QTest::keyClicks(box, text);
+    type(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
 

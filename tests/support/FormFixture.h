@@ -32,8 +32,10 @@ public:
             qFatal("no control named %s", qPrintable(name));
         return widget;
     }
+    // Types the text into the box key by key, any character.
+    static void type(QWidget* box, const QString& text);
     // Types the text into the box and presses Enter.
-    void typeAndEnter(QLineEdit* box, const QString& text);
+    static void typeAndEnter(QLineEdit* box, const QString& text);
     void click(const QString& buttonName);
     void trigger(const QString& actionName);
 
