@@ -101,6 +101,15 @@ bool ReaderPanel::eventFilter(QObject* watched, QEvent* event) {
     return QGroupBox::eventFilter(watched, event);
 }
 
+void ReaderPanel::emptyBoxes() {
+    m_text4->clear();
+    m_text5->clear();
+    m_text6->clear();
+    m_text7->clear();
+    m_text8->clear();
+    m_text5->setFocus();
+}
+
 void ReaderPanel::Text4_GotFocus() { m_text4->selectAll(); }
 void ReaderPanel::Text5_GotFocus() { m_text5->selectAll(); }
 void ReaderPanel::Text6_GotFocus() { m_text6->selectAll(); }
@@ -144,12 +153,7 @@ void ReaderPanel::Command3_Click() {
         }
         Pause::wait(m_context.settings.pauseMilliseconds);
         m_grid->refresh();
-        m_text4->clear();
-        m_text5->clear();
-        m_text6->clear();
-        m_text7->clear();
-        m_text8->clear();
-        m_text5->setFocus();
+        emptyBoxes();
     });
 }
 

@@ -40,6 +40,8 @@ protected:
 
 private:
     Readers::Reader typedReader() const;
+    // After an add or an import: every box empty, the cursor in the name box.
+    void emptyBoxes();
 
     PanelContext m_context;
     Readers m_readers;

@@ -45,12 +45,7 @@ void ReaderPanel::Command13_Click() {
             import.append(m_context.db);
             Pause::wait(m_context.settings.pauseMilliseconds);
             m_grid->refresh();
-            m_text4->clear();
-            m_text5->clear();
-            m_text6->clear();
-            m_text7->clear();
-            m_text8->clear();
-            m_text5->setFocus();
+            emptyBoxes();
             hideBusy();
             messages.inform(ReaderImport::endMessage());
         } catch (...) {
