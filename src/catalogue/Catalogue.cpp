@@ -46,7 +46,9 @@ QString Catalogue::withoutTitleMarks(const QString& title) {
     return bare;
 }
 
-int Catalogue::count() const { return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(); }
+QString Catalogue::gridCountStatement() { return QStringLiteral("SELECT COUNT(*) FROM 图书目录"); }
+
+int Catalogue::count() const { return Sql::scalar(m_db, gridCountStatement()).toInt(); }
 
 Catalogue::AddResult Catalogue::add(const Entry& entry) {
     AddResult result;

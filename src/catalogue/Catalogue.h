@@ -58,8 +58,10 @@ public:
 
     explicit Catalogue(QSqlDatabase db);
 
-    // The catalogue grid: every record newest first.
+    // The catalogue grid: every record newest first, along the 序号 index,
+    // and the count of its rows, so that the grid can read it page by page.
     static QString gridStatement();
+    static QString gridCountStatement();
 
     // Five characters are a reader card, never a barcode.
     static bool isReaderCard(const QString& code) { return code.size() == 5; }

@@ -127,6 +127,7 @@ void CataloguePanel::requery() {
 void CataloguePanel::loadGrid() {
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(Catalogue::gridStatement());
+        m_grid->setCountStatement(Catalogue::gridCountStatement());
         // 所有者 (column 4) keeps the grid's default width.
         const int defaultWidth = m_grid->horizontalHeader()->defaultSectionSize() * 15;
         m_grid->setColumnWidthsTwips({800, 2500, 3280, 800, defaultWidth, 2600});

@@ -1,23 +1,78 @@
 #pragma once
 
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QVariantList>
+#include <QVector>
 
 // The rows of a grid statement as the grid shows them: days in their short
 // form, Null as empty text, and one highlighted row.
-class GridModel : public QSqlQueryModel {
+//
+// A streamed result is read from one open query, a batch at a time as the
+// view scrolls down, and kept. A paged result knows its row count up front
+// and reads the rows a page at a time, wherever the view or a caller looks;
+// it keeps a few pages only, so a jump to the far end of a large table costs
+// one page, not every row above it.
+class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QSqlQueryModel::QSqlQueryModel;
+    using Row = QVector<QVariant>;
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Takes an executed query and reads its first batch. Throws DatabaseError.
+    void setStreamed(QSqlQuery&& query);
+    // Shows rowCount rows of statement (which must end without LIMIT), read
+    // page by page through db. Reads the first page. Throws DatabaseError.
+    void setPaged(const QSqlDatabase& db, const QString& statement, const QVariantList& values, int rowCount);
+    // No rows, no columns; an open query is let go.
+    void clear();
+
+    // The text a cell shows, reading its page when needed. Throws DatabaseError.
+    QString cellText(int modelRow, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
     void setHighlightedRow(int modelRow);
     int highlightedRow() const { return m_highlightedRow; }
 
+    static constexpr int batchRows = 256;
+    static constexpr int pageRows = 128;
+    static constexpr int keptPages = 32;
+
 private:
+    void forget();
+    void takeColumns(const QSqlQuery& query);
+    const Row& rowValues(int modelRow) const;
+    void readBatch();
+    QList<Row> readPage(int page) const;
+    QList<Row> readRows(QSqlQuery& query) const;
+
+    QStringList m_names;
+    QVector<bool> m_dateColumn;
     int m_highlightedRow = -1;
+
+    // streamed
+    QSqlQuery m_query;
+    bool m_streaming = false;
+    QList<Row> m_rows;
+
+    // paged
+    bool m_paged = false;
+    int m_pagedRowCount = 0;
+    QSqlDatabase m_db;
+    QString m_statement;
+    QVariantList m_values;
+    mutable QHash<int, QList<Row>> m_pages;
 };
 
 // A data-bound grid: one header row holding the statement's column names,
@@ -33,6 +88,10 @@ public:
     // The grid opens its own connection to the same database.
     void setConnection(const QSqlDatabase& db);
     void setStatement(const QString& statement, const QVariantList& values = {});
+    // With a statement counting the rows of the grid statement (same bound
+    // values), the grid reads its rows page by page: for large tables whose
+    // statement is ordered along an index and has no LIMIT of its own.
+    void setCountStatement(const QString& countStatement) { m_countStatement = countStatement; }
     bool hasStatement() const { return !m_statement.isEmpty(); }
     QString statement() const { return m_statement; }
     QVariantList values() const { return m_values; }
@@ -43,9 +102,10 @@ public:
     // dropped and the current row stays where it was. Throws DatabaseError.
     void refresh();
 
-    int currentRow() const;       // 0 when there is no current data row
-    void selectRow(int row);      // current row, scrolled to the top
-    bool hasRow(int row) const;   // reads further rows as needed
+    int currentRow() const;     // 0 when there is no current data row
+    void selectRow(int row);    // current row, scrolled to the top
+    bool hasRow(int row) const; // reads further rows as needed
+    // Throws DatabaseError when a page of a paged grid cannot be read.
     QString text(int row, int column) const;
     void highlightRow(int row);
     int highlightedRow() const { return m_model->highlightedRow() + 1; }
@@ -58,11 +118,13 @@ public:
 
 private:
     void applyWidths();
+    int countRows() const;
 
     GridModel* m_model;
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_statement;
+    QString m_countStatement;
     QVariantList m_values;
     QList<int> m_widths;
 };

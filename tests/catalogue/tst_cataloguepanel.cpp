@@ -29,6 +29,7 @@ private Q_SLOTS:
     void addRefusals();
     void firstRecordOfAnEmptyCatalogueEndsTheProgram();
     void barcodeLookup();
+    void lookupAndDeleteFarDownALargeCatalogue();
     void enterInOtherBoxesIsLeftToThem();
     void gridClickFillsTheBoxes();
     void changesTheRecordOfTheCurrentRow();
@@ -263,6 +264,34 @@ void CataloguePanelTest::barcodeLookup() {
     QCOMPARE(boxes(), (QStringList{"B-", "标题", "1", "室"}));
     QCOMPARE(grid()->currentRow(), 2);
     QVERIFY(highlighted(2));
+}
+
+void CataloguePanelTest::lookupAndDeleteFarDownALargeCatalogue() {
+    // Several pages of the grid: the row found is read where it lies.
+    const int copies = GridModel::pageRows * 3 + 10;
+    f().exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
+                            "SELECT i, 'B-' || i, '《书' || i || '》', i, '图书室', '2026-01-05' FROM "
+                            "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "SELECT i FROM n)"),
+             {copies});
+    open();
+    f().typeAndEnter(box(0), QStringLiteral("B-3"));
+    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    const int row = copies - 3 + 1;
+    QCOMPARE(grid()->currentRow(), row);
+    QCOMPARE(grid()->text(row, 1), QStringLiteral("B-3"));
+    QVERIFY(scrolledToTop(row));
+    QVERIFY(highlighted(row));
+
+    f().messages.clear();
+    f().click(QStringLiteral("Command5"));
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(grid()->rowCountAll(), copies - 1);
+    QCOMPARE(grid()->currentRow(), row - 1); // the next newer copy, now 序号 3
+    QCOMPARE(grid()->text(row - 1, 0), QStringLiteral("3"));
+    QCOMPARE(grid()->text(row - 1, 1), QStringLiteral("B-4"));
+    QCOMPARE(grid()->text(copies - 1, 1), QStringLiteral("B-1"));
+    QCOMPARE(boxes(), (QStringList{"B-4", "书4", "4", "图书室"}));
 }
 
 void CataloguePanelTest::enterInOtherBoxesIsLeftToThem() {
