@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,22 +21,10 @@ int main(int argc, char** argv) {
     Layout::installFontSubstitutions();
     const int repetitions = argc > 1 ? atoi(argv[1]) : 60;
 
-    QTemporaryDir dir;
     Bench::Size size;
     size.loans = 100000; // the catalogue's figures do not read the loan history; a smaller one fills faster
-    QElapsedTimer fillTimer;
-    fillTimer.start();
-    Bench::createFilled(dir.path(), size);
-    std::printf("# filled %d copies, %d readers, %d loans in %.0f ms\n", size.copies, size.readers,
-                size.loans, Bench::elapsedMs(fillTimer));
-    PanelContext context;
-    context.dataDir = dir.path();
-    context.settings.pauseMilliseconds = 0;
-    context.db = Bench::openDatabase(dir.path());
-
-    Bench::SilentMessages messages;
-    Form1 form(context, &messages);
-    form.show();
+    Bench::FilledWindow window(size);
+    Form1& form = window.form();
     CataloguePanel* panel = form.cataloguePanel();
     DataGrid* grid = panel->grid();
     auto timed = [](auto&& work) {
@@ -108,7 +95,7 @@ int main(int argc, char** argv) {
 
     const QStringList expected{Catalogue::barcodeFoundMessage()};
     int unexpected = 0;
-    for (const QString& text : messages.shown)
+    for (const QString& text : window.messages().shown)
         unexpected += expected.contains(text) ? 0 : 1;
     if (unexpected)
         std::printf("# unexpected messages: %d\n", unexpected);

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -20,17 +19,9 @@ int main(int argc, char** argv) {
     Layout::installFontSubstitutions();
     const int scans = argc > 1 ? atoi(argv[1]) : 1000;
 
-    QTemporaryDir dir;
     const Bench::Size size;
-    Bench::createFilled(dir.path(), size);
-    PanelContext context;
-    context.dataDir = dir.path();
-    context.settings.pauseMilliseconds = 0;
-    context.db = Bench::openDatabase(dir.path());
-
-    Bench::SilentMessages messages;
-    Form1 form(context, &messages);
-    form.show();
+    Bench::FilledWindow window(size);
+    Form1& form = window.form();
     form.tushuchujie_Click();
     DeskPanel* desk = form.deskPanel();
     QLineEdit* box = desk->scanBox();
@@ -52,9 +43,7 @@ int main(int argc, char** argv) {
         lends.push_back(scan(Bench::barcode(book)));
         returns.push_back(scan(Bench::barcode(book)));
     }
-    if (!messages.shown.isEmpty())
-        std::printf("# unexpected messages: %lld, first: %s\n", qlonglong(messages.shown.size()),
-                    qPrintable(messages.shown.first()));
+    window.reportMessages();
     Bench::print("desk_card_scan", cards);
     Bench::print("desk_lend", lends);
     Bench::print("desk_return", returns);

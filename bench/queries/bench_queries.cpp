@@ -49,11 +49,7 @@ int main(int argc, char** argv) {
     QTemporaryDir pristine;
     QFile::copy(Database::filePath(dir.path()), Database::filePath(pristine.path()));
 
-    PanelContext context;
-    context.dataDir = dir.path();
-    context.settings.pauseMilliseconds = 0;
-    context.settings.openExportedWorkbook = false;
-    context.db = Bench::openDatabase(dir.path());
+    PanelContext context = Bench::panelContext(dir.path());
 
     Bench::SilentMessages messages;
     std::vector<double> byDate, byDateRecent, byTitle, byCard, byName, bySurname, allBooks, inStock, lent,

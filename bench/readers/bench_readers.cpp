@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -20,17 +19,9 @@ int main(int argc, char** argv) {
     Layout::installFontSubstitutions();
     const int repetitions = argc > 1 ? atoi(argv[1]) : 100;
 
-    QTemporaryDir dir;
     const Bench::Size size;
-    Bench::createFilled(dir.path(), size);
-    PanelContext context;
-    context.dataDir = dir.path();
-    context.settings.pauseMilliseconds = 0;
-    context.db = Bench::openDatabase(dir.path());
-
-    Bench::SilentMessages messages;
-    Form1 form(context, &messages);
-    form.show();
+    Bench::FilledWindow window(size);
+    Form1& form = window.form();
     ReaderPanel* panel = form.readerPanel();
     DataGrid* grid = panel->grid();
     auto box = [&](const char* name) { return form.findChild<QLineEdit*>(QString::fromLatin1(name)); };
@@ -62,9 +53,7 @@ int main(int argc, char** argv) {
         grid->text(1, 0);
         changes.push_back(Bench::elapsedMs(timer));
     }
-    if (!messages.shown.isEmpty())
-        std::printf("# unexpected messages: %lld, first: %s\n", qlonglong(messages.shown.size()),
-                    qPrintable(messages.shown.first()));
+    window.reportMessages();
     Bench::print("readers_open_panel", opens);
     Bench::print("readers_add", adds);
     Bench::print("readers_change", changes);

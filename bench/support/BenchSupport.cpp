@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "app/Form1.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 
@@ -8,8 +9,8 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
+#include <malloc.h>
 
 namespace Bench {
 
@@ -22,8 +23,10 @@ void fill(QSqlDatabase db, const Size& size) {
     Transaction transaction(db);
     const int perBook = qMax(1, size.copies / size.barcodes);
     {
-        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证) "
-                                                      "VALUES (?, ?, ?, ?, ?, '图书室', ?, ?, ?)"));
+        QSqlQuery q = Sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证) "
+                    "VALUES (?, ?, ?, ?, ?, '图书室', ?, ?, ?)"));
         for (int id = 1; id <= size.copies; ++id) {
             const int book = (id - 1) / perBook;
             q.bindValue(0, id);
@@ -44,7 +47,10 @@ void fill(QSqlDatabase db, const Size& size) {
         }
     }
     {
-        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"));
+        QSqlQuery q = Sql::prepare(
+            db,
+            QStringLiteral(
+                "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"));
         const QStringList surnames{"王", "李", "张", "刘", "陈", "杨", "赵", "黄"};
         for (int r = 0; r < size.readers; ++r) {
             q.bindValue(0, r + 1);
@@ -57,7 +63,10 @@ void fill(QSqlDatabase db, const Size& size) {
         }
     }
     {
-        QSqlQuery q = Sql::prepare(db, QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (?, ?, ?, ?, ?)"));
+        QSqlQuery q = Sql::prepare(
+            db,
+            QStringLiteral(
+                "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (?, ?, ?, ?, ?)"));
         int written = 0;
         // the open loans of the copies that are out
         for (int id = 3; id <= size.copies && written < size.loans; id += 10, ++written) {
@@ -98,8 +107,8 @@ void createFilled(const QString& dataDir, const Size& size) {
         QElapsedTimer timer;
         timer.start();
         fill(db, size);
-        std::printf("# database: %d copies, %d barcodes, %d readers, %d loans, filled in %.1f s\n", size.copies,
-                    size.barcodes, size.readers, size.loans, double(timer.elapsed()) / 1000.0);
+        std::printf("# database: %d copies, %d barcodes, %d readers, %d loans, filled in %.1f s\n",
+                    size.copies, size.barcodes, size.readers, size.loans, double(timer.elapsed()) / 1000.0);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
@@ -151,6 +160,29 @@ double peakRssMb() {
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+PanelContext panelContext(const QString& dataDir) {
+    PanelContext context;
+    context.dataDir = dataDir;
+    context.settings.pauseMilliseconds = 0;
+    context.settings.openExportedWorkbook = false;
+    context.db = openDatabase(dataDir);
+    return context;
+}
+
+FilledWindow::FilledWindow(const Size& size) {
+    createFilled(m_dir.path(), size);
+    m_form = std::make_unique<Form1>(panelContext(m_dir.path()), &m_messages);
+    m_form->show();
+}
+
+FilledWindow::~FilledWindow() = default;
+
+void FilledWindow::reportMessages() const {
+    if (!m_messages.shown.isEmpty())
+        std::printf("# unexpected messages: %lld, first: %s\n", qlonglong(m_messages.shown.size()),
+                    qPrintable(m_messages.shown.first()));
 }
 
 } // namespace Bench

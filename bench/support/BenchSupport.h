@@ -1,12 +1,17 @@
 #pragma once
 
 #include "ui/MessageService.h"
+#include "ui/PanelContext.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 #include <vector>
+
+class Form1;
 
 namespace Bench {
 
@@ -26,9 +31,16 @@ void fill(QSqlDatabase db, const Size& size);
 void createFilled(const QString& dataDir, const Size& size);
 // Opens the database of dataDir as the program does (connection "bench").
 QSqlDatabase openDatabase(const QString& dataDir);
+// What the panels work with on the database of dataDir: no pause, and no
+// workbook opened after an export.
+PanelContext panelContext(const QString& dataDir);
 
-inline QString card(int reader) { return QStringLiteral("%1").arg(reader, 5, 10, QLatin1Char('0')); }
-inline QString barcode(int book) { return QStringLiteral("97875%1").arg(book, 8, 10, QLatin1Char('0')); }
+inline QString card(int reader) {
+    return QStringLiteral("%1").arg(reader, 5, 10, QLatin1Char('0'));
+}
+inline QString barcode(int book) {
+    return QStringLiteral("97875%1").arg(book, 8, 10, QLatin1Char('0'));
+}
 
 // Median and 99th percentile of a series of milliseconds.
 struct Figures {
@@ -41,7 +53,9 @@ void printOnce(const char* figure, double milliseconds);
 double peakRssMb();
 void resetPeakRss();
 
-inline double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+inline double elapsedMs(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // Answers every question Yes and keeps the texts.
 class SilentMessages : public MessageService {
@@ -53,6 +67,23 @@ public:
     }
     QStringList shown;
     QStringList asked;
+};
+
+// A temporary data folder with a filled database and the program's window
+// on it, shown; every message is answered Yes and kept.
+class FilledWindow {
+public:
+    explicit FilledWindow(const Size& size);
+    ~FilledWindow();
+    Form1& form() { return *m_form; }
+    SilentMessages& messages() { return m_messages; }
+    // Prints a comment line when a message was shown.
+    void reportMessages() const;
+
+private:
+    QTemporaryDir m_dir;
+    SilentMessages m_messages;
+    std::unique_ptr<Form1> m_form;
 };
 
 } // namespace Bench
