@@ -194,9 +194,7 @@ void ExportWorkbook::Impl::load() {
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
         if (!isNamed(row, "row"))
             continue;
-        rowNumber = row.attribute("r").as_int(rowNumber + 1);
-        if (rowNumber < 1 || rowNumber > 1048576)
-            throw openError(path, reasonCorrupt());
+        rowNumber = rowNumberOf(row, rowNumber, path);
         if (static_cast<int>(rows.size()) < rowNumber)
             rows.resize(static_cast<size_t>(rowNumber));
         RowEntry& entry = rows[static_cast<size_t>(rowNumber - 1)];

@@ -51,6 +51,13 @@ pugi::xml_node childNamed(const pugi::xml_node& parent, const char* local) {
     return {};
 }
 
+int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path) {
+    const int number = row.attribute("r").as_int(previous + 1);
+    if (number < 1 || number > 1048576)
+        throw openError(path, reasonCorrupt());
+    return number;
+}
+
 pugi::xml_attribute attributeNamed(const pugi::xml_node& node, const char* local) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
         if (std::strcmp(localName(a.name()), local) == 0)

@@ -56,6 +56,9 @@ pugi::xml_node childNamed(const pugi::xml_node& parent, const char* local);
 pugi::xml_attribute attributeNamed(const pugi::xml_node& node, const char* local);
 // The relationship id of a node (r:id in any prefix).
 QString relationshipId(const pugi::xml_node& node);
+// The number of a sheet's <row>: its r, or the one after the previous row
+// when it has none. Throws openError for the file at path when out of range.
+int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path);
 
 // An open zip package. Read-only unless opened for writing.
 class Package {

@@ -214,6 +214,18 @@ private:
     quint16 m_pos = 0;
 };
 
+// A record and the CONTINUE records after it, as one; the reader moves past them.
+ContinuedReader withContinuations(const Record& first, RecordReader& reader) {
+    ContinuedReader c;
+    c.add(first.data, first.size);
+    Record more;
+    while (reader.peek(more) && more.type == rContinue) {
+        reader.next(more);
+        c.add(more.data, more.size);
+    }
+    return c;
+}
+
 struct BoundSheet {
     quint32 offset = 0;
     QString name;
@@ -318,13 +330,7 @@ void readFormat(Globals& g, const Record& r, int order) {
 }
 
 void readSst(Globals& g, RecordReader& reader, const Record& first) {
-    ContinuedReader c;
-    c.add(first.data, first.size);
-    Record r;
-    while (reader.peek(r) && r.type == rContinue) {
-        reader.next(r);
-        c.add(r.data, r.size);
-    }
+    ContinuedReader c = withContinuations(first, reader);
     quint32 total, unique;
     if (!c.u32v(total) || !c.u32v(unique))
         return;
@@ -599,13 +605,7 @@ private:
             reader.next(s);
             QString value;
             if (m_g.biff >= 8) {
-                ContinuedReader c;
-                c.add(s.data, s.size);
-                Record more;
-                while (reader.peek(more) && more.type == rContinue) {
-                    reader.next(more);
-                    c.add(more.data, more.size);
-                }
+                ContinuedReader c = withContinuations(s, reader);
                 if (!c.unicodeString(value))
                     return;
             } else if (s.type == rString2) {

@@ -82,9 +82,7 @@ Sheet readXlsx(const QString& path) {
         if (!isNamed(row, "row"))
             continue;
         // Row and cell references are optional: without them, they follow the previous one.
-        rowNumber = row.attribute("r").as_int(rowNumber + 1);
-        if (rowNumber < 1 || rowNumber > 1048576)
-            throw openError(path, reasonCorrupt());
+        rowNumber = rowNumberOf(row, rowNumber, path);
         int columnNumber = 0;
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (!isNamed(c, "c"))
