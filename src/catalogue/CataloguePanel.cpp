@@ -150,9 +150,9 @@ void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
         m_text1[1]->setText(Catalogue::withoutTitleMarks(record->title));
         m_text1[2]->setText(record->price);
         m_text1[3]->setText(record->owner);
-        const int count = m_catalogue.count();
         requeryForNewSelection();
-        selectAndHighlight(count - record->number + 1);
+        // Newest first: the copy numbered n is n rows above the last one.
+        selectAndHighlight(m_grid->rowCountAll() - record->number + 1);
         messages.inform(Catalogue::barcodeFoundMessage());
     });
 }
