@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void chosenRowsAsStored_data();
     void chosenRowsAsStored();
     void reportHoldsTheReaderLeftOutAndTheLoanWithoutCopy();
+    void faultsOfTheOldDataAreReportedNotRepaired();
     void deskLendsAndReturnsImportedCopies();
     void copyAboveShortRangeIsLentAfterImport();
     void badFilesAreRefusedWithNothingCreated_data();
@@ -294,6 +296,55 @@ void MdbImportTest::reportHoldsTheReaderLeftOutAndTheLoanWithoutCopy() {
     }
     QVERIFY(reader);
     QVERIFY(loan);
+}
+
+// A copy of the small fixture with two of its stored values changed in
+// place: copy 8's title gets a double quote and a line break ("Charlotte's
+// Web" -> "Charlotte\"s\nWeb", stored as UTF-16), and copy 2, out with its
+// open loan 15 to 10001, names 10009 instead (a card stored compressed, one
+// byte a character, after the copy's barcode).
+void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
+    QFile small(fixture(QStringLiteral("small")));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QByteArray bytes = small.readAll();
+    const QByteArray web = QByteArray("'\0s\0 \0W\0e\0b\0", 12);
+    QCOMPARE(bytes.count(web), 1);
+    bytes.replace(web, QByteArray("\"\0s\0\n\0W\0e\0b\0", 12));
+    const QRegularExpression copy2(QStringLiteral("\\xff\\xfe9787020002207.{0,40}?\\xff\\xfe(10001)"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = copy2.match(QString::fromLatin1(bytes));
+    QVERIFY(match.hasMatch());
+    bytes.replace(match.capturedStart(1), 5, "10009");
+    QTemporaryDir dir;
+    QFile spoiled(dir.filePath(QStringLiteral("Folivant.mdb")));
+    QVERIFY(spoiled.open(QIODevice::WriteOnly));
+    spoiled.write(bytes);
+    spoiled.close();
+
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    const MdbImport::Summary summary = MdbImport::run(spoiled.fileName(), dataDir);
+    QCOMPARE(summary.violations.size(), 2);
+    QCOMPARE(summary.violations.at(0).rule, Invariants::Rule::LentCopyOpenLoans);
+    QCOMPARE(summary.violations.at(0).keys, QVariantList{2LL});
+    QCOMPARE(summary.violations.at(1).rule, Invariants::Rule::OpenLoanOnCopyNotOut);
+    QCOMPARE(summary.violations.at(1).keys, QVariantList{15LL});
+    {
+        Opened opened(dataDir);
+        QCOMPARE(opened.field(QStringLiteral("图书目录"), 8, QStringLiteral("书名")),
+                 QStringLiteral("《夏洛的网 Charlotte\"s\nWeb》"));
+        QCOMPARE(opened.field(QStringLiteral("图书目录"), 2, QStringLiteral("阅览证")),
+                 QStringLiteral("10009"));
+        QCOMPARE(opened.field(QStringLiteral("借阅记录"), 15, QStringLiteral("入库时间")), null);
+    }
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(summary.reportWorkbook);
+    QStringList reported;
+    for (int row = 1; row <= sheet.lastRow(); ++row)
+        reported << sheet.text(row, 2);
+    for (const Invariants::Violation& v : summary.violations)
+        QVERIFY2(reported.contains(v.text), qPrintable(v.text));
+    QVERIFY(MdbImport::describe(summary).contains(
+        QStringLiteral("  %1：%2")
+            .arg(Invariants::describe(summary.violations.at(0).rule), summary.violations.at(0).text)));
 }
 
 void MdbImportTest::deskLendsAndReturnsImportedCopies() {
