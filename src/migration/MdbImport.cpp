@@ -178,6 +178,7 @@ void writeReport(const QString& path, const QString& mdbPath, const Summary& sum
 // created, the report it wrote.
 struct Cleanup {
     QString createdFile;
+    QString createdFolder;
     QString report;
     bool keep = false;
     ~Cleanup() {
@@ -190,6 +191,8 @@ struct Cleanup {
                 QFile::remove(createdFile + suffix);
         if (!report.isEmpty())
             QFile::remove(report);
+        if (!createdFolder.isEmpty())
+            QDir().rmdir(createdFolder);
     }
 };
 
@@ -213,6 +216,8 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
         if (embedded) {
             summary.database = Database::filePath(dataDir);
             if (!QFileInfo::exists(summary.database)) {
+                if (!QFileInfo::exists(dataDir))
+                    cleanup.createdFolder = dataDir;
                 if (!Database::create(dataDir, &error))
                     throw MigrationError(error);
                 cleanup.createdFile = summary.database;

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void badFilesAreRefusedWithNothingCreated_data();
     void badFilesAreRefusedWithNothingCreated();
     void databaseWithRowsIsNeverOverwritten();
+    void failureAfterWritingLeavesNoDatabase();
+    void userEnvironmentDoesNotChangeTheText();
     void toolsAreStoppedAtTheirLimits();
     void headerMaskIsJetFours();
 
@@ -495,6 +497,42 @@ void MdbImportTest::databaseWithRowsIsNeverOverwritten() {
     QVERIFY(db.readAll() == before);
     Opened opened(dir.path());
     QCOMPARE(opened.field(QStringLiteral("图书目录"), 1, QStringLiteral("金额")), QStringLiteral("59.70"));
+}
+
+// The rows are written, then the report can't be (a folder has its name):
+// the transaction is rolled back and the new database removed.
+void MdbImportTest::failureAfterWritingLeavesNoDatabase() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(MdbImport::reportFileName()));
+    const Run run = runProgram({QStringLiteral("--import-mdb"), fixture(QStringLiteral("small")),
+                                QStringLiteral("--data-dir"), dir.path()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("无法写入导入报告")), qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{MdbImport::reportFileName()});
+}
+
+// mdbtools takes its arguments in the locale's encoding and writes text in
+// MDBICONV's: a C locale can't even name the table 图书目录, and GB18030 would
+// garble every name and value. The import sets both for its tools.
+void MdbImportTest::userEnvironmentDoesNotChangeTheText() {
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    qputenv("MDBICONV", "GB18030");
+    QTemporaryDir dir;
+    QString failure;
+    try {
+        MdbImport::run(fixture(QStringLiteral("small-money")), dir.path());
+    } catch (const MigrationError& e) {
+        failure = e.message();
+    }
+    qputenv("LC_ALL", locale);
+    qunsetenv("MDBICONV");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Opened opened(dir.path());
+    QCOMPARE(opened.field(QStringLiteral("用户数据"), 3, QStringLiteral("地址")),
+             QStringLiteral("广州市天河区体育西路1号"));
+    QCOMPARE(opened.field(QStringLiteral("图书目录"), 12, QStringLiteral("金额")), QStringLiteral("16.50"));
 }
 
 void MdbImportTest::toolsAreStoppedAtTheirLimits() {
