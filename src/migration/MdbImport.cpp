@@ -99,6 +99,13 @@ Prepared prepare(const OldDatabase::Contents& old, Summary& summary) {
         }
         out.readers << row;
     }
+    for (const OldDatabase::Table* table : {&old.catalogue, &old.readers, &old.loans})
+        for (const QVariantList& row : table->rows)
+            for (int c = 0; c < row.size(); ++c)
+                if (row.at(c).typeId() == QMetaType::QString &&
+                    row.at(c).toString().contains(QStringLiteral("??")))
+                    summary.doubtfulTexts.append(
+                        {table->name, row.at(0), table->columns.at(c), row.at(c).toString()});
     summary.ignoredColumns = old.ignoredColumns;
     return out;
 }
@@ -158,6 +165,14 @@ void writeReport(const QString& path, const QString& mdbPath, const Summary& sum
         section(QStringLiteral("书藉ID 找不到对应图书的借阅记录（已照原样导入）"), old.loans.columns);
         for (const QVariantList& loan : summary.loansWithoutCopy)
             values(loan);
+    }
+    if (!summary.doubtfulTexts.isEmpty()) {
+        section(
+            QStringLiteral("可能有字未能读出的文本（mdbtools 把基本平面以外的字写成 ??，已照读出的导入）"),
+            {QStringLiteral("数据表"), QStringLiteral("ID"), QStringLiteral("字段"),
+             QStringLiteral("导入的值")});
+        for (const Summary::Text& t : summary.doubtfulTexts)
+            values({t.table, t.id, t.column, t.value});
     }
     if (!summary.violations.isEmpty()) {
         section(QStringLiteral("导入后检查发现的问题（未作修改，请馆员处理）"),
@@ -246,7 +261,7 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
             summary.loans = rows.loans.size();
             summary.violations = Invariants::check(db);
             if (!summary.readersLeftOut.isEmpty() || !summary.loansWithoutCopy.isEmpty() ||
-                !summary.violations.isEmpty()) {
+                !summary.doubtfulTexts.isEmpty() || !summary.violations.isEmpty()) {
                 summary.reportWorkbook = QDir(dataDir).absoluteFilePath(reportFileName());
                 cleanup.report = summary.reportWorkbook;
                 writeReport(summary.reportWorkbook, source, summary, old);
@@ -297,6 +312,11 @@ QStringList describe(const Summary& summary) {
         lines << QStringLiteral("找不到图书的借阅记录：ID %1 书藉ID %2 条形码 %3 阅览证 %4")
                      .arg(text(l.at(0)), text(l.at(2)), text(l.at(3)), text(l.at(1)));
     }
+    for (qsizetype i = 0; i < summary.doubtfulTexts.size() && i < shown; ++i) {
+        const Summary::Text& t = summary.doubtfulTexts.at(i);
+        lines << QStringLiteral("可能有字未能读出：%1 ID %2 %3 = %4")
+                     .arg(t.table, text(t.id), t.column, t.value);
+    }
     if (summary.violations.isEmpty())
         lines << QStringLiteral("导入后检查：借阅与序号的规则都成立。");
     else
@@ -305,8 +325,8 @@ QStringList describe(const Summary& summary) {
     for (qsizetype i = 0; i < summary.violations.size() && i < shown; ++i)
         lines << QStringLiteral("  %1：%2")
                      .arg(Invariants::describe(summary.violations.at(i).rule), summary.violations.at(i).text);
-    const qsizetype longest =
-        std::max({summary.readersLeftOut.size(), summary.loansWithoutCopy.size(), summary.violations.size()});
+    const qsizetype longest = std::max({summary.readersLeftOut.size(), summary.loansWithoutCopy.size(),
+                                        summary.doubtfulTexts.size(), summary.violations.size()});
     if (longest > shown)
         lines << QStringLiteral("（以上每类最多列出 %1 条，全部见报告。）").arg(shown);
     if (!summary.ignoredColumns.isEmpty())

@@ -26,11 +26,12 @@
 //    every later one is left out and written, whole, to the report workbook.
 //    Loans name only the card and are all kept.
 //  - A loan whose 书藉ID points at no copy is kept as it is and counted.
+//  - A text that mdbtools may have garbled ("??") is imported as read and listed.
 // Afterwards the lending and numbering rules are checked; what the old data
 // breaks is reported with its rows, not repaired. The counts, the readers
-// left out, the loans without a copy and those findings are printed and, when
-// there is any of the last three, written to the report workbook beside the
-// database.
+// left out, the loans without a copy, the doubtful texts and those findings
+// are printed and, when there is any of them, written to the report workbook
+// beside the database.
 namespace MdbImport {
 
 struct Summary {
@@ -43,6 +44,16 @@ struct Summary {
     QList<QVariantList> readersLeftOut; // whole rows, in the columns of 用户数据
     QList<qint64> keptReaderFor;        // for each one left out: the ID of the reader imported with the card
     QList<QVariantList> loansWithoutCopy; // whole rows, in the columns of 借阅记录
+    // Text values that hold "??": mdbtools 1.0 writes a character beyond
+    // the Basic Multilingual Plane (a rare CJK character such as 𠮷) as "??",
+    // so such a value may have lost characters. Imported as read.
+    struct Text {
+        QString table;
+        QVariant id;
+        QString column;
+        QString value;
+    };
+    QList<Text> doubtfulTexts;
     QList<Invariants::Violation> violations;
     QStringList ignoredColumns;
     QString reportWorkbook; // the report's path; empty when there was nothing to report

@@ -302,7 +302,8 @@ void MdbImportTest::reportHoldsTheReaderLeftOutAndTheLoanWithoutCopy() {
 
 // A copy of the small fixture with two of its stored values changed in
 // place: copy 8's title gets a double quote and a line break ("Charlotte's
-// Web" -> "Charlotte\"s\nWeb", stored as UTF-16), and copy 2, out with its
+// Web" -> "Charlotte\"s\nWeb", stored as UTF-16), copy 6's title 活着 becomes
+// 𠮷 (a surrogate pair in the same four bytes), and copy 2, out with its
 // open loan 15 to 10001, names 10009 instead (a card stored compressed, one
 // byte a character, after the copy's barcode).
 void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
@@ -312,6 +313,11 @@ void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
     const QByteArray web = QByteArray("'\0s\0 \0W\0e\0b\0", 12);
     QCOMPARE(bytes.count(web), 1);
     bytes.replace(web, QByteArray("\"\0s\0\n\0W\0e\0b\0", 12));
+    auto utf16 = [](const QString& s) {
+        return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    QCOMPARE(bytes.count(utf16(QStringLiteral("活着"))), 1);
+    bytes.replace(utf16(QStringLiteral("活着")), utf16(QStringLiteral("𠮷")));
     const QRegularExpression copy2(QStringLiteral("\\xff\\xfe9787020002207.{0,40}?\\xff\\xfe(10001)"),
                                    QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = copy2.match(QString::fromLatin1(bytes));
@@ -338,12 +344,18 @@ void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
                  QStringLiteral("10009"));
         QCOMPARE(opened.field(QStringLiteral("借阅记录"), 15, QStringLiteral("入库时间")), null);
     }
+    // Copy 6's title 《活着》 now holds one character beyond the BMP, which mdbtools writes as "??".
+    QCOMPARE(summary.doubtfulTexts.size(), 1);
+    QCOMPARE(summary.doubtfulTexts.at(0).id, QVariant(6LL));
+    QCOMPARE(summary.doubtfulTexts.at(0).column, QStringLiteral("书名"));
+    QCOMPARE(summary.doubtfulTexts.at(0).value, QStringLiteral("《??》"));
     const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(summary.reportWorkbook);
     QStringList reported;
     for (int row = 1; row <= sheet.lastRow(); ++row)
         reported << sheet.text(row, 2);
     for (const Invariants::Violation& v : summary.violations)
         QVERIFY2(reported.contains(v.text), qPrintable(v.text));
+    QVERIFY(reported.contains(QStringLiteral("6")));
     QVERIFY(MdbImport::describe(summary).contains(
         QStringLiteral("  %1：%2")
             .arg(Invariants::describe(summary.violations.at(0).rule), summary.violations.at(0).text)));
