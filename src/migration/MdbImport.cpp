@@ -245,6 +245,8 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
         if (!db.isValid())
             throw MigrationError(error);
         try {
+            // Checked inside the transaction that writes, so no other desk adds rows in between.
+            Transaction transaction(db);
             const qint64 present = rowsIn(db);
             if (present > 0)
                 throw MigrationError(
@@ -252,7 +254,6 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
                                    "或使用空的数据库。")
                         .arg(summary.database)
                         .arg(present));
-            Transaction transaction(db);
             insertRows(db, old.catalogue, rows.copies);
             insertRows(db, old.readers, rows.readers);
             insertRows(db, old.loans, rows.loans);
