@@ -8,6 +8,7 @@ packages=(
   libzip-dev libpugixml-dev
   fonts-noto-cjk xdg-utils
   python3-openpyxl
+  mdbtools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Workbooks.h"
+#include "migration/MdbImport.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/Layout.h"
 
@@ -42,8 +43,15 @@ int main(int argc, char** argv) {
         QStringLiteral("DIR"));
     const QCommandLineOption initOption(
         QStringLiteral("init"), QStringLiteral("Create an empty database and the missing workbooks in the data folder and exit; an existing database is never overwritten."));
+    const QCommandLineOption importMdbOption(
+        QStringLiteral("import-mdb"),
+        QStringLiteral("Import every copy, reader and loan of the old desk program's Access database FILE "
+                       "(Folivant.mdb) into an empty database of the data folder and exit; a database that "
+                       "holds rows is never overwritten."),
+        QStringLiteral("FILE"));
     parser.addOption(dataDirOption);
     parser.addOption(initOption);
+    parser.addOption(importMdbOption);
     parser.process(app);
 
     const QString dataDir = QDir(parser.isSet(dataDirOption) ? parser.value(dataDirOption)
@@ -68,6 +76,9 @@ int main(int argc, char** argv) {
         }
         return created ? 0 : 1;
     }
+
+    if (parser.isSet(importMdbOption))
+        return MdbImport::command(parser.value(importMdbOption), dataDir);
 
     PanelContext context;
     context.dataDir = dataDir;

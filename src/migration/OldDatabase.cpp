@@ -1,0 +1,470 @@
+#include "migration/OldDatabase.h"
+
+#include "data/Dates.h"
+#include "migration/MdbTools.h"
+#include "migration/MigrationError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTime>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace OldDatabase {
+
+namespace {
+
+constexpr qint64 pageSize = 4096; // Jet 4
+// Every date column is exported with this form: the default would print a
+// two-digit year. -D is given the same form for columns formatted as a
+// short date (mdbtools 1.0 ignores it, but a later one may not).
+const char* const exportedDateTime = "%Y-%m-%d %H:%M:%S";
+
+enum class Kind { Integer, Text, Date, Price };
+
+struct FieldSpec {
+    const char* name;
+    Kind kind;
+};
+
+struct TableSpec {
+    const char* name;
+    std::vector<FieldSpec> fields;
+};
+
+const std::array<TableSpec, 3>& specs() {
+    static const std::array<TableSpec, 3> tables = {{
+        {"图书目录",
+         {{"ID", Kind::Integer},
+          {"序号", Kind::Integer},
+          {"条形码", Kind::Text},
+          {"书名", Kind::Text},
+          {"金额", Kind::Price},
+          {"所有者", Kind::Text},
+          {"录入日期", Kind::Date},
+          {"出借时间", Kind::Date},
+          {"阅览证", Kind::Text},
+          {"入库时间", Kind::Date}}},
+        {"用户数据",
+         {{"ID", Kind::Integer},
+          {"序号", Kind::Integer},
+          {"阅览证", Kind::Text},
+          {"姓名", Kind::Text},
+          {"性别", Kind::Text},
+          {"联系电话", Kind::Text},
+          {"地址", Kind::Text}}},
+        {"借阅记录",
+         {{"ID", Kind::Integer},
+          {"阅览证", Kind::Text},
+          {"书藉ID", Kind::Integer},
+          {"条形码", Kind::Text},
+          {"出借时间", Kind::Date},
+          {"入库时间", Kind::Date}}},
+    }};
+    return tables;
+}
+
+bool isWholeNumberType(const QString& type) {
+    return type == QStringLiteral("Long Integer") || type == QStringLiteral("Integer") ||
+           type == QStringLiteral("Byte");
+}
+bool isTextType(const QString& type) {
+    return type.startsWith(QStringLiteral("Text")) || type.startsWith(QStringLiteral("Memo"));
+}
+bool isFractionType(const QString& type) {
+    return type == QStringLiteral("Currency") || type == QStringLiteral("Double") ||
+           type == QStringLiteral("Single");
+}
+
+bool accepts(Kind kind, const QString& type) {
+    switch (kind) {
+    case Kind::Integer:
+        return isWholeNumberType(type);
+    case Kind::Text:
+        return isTextType(type);
+    case Kind::Date:
+        return type == QStringLiteral("DateTime");
+    case Kind::Price:
+        return isTextType(type) || isFractionType(type) || isWholeNumberType(type);
+    }
+    return false;
+}
+
+QString expected(Kind kind) {
+    switch (kind) {
+    case Kind::Integer:
+        return QStringLiteral("整数（Long Integer 或 Integer）");
+    case Kind::Text:
+        return QStringLiteral("文本（Text）");
+    case Kind::Date:
+        return QStringLiteral("日期/时间（DateTime）");
+    case Kind::Price:
+        return QStringLiteral("文本或数字");
+    }
+    return {};
+}
+
+// Table name -> its columns and their types as mdb-schema prints them, in order.
+using Schema = QHash<QString, QList<std::pair<QString, QString>>>;
+
+Schema parseSchema(const QString& text) {
+    static const QRegularExpression tableLine(QStringLiteral("^CREATE TABLE \\[(.*)\\]\\s*$"));
+    static const QRegularExpression columnLine(QStringLiteral("^\\s*\\[(.*)\\]\\s+(.*?)\\s*,?\\s*$"));
+    Schema schema;
+    QString current;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch table = tableLine.match(line);
+        if (table.hasMatch()) {
+            current = table.captured(1);
+            schema.insert(current, {});
+            continue;
+        }
+        if (current.isEmpty())
+            continue;
+        if (line.trimmed().startsWith(QStringLiteral(");"))) {
+            current.clear();
+            continue;
+        }
+        const QRegularExpressionMatch column = columnLine.match(line);
+        if (column.hasMatch()) {
+            QString type = column.captured(2);
+            type.remove(QStringLiteral(" NOT NULL"));
+            schema[current].append({column.captured(1), type.trimmed()});
+        }
+    }
+    return schema;
+}
+
+// One field of mdb-export's output: its text, and whether it stood in quotes.
+// mdbtools writes text and dates in quotes, numbers bare, and both Null and
+// "" as nothing at all.
+struct Field {
+    QString text;
+    bool quoted = false;
+};
+
+// Reads the records of mdb-export's CSV one by one: fields separated by
+// commas, records by a line feed, quotes doubled inside a quoted field, and
+// line breaks kept inside one.
+class CsvRecords {
+public:
+    explicit CsvRecords(const QString& text) : m_text(text) {}
+    bool next(QList<Field>& fields) {
+        fields.clear();
+        const qsizetype size = m_text.size();
+        if (m_pos >= size)
+            return false;
+        while (true) {
+            Field field;
+            if (m_pos < size && m_text.at(m_pos) == QLatin1Char('"')) {
+                field.quoted = true;
+                ++m_pos;
+                while (true) {
+                    const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
+                    if (quote < 0) { // unterminated: the rest is the field
+                        field.text += QStringView(m_text).mid(m_pos);
+                        m_pos = size;
+                        break;
+                    }
+                    field.text += QStringView(m_text).mid(m_pos, quote - m_pos);
+                    m_pos = quote + 1;
+                    if (m_pos < size && m_text.at(m_pos) == QLatin1Char('"')) {
+                        field.text += QLatin1Char('"');
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            // Up to the next comma or line feed (after a quoted field, nothing should be there).
+            qsizetype end = m_pos;
+            while (end < size && m_text.at(end) != QLatin1Char(',') && m_text.at(end) != QLatin1Char('\n'))
+                ++end;
+            QStringView rest = QStringView(m_text).mid(m_pos, end - m_pos);
+            if (rest.endsWith(QLatin1Char('\r')))
+                rest.chop(1);
+            field.text += rest;
+            fields.append(field);
+            m_pos = end + 1;
+            if (end >= size || m_text.at(end) == QLatin1Char('\n'))
+                return true;
+        }
+    }
+
+private:
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+// "2024-03-05 09:05:03" (as exported) -> the day; invalid when it isn't one.
+QDate exportedDay(const QString& text) {
+    const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
+    if (dash < 1 || text.size() != dash + 15 || text.at(dash + 3) != QLatin1Char('-') ||
+        text.at(dash + 6) != QLatin1Char(' '))
+        return {};
+    if (text.at(dash + 9) != QLatin1Char(':') || text.at(dash + 12) != QLatin1Char(':'))
+        return {};
+    bool ok[6] = {};
+    const int year = QStringView(text).left(dash).toInt(&ok[0]);
+    const int month = QStringView(text).mid(dash + 1, 2).toInt(&ok[1]);
+    const int day = QStringView(text).mid(dash + 4, 2).toInt(&ok[2]);
+    const int hour = QStringView(text).mid(dash + 7, 2).toInt(&ok[3]);
+    const int minute = QStringView(text).mid(dash + 10, 2).toInt(&ok[4]);
+    const int second = QStringView(text).mid(dash + 13, 2).toInt(&ok[5]);
+    if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok) ||
+        !QTime::isValid(hour, minute, second))
+        return {};
+    return QDate(year, month, day);
+}
+
+// "59.7000" -> "59.70": a Currency value keeps two decimals, and more only
+// where they are not zeros.
+QString currencyText(const QString& printed) {
+    const qsizetype point = printed.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return printed;
+    QString text = printed;
+    while (text.size() > point + 3 && text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+QString describeHeader(const Header& header) {
+    switch (header.format) {
+    case Header::Format::Jet3:
+        return QStringLiteral("Access 97（Jet 3）格式");
+    case Header::Format::Ace:
+        return QStringLiteral("Access 2007 或更新版本（ACE，版本字节 %1）格式").arg(header.versionByte);
+    default:
+        return QStringLiteral("未知版本（版本字节 %1）").arg(header.versionByte);
+    }
+}
+
+class Reader {
+public:
+    Reader(const QString& path, qint64 fileSize) : m_path(path) {
+        // Text in the export takes at most about four times its room in the
+        // file; a file that makes mdbtools write far more is damaged.
+        m_limits.outputBytes = std::min<qint64>(64LL * 1024 * 1024 + 4 * fileSize, 2LL * 1024 * 1024 * 1024);
+    }
+
+    Schema schema() const {
+        const MdbTools::Output out =
+            MdbTools::run(QStringLiteral("mdb-schema"), {m_path, QStringLiteral("access")}, m_path, m_limits);
+        return parseSchema(QString::fromUtf8(out.standardOutput));
+    }
+
+    // Checks the table's fields against the schema; returns the types by field name.
+    QHash<QString, QString> check(const Schema& schema, const TableSpec& spec, QStringList& ignored) const {
+        const QString table = QString::fromUtf8(spec.name);
+        if (!schema.contains(table))
+            throw MigrationError(QStringLiteral("旧数据库 %1 中没有数据表 %2。").arg(m_path, table));
+        QHash<QString, QString> types;
+        for (const auto& [name, type] : schema.value(table))
+            types.insert(name, type);
+        for (const FieldSpec& field : spec.fields) {
+            const QString name = QString::fromUtf8(field.name);
+            if (!types.contains(name))
+                throw MigrationError(
+                    QStringLiteral("旧数据库 %1 的数据表 %2 缺少字段 %3。").arg(m_path, table, name));
+            if (!accepts(field.kind, types.value(name)))
+                throw MigrationError(QStringLiteral("旧数据库 %1 的字段 %2.%3 的类型是 %4，应为%5。")
+                                         .arg(m_path, table, name, types.value(name), expected(field.kind)));
+        }
+        for (const auto& [name, type] : schema.value(table)) {
+            const bool known = std::any_of(spec.fields.begin(), spec.fields.end(), [&](const FieldSpec& f) {
+                return QString::fromUtf8(f.name) == name;
+            });
+            if (!known)
+                ignored << table + QLatin1Char('.') + name;
+        }
+        return types;
+    }
+
+    Table read(const TableSpec& spec, const QHash<QString, QString>& types) const {
+        const QString table = QString::fromUtf8(spec.name);
+        const QString format = QString::fromLatin1(exportedDateTime);
+        const MdbTools::Output out = MdbTools::run(
+            QStringLiteral("mdb-export"),
+            {QStringLiteral("-T"), format, QStringLiteral("-D"), format, m_path, table}, m_path, m_limits);
+        const QString text = QString::fromUtf8(out.standardOutput);
+        CsvRecords records(text);
+        QList<Field> fields;
+        if (!records.next(fields))
+            throw MigrationError(QStringLiteral("mdb-export 没有读出 %1 的数据表 %2。").arg(m_path, table));
+        QHash<QString, int> position;
+        for (int i = 0; i < fields.size(); ++i)
+            position.insert(fields.at(i).text, i);
+        const int width = int(fields.size());
+
+        Table result;
+        result.name = table;
+        std::vector<int> from;
+        QStringList columnTypes;
+        for (const FieldSpec& field : spec.fields) {
+            const QString name = QString::fromUtf8(field.name);
+            columnTypes << types.value(name);
+            if (!position.contains(name))
+                throw MigrationError(
+                    QStringLiteral("mdb-export 读出的 %1 数据表 %2 缺少字段 %3。").arg(m_path, table, name));
+            result.columns << name;
+            from.push_back(position.value(name));
+        }
+        qint64 line = 1;
+        while (records.next(fields)) {
+            ++line;
+            if (fields.size() != width)
+                throw MigrationError(
+                    QStringLiteral("无法读取旧数据库 %1 的数据表 %2 第 %3 行：有 %4 个字段，应为 %5 个。")
+                        .arg(m_path, table)
+                        .arg(line - 1)
+                        .arg(fields.size())
+                        .arg(width));
+            QVariantList row;
+            row.reserve(qsizetype(spec.fields.size()));
+            for (size_t i = 0; i < spec.fields.size(); ++i)
+                row << value(spec.fields[i], columnTypes[i], fields.at(from[i]), table, line - 1);
+            result.rows << row;
+        }
+        return result;
+    }
+
+private:
+    QVariant value(const FieldSpec& spec, const QString& type, const Field& field, const QString& table,
+                   qint64 row) const {
+        if (field.text.isEmpty())
+            return QVariant(); // Null, or "" that mdbtools can't tell from Null
+        auto refuse = [&]() -> QVariant {
+            throw MigrationError(QStringLiteral("旧数据库 %1 的数据表 %2 第 %3 行的字段 %4 无法读取：%5")
+                                     .arg(m_path, table)
+                                     .arg(row)
+                                     .arg(QString::fromUtf8(spec.name), field.text.left(40)));
+        };
+        if (spec.kind == Kind::Integer || (spec.kind == Kind::Price && isWholeNumberType(type))) {
+            bool ok = false;
+            const qint64 number = field.text.toLongLong(&ok);
+            if (!ok)
+                return refuse();
+            return spec.kind == Kind::Integer ? QVariant(number) : QVariant(QString::number(number));
+        }
+        if (spec.kind == Kind::Date) {
+            const QDate day = exportedDay(field.text);
+            if (!day.isValid())
+                return refuse();
+            return Dates::toStored(day);
+        }
+        if (spec.kind == Kind::Price && type == QStringLiteral("Currency"))
+            return currencyText(field.text);
+        return field.text;
+    }
+
+    QString m_path;
+    MdbTools::Limits m_limits;
+};
+
+} // namespace
+
+void toggleHeaderMask(QByteArray& firstPage) {
+    // RC4 with the key C7 DA 39 6B over the 128 bytes from 0x18.
+    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    const qsizetype end = std::min<qsizetype>(firstPage.size(), 0x18 + 128);
+    for (qsizetype n = 0x18, i = 0, j = 0; n < end; ++n) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        firstPage[n] = char(static_cast<unsigned char>(firstPage[n]) ^ s[(s[i] + s[j]) & 0xFF]);
+    }
+}
+
+Header readHeader(const QByteArray& firstPage) {
+    Header header;
+    if (firstPage.size() < 0x18 + 128 || firstPage.mid(0, 4) != QByteArray("\x00\x01\x00\x00", 4))
+        return header;
+    const QByteArray signature = firstPage.mid(4, 16);
+    const bool jet = signature == QByteArray("Standard Jet DB\0", 16);
+    const bool ace = signature == QByteArray("Standard ACE DB\0", 16);
+    if (!jet && !ace)
+        return header;
+    header.versionByte = static_cast<unsigned char>(firstPage.at(0x14));
+    if (header.versionByte == 0)
+        header.format = jet ? Header::Format::Jet3 : Header::Format::Unknown;
+    else if (header.versionByte == 1)
+        header.format = jet ? Header::Format::Jet4 : Header::Format::Unknown;
+    else
+        header.format = Header::Format::Ace;
+    if (header.format == Header::Format::Jet4) {
+        QByteArray page = firstPage.left(0x18 + 128);
+        toggleHeaderMask(page);
+        const auto* p = reinterpret_cast<const unsigned char*>(page.constData()) + 0x3E;
+        header.databaseKey = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    }
+    return header;
+}
+
+Contents read(const QString& given) {
+    const QFileInfo info(given);
+    const QString path = info.absoluteFilePath();
+    if (!info.exists())
+        throw MigrationError(QStringLiteral("找不到旧数据库 %1。").arg(path));
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw MigrationError(QStringLiteral("无法读取旧数据库 %1：%2").arg(path, file.errorString()));
+    const QByteArray firstPage = file.read(pageSize);
+    const qint64 size = file.size();
+    file.close();
+
+    const Header header = readHeader(firstPage);
+    if (header.format == Header::Format::NotAccess)
+        throw MigrationError(QStringLiteral("%1 不是 Access 数据库文件。").arg(path));
+    if (header.format != Header::Format::Jet4)
+        throw MigrationError(
+            QStringLiteral("%1 是%2的数据库，只能导入 Access 2000–2003（Jet 4）格式的 Folivant.mdb。")
+                .arg(path, describeHeader(header)));
+    if (size % pageSize != 0)
+        throw MigrationError(
+            QStringLiteral("旧数据库 %1 不完整：大小 %2 字节不是页大小 %3 的整数倍，文件可能在复制时被截断。")
+                .arg(path)
+                .arg(size)
+                .arg(pageSize));
+
+    const Reader reader(path, size);
+    Contents contents;
+    try {
+        MdbTools::Limits small;
+        small.outputBytes = 4096;
+        small.milliseconds = 30000;
+        const QString version =
+            QString::fromUtf8(MdbTools::run(QStringLiteral("mdb-ver"), {path}, path, small).standardOutput)
+                .trimmed();
+        if (version != QStringLiteral("JET4"))
+            throw MigrationError(
+                QStringLiteral("%1 的格式是 %2，只能导入 Access 2000–2003（JET4）格式。").arg(path, version));
+        const Schema schema = reader.schema();
+        const auto& tables = specs();
+        QList<QHash<QString, QString>> types;
+        for (const TableSpec& spec : tables)
+            types << reader.check(schema, spec, contents.ignoredColumns);
+        contents.catalogue = reader.read(tables[0], types[0]);
+        contents.readers = reader.read(tables[1], types[1]);
+        contents.loans = reader.read(tables[2], types[2]);
+    } catch (const MigrationError& failure) {
+        if (header.databaseKey == 0)
+            throw;
+        throw MigrationError(
+            failure.message() +
+            QStringLiteral("（该文件除数据库密码外还经过加密编码，请先在 Access 中解密后再导入。）"));
+    }
+    return contents;
+}
+
+} // namespace OldDatabase
