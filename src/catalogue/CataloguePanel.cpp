@@ -170,7 +170,7 @@ void CataloguePanel::MSHFlexGrid1_Click() {
 
 void CataloguePanel::Command1_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("新增图书"), [&] {
         const Catalogue::AddResult result = m_catalogue.add(entry());
         if (!result.added()) {
             messages.inform(result.refusal);
@@ -192,7 +192,7 @@ void CataloguePanel::Command1_Click() {
 
 void CataloguePanel::Command2_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("修改图书"), [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to change
@@ -212,7 +212,7 @@ void CataloguePanel::Command2_Click() {
 }
 
 void CataloguePanel::Command5_Click() {
-    guarded(*m_context.messages, [&] {
+    guarded(*m_context.messages, QStringLiteral("删除图书"), [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to delete
@@ -235,7 +235,7 @@ void CataloguePanel::Command5_Click() {
 
 void CataloguePanel::Command7_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("清空图书目录"), [&] {
         if (!messages.ask(Catalogue::clearQuestion())) {
             pause();
             requery();

@@ -145,7 +145,7 @@ void ReaderPanel::MSHFlexGrid3_Click() {
 
 void ReaderPanel::Command3_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("新增借阅人员"), [&] {
         const Readers::Result result = m_readers.add(typedReader());
         if (!result.done()) {
             messages.inform(result.message);
@@ -159,7 +159,7 @@ void ReaderPanel::Command3_Click() {
 
 void ReaderPanel::Command4_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("修改借阅人员"), [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no reader row to change
@@ -178,7 +178,7 @@ void ReaderPanel::Command4_Click() {
 
 void ReaderPanel::Command6_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    guarded(messages, QStringLiteral("清空借阅人员"), [&] {
         if (messages.ask(QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
             if (!m_readers.clear())
                 return; // an empty register: nothing to delete, nothing to show anew
