@@ -4,11 +4,11 @@
 //
 // The tests run as root in CI, and root ignores file permissions, so each
 // state is made the way the kernel enforces it for root too: a read-only
-// folder is a read-only bind mount of the folder, an unreadable file is read
-// by the unprivileged user "nobody" (the process drops its user id for the
-// check and takes it back), a full disk is a small tmpfs. Run as another user,
-// plain permissions make the first two; the full disk then needs a mount and
-// is skipped.
+// folder is a read-only bind mount of the folder, a read-only file is marked
+// immutable (chattr +i), an unreadable file is read by the unprivileged user
+// "nobody" (the process drops its user id for the check and takes it back),
+// a full disk is a small tmpfs. Run as another user, plain permissions make
+// the first three; the full disk then needs a mount and is skipped.
 #include "circulation/Desk.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
@@ -18,13 +18,16 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-enum class State { Missing, TextFile, ReadOnlyFolder, UnreadableFile, OtherDatabase };
+enum class State { Missing, TextFile, ReadOnlyFolder, ReadOnlyFile, UnreadableFile, OtherDatabase };
 
 const QString connection = QStringLiteral("probe");
 constexpr uid_t nobody = 65534;
@@ -86,6 +89,31 @@ private:
     bool m_dropped = false;
 };
 
+// The file marked immutable for as long as this lives: no one, root included,
+// may write it.
+class Immutable {
+public:
+    explicit Immutable(const QString& file) {
+        m_fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) != 0)
+            return;
+        int flags = m_flags | FS_IMMUTABLE_FL;
+        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~Immutable() {
+        if (m_set)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_set; }
+
+private:
+    int m_fd = -1;
+    int m_flags = 0;
+    bool m_set = false;
+};
+
 QString openError(const QString& dataDir) {
     QString error;
     {
@@ -137,7 +165,8 @@ void DatabaseProblemsTest::openNamesTheCause_data() {
     QTest::newRow("a text file named Folivant.db")
         << State::TextFile << QStringLiteral("不是数据库文件") << false;
     QTest::newRow("healthy database in a read-only folder")
-        << State::ReadOnlyFolder << QStringLiteral("是只读的") << false;
+        << State::ReadOnlyFolder << QStringLiteral("所在的文件夹") << false;
+    QTest::newRow("read-only file") << State::ReadOnlyFile << QStringLiteral("写入这个文件的权限") << false;
     QTest::newRow("file the user may not read")
         << State::UnreadableFile << QStringLiteral("没有读写数据库文件") << false;
     QTest::newRow("another program's database")
@@ -161,6 +190,7 @@ void DatabaseProblemsTest::openNamesTheCause() {
         break;
     }
     case State::ReadOnlyFolder:
+    case State::ReadOnlyFile:
     case State::UnreadableFile:
         QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
         break;
@@ -189,6 +219,17 @@ void DatabaseProblemsTest::openNamesTheCause() {
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
             shown = openError(dir.path());
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } else if (state == State::ReadOnlyFile) {
+        if (isRoot()) {
+            Immutable readOnly(file);
+            if (!readOnly.ok())
+                QSKIP("the file system of the temporary folder can't mark a file immutable (chattr +i)");
+            shown = openError(dir.path());
+        } else {
+            QFile::setPermissions(file, QFile::ReadOwner);
+            shown = openError(dir.path());
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         }
     } else if (state == State::UnreadableFile) {
         // The folder may be entered by anyone, the file read by its owner only.
