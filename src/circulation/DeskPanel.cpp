@@ -117,47 +117,56 @@ void DeskPanel::Text3_KeyPress(int keyAscii) {
     const QString code = m_text3->text();
     m_action = Desk::isReaderCard(code) ? QStringLiteral("查找阅览证") : QStringLiteral("查找书籍");
     m_bookPending = false;
-    const bool done = guarded(messages, m_action, [&] {
-        if (Desk::isReaderCard(code)) {
-            const std::optional<Desk::Reader> reader = m_desk.findReader(code);
-            if (!reader) {
-                messages.inform(QStringLiteral("    无此阅览证号！"));
-                m_text3->clear();
-                return;
-            }
-            // The reader becomes current once the loans are read: a failure
-            // keeps the previous reader, as a failed lookup does.
-            loadLoans(code);
-            m_currentReaderCard = code;
-            m_label5->setText(reader->name);
-            m_label7->setText(reader->sex);
-            m_label28->setText(m_currentReaderCard);
-            clearScanBox();
-            return;
-        }
-        if (m_currentReaderCard.isEmpty()) {
-            messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
-            clearScanBox();
-            return;
-        }
-        m_bookPending = true;
-        for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
-            value->clear();
-        switch (m_desk.decide(code, m_currentReaderCard)) {
-        case Desk::Action::UnknownBook:
-            messages.inform(QStringLiteral("在数据库中无此书藉！"));
-            clearScanBox();
-            break;
-        case Desk::Action::Return:
-            ReturnBook();
-            break;
-        case Desk::Action::Lend:
-            LendBook();
-            break;
+    guarded(messages, m_action, [&] {
+        try {
+            scan(code);
+        } catch (...) {
+            afterFailure(); // before the message: the panel shows only what is true
+            throw;
         }
     });
-    if (!done)
-        afterFailure();
+}
+
+// One scan: a reader card, or a barcode lent or taken back for the current reader.
+void DeskPanel::scan(const QString& code) {
+    MessageService& messages = *m_context.messages;
+    if (Desk::isReaderCard(code)) {
+        const std::optional<Desk::Reader> reader = m_desk.findReader(code);
+        if (!reader) {
+            messages.inform(QStringLiteral("    无此阅览证号！"));
+            m_text3->clear();
+            return;
+        }
+        // The reader becomes current once the loans are read: a failure
+        // keeps the previous reader, as a failed lookup does.
+        loadLoans(code);
+        m_currentReaderCard = code;
+        m_label5->setText(reader->name);
+        m_label7->setText(reader->sex);
+        m_label28->setText(m_currentReaderCard);
+        clearScanBox();
+        return;
+    }
+    if (m_currentReaderCard.isEmpty()) {
+        messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+        clearScanBox();
+        return;
+    }
+    m_bookPending = true;
+    for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+        value->clear();
+    switch (m_desk.decide(code, m_currentReaderCard)) {
+    case Desk::Action::UnknownBook:
+        messages.inform(QStringLiteral("在数据库中无此书藉！"));
+        clearScanBox();
+        break;
+    case Desk::Action::Return:
+        ReturnBook();
+        break;
+    case Desk::Action::Lend:
+        LendBook();
+        break;
+    }
 }
 
 void DeskPanel::afterFailure() {

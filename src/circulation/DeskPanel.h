@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void scan(const QString& code);
     void loadLoans(const QString& readerCard);
     void clearScanBox();
     void afterFailure();

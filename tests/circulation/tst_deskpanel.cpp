@@ -377,7 +377,10 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
     QSqlDatabase other = Database::open(f.dataDir(), Settings{}, QStringLiteral("other-desk"), &error);
     QVERIFY2(other.isValid(), qPrintable(error));
     Sql::run(other, QStringLiteral("BEGIN IMMEDIATE"));
+    QStringList whileShown; // the indicator and the scan box while the message is shown
+    f.messages.onMessage = [&](const QString&) { whileShown << label("Label18") << scanBox()->text(); };
     scan(code);
+    f.messages.onMessage = nullptr;
     Sql::run(other, QStringLiteral("ROLLBACK"));
     other.close();
     other = QSqlDatabase();
@@ -388,7 +391,9 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
     QVERIFY2(shown.startsWith(action + QStringLiteral("没有完成：")), qPrintable(shown));
     QVERIFY2(shown.contains(Database::filePath(f.dataDir())), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("占用")), qPrintable(shown));
-    // Ready for the next scan; nothing claims the operation that didn't happen.
+    // Ready for the next scan; nothing claims the operation that didn't happen,
+    // not even while the message is shown.
+    QCOMPARE(whileShown, (QStringList{QString(), QString()}));
     QCOMPARE(scanBox()->text(), QString());
     QVERIFY(scanBox()->hasFocus());
     QCOMPARE(label("Label18"), QString());
