@@ -263,6 +263,8 @@ void DatabaseProblemsTest::failedWriteRollsBack_data() {
     QTest::newRow("held write lock of another connection")
         << DatabaseProblem::Kind::Locked << QStringLiteral("正被另一个程序或另一台服务台占用");
     QTest::newRow("disk full") << DatabaseProblem::Kind::DiskFull << QStringLiteral("磁盘已满");
+    QTest::newRow("file made read-only while open")
+        << DatabaseProblem::Kind::ReadOnlyFile << QStringLiteral("是只读的，无法写入");
 }
 
 void DatabaseProblemsTest::failedWriteRollsBack() {
@@ -277,6 +279,8 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
         if (!disk->ok())
             QSKIP("mounting a small tmpfs is not allowed here (root without CAP_SYS_ADMIN)");
     }
+    if (problem == DatabaseProblem::Kind::ReadOnlyFile && !isRoot())
+        QSKIP("permissions don't stop a file that is already open; only root may mark it immutable");
     QString error;
     QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
     {
@@ -291,12 +295,21 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
         {
             QSqlDatabase other = Database::open(dir.path(), Settings{}, holder, &error);
             QVERIFY2(other.isValid(), qPrintable(error));
+            // The database and its write-ahead log, marked immutable while open.
+            std::unique_ptr<Immutable> readOnlyFile;
+            std::unique_ptr<Immutable> readOnlyLog;
             if (problem == DatabaseProblem::Kind::Locked) {
                 // The wait for the lock, shortened from the program's own.
                 Sql::run(db, QStringLiteral("PRAGMA busy_timeout=100"));
                 Sql::run(other, QStringLiteral("BEGIN IMMEDIATE"));
-            } else {
+            } else if (problem == DatabaseProblem::Kind::DiskFull) {
                 QVERIFY(fill(dir.path()));
+            } else {
+                const QString file = Database::filePath(dir.path());
+                readOnlyFile = std::make_unique<Immutable>(file);
+                readOnlyLog = std::make_unique<Immutable>(file + QStringLiteral("-wal"));
+                if (!readOnlyFile->ok() || !readOnlyLog->ok())
+                    QSKIP("the file system of the temporary folder can't mark a file immutable (chattr +i)");
             }
 
             try {
@@ -311,8 +324,10 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
 
             if (problem == DatabaseProblem::Kind::Locked)
                 Sql::run(other, QStringLiteral("ROLLBACK"));
-            else
+            else if (problem == DatabaseProblem::Kind::DiskFull)
                 QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+            readOnlyFile.reset();
+            readOnlyLog.reset();
             other.close();
         }
         QSqlDatabase::removeDatabase(holder);
