@@ -138,8 +138,11 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
     QString problem;
     if (!db.open()) {
         const QSqlError failure = db.lastError();
-        problem = DatabaseProblem::describe(DatabaseProblem::classify(failure, db),
-                                            DatabaseProblem::fileOf(db), failure.text());
+        const DatabaseProblem::Kind kind = DatabaseProblem::classify(failure, db);
+        problem =
+            kind == DatabaseProblem::Kind::Other
+                ? QStringLiteral("无法打开数据库 %1：%2").arg(DatabaseProblem::fileOf(db), failure.text())
+                : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
     } else if (problem = DatabaseProblem::checkUsable(db); problem.isEmpty()) {
         const QStringList present = db.tables();
         for (const char* table : tables) {
