@@ -27,7 +27,7 @@
 
 namespace {
 
-enum class State { Missing, TextFile, ReadOnlyFolder, ReadOnlyFile, UnreadableFile, OtherDatabase };
+enum class State { Missing, TextFile, Damaged, ReadOnlyFolder, ReadOnlyFile, UnreadableFile, OtherDatabase };
 
 const QString connection = QStringLiteral("probe");
 constexpr uid_t nobody = 65534;
@@ -164,6 +164,7 @@ void DatabaseProblemsTest::openNamesTheCause_data() {
     QTest::newRow("no file") << State::Missing << QStringLiteral("找不到数据库文件") << true;
     QTest::newRow("a text file named Folivant.db")
         << State::TextFile << QStringLiteral("不是数据库文件") << false;
+    QTest::newRow("database with a broken first page") << State::Damaged << QStringLiteral("已损坏") << false;
     QTest::newRow("healthy database in a read-only folder")
         << State::ReadOnlyFolder << QStringLiteral("所在的文件夹") << false;
     QTest::newRow("read-only file") << State::ReadOnlyFile << QStringLiteral("写入这个文件的权限") << false;
@@ -194,6 +195,15 @@ void DatabaseProblemsTest::openNamesTheCause() {
     case State::UnreadableFile:
         QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
         break;
+    case State::Damaged: {
+        // The header stays, the page header of the table list behind it is overwritten.
+        QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        damaged.seek(100);
+        damaged.write(QByteArray(40, '\xff'));
+        break;
+    }
     case State::OtherDatabase: {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(file);
