@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     QString error;
     context.db = Database::open(dataDir, context.settings, QStringLiteral("folivant"), &error);
     if (!context.db.isValid()) {
-        report(error + QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(dataDir), true);
+        report(error, true); // says how to create the database when it is absent
         return 2;
     }
 

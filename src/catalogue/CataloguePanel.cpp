@@ -170,8 +170,10 @@ void CataloguePanel::MSHFlexGrid1_Click() {
 
 void CataloguePanel::Command1_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("新增图书");
+    guarded(messages, action, [&] {
         const Catalogue::AddResult result = m_catalogue.add(entry());
+        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
         if (!result.added()) {
             messages.inform(result.refusal);
             return;
@@ -192,11 +194,13 @@ void CataloguePanel::Command1_Click() {
 
 void CataloguePanel::Command2_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("修改图书");
+    guarded(messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to change
         const Catalogue::ChangeResult result = m_catalogue.change(m_grid->text(row, 0).toInt(), entry());
+        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
         if (!result.refusal.isEmpty()) {
             messages.inform(result.refusal);
             return;
@@ -212,12 +216,14 @@ void CataloguePanel::Command2_Click() {
 }
 
 void CataloguePanel::Command5_Click() {
-    guarded(*m_context.messages, [&] {
+    QString action = QStringLiteral("删除图书");
+    guarded(*m_context.messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to delete
         const int number = m_grid->text(row, 0).toInt();
         const Catalogue::DeleteResult result = m_catalogue.remove(number);
+        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
         if (!result.deleted) { // the record is gone meanwhile: show what is stored
             requery();
             return;
@@ -235,7 +241,8 @@ void CataloguePanel::Command5_Click() {
 
 void CataloguePanel::Command7_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("清空图书目录");
+    guarded(messages, action, [&] {
         if (!messages.ask(Catalogue::clearQuestion())) {
             pause();
             requery();
@@ -243,6 +250,7 @@ void CataloguePanel::Command7_Click() {
         }
         if (!m_catalogue.clear())
             return; // an empty catalogue: nothing deleted, the loan records left alone
+        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
         pause();
         requery();
     });

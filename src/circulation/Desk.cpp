@@ -11,7 +11,9 @@
 
 namespace {
 
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 // "" rather than Null: the copy has been lent before and is in again.
 const QString returnedCard = QString::fromLatin1("");
@@ -21,15 +23,16 @@ const QString returnedCard = QString::fromLatin1("");
 Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
 
 std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
-    QSqlQuery q = Sql::run(m_db, QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE 阅览证 = ? ORDER BY ID"),
-                           {card});
+    QSqlQuery q = Sql::run(
+        m_db, QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE 阅览证 = ? ORDER BY ID"), {card});
     if (!q.next())
         return std::nullopt;
     return Reader{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))};
 }
 
 Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? LIMIT 1"), {barcode}).isValid())
+    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? LIMIT 1"), {barcode})
+             .isValid())
         return Action::UnknownBook;
     if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? AND 阅览证 = ? LIMIT 1"),
                     {barcode, readerCard})
@@ -55,13 +58,14 @@ Desk::Result Desk::scanBarcode(const QString& barcode, const QString& readerCard
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
-    QSqlQuery copies = Sql::run(m_db,
-                                QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
-                                               "图书目录.书名, 图书目录.金额, 图书目录.ID "
-                                               "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
-                                               "WHERE 图书目录.条形码 = ? "
-                                               "ORDER BY 图书目录.阅览证 DESC, 图书目录.ID"),
-                                {barcode});
+    QSqlQuery copies =
+        Sql::run(m_db,
+                 QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
+                                "图书目录.书名, 图书目录.金额, 图书目录.ID "
+                                "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
+                                "WHERE 图书目录.条形码 = ? "
+                                "ORDER BY 图书目录.阅览证 DESC, 图书目录.ID"),
+                 {barcode});
     QStringList holders;
     QString title;
     Result result;
@@ -76,7 +80,8 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
             result.copy.price = textOf(copies.value(5));
             break;
         }
-        holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') + QLatin1Char(' ');
+        holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') +
+                       QLatin1Char(' ');
         title = textOf(copies.value(4));
     }
     copies.finish();
@@ -97,7 +102,8 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     const QString day = Dates::toStored(today);
     Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ?"),
              {readerCard, day, result.copy.id});
-    Sql::run(m_db, QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
+    Sql::run(m_db,
+             QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
              {readerCard, barcode, day, result.copy.id});
     transaction.commit();
 
@@ -126,17 +132,27 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     copies.finish();
 
     const QDate today = Dates::today();
-    // The open loan of this lending: same barcode, reader and lend day, not yet
-    // returned; of several such, the one written for this very copy first.
-    if (result.copy.lentOn.isValid()) {
+    const QString returnDay = Dates::toStored(today);
+    // The open loan of this copy, found by the copy's key: the barcode may
+    // have been changed since the lending, the key never is.
+    QSqlQuery closed = Sql::run(m_db,
+                                QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
+                                               "WHERE 书藉ID = ? AND 阅览证 = ? AND 入库时间 IS NULL"),
+                                {returnDay, result.copy.id, readerCard});
+    // A loan written without the copy's key is found by barcode, reader and
+    // lend day, as it was written; a loan that carries the key of another
+    // copy still out belongs to that copy and is left alone.
+    if (closed.numRowsAffected() == 0 && result.copy.lentOn.isValid()) {
         const QVariant loan = Sql::scalar(
             m_db,
             QStringLiteral("SELECT ID FROM 借阅记录 WHERE 条形码 = ? AND 阅览证 = ? AND 出借时间 = ? "
-                           "AND 入库时间 IS NULL ORDER BY (书藉ID = ?) DESC, ID LIMIT 1"),
-            {barcode, readerCard, Dates::toStored(result.copy.lentOn), result.copy.id});
+                           "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
+                           "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
+                           "ORDER BY ID LIMIT 1"),
+            {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
         if (loan.isValid())
             Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
-                     {Dates::toStored(today), loan});
+                     {returnDay, loan});
     }
     Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ?"),
              {returnedCard, result.copy.id});
@@ -148,11 +164,12 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
 }
 
 QString Desk::loansStatement() {
-    return QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
-                          "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
-                          "ON 图书目录.ID = 借阅记录.书藉ID "
-                          "WHERE 借阅记录.阅览证 = ? "
-                          "ORDER BY ") +
+    return QStringLiteral(
+               "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
+               "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
+               "ON 图书目录.ID = 借阅记录.书藉ID "
+               "WHERE 借阅记录.阅览证 = ? "
+               "ORDER BY ") +
            Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
            QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
 }

@@ -60,8 +60,10 @@ public:
     // then returned, then never lent) or, when none is free, names the holders.
     Result LendBook(const QString& barcode, const QString& readerCard);
 
-    // Takes back a copy with the barcode that the reader holds and closes the
-    // open loan record of its lend day.
+    // Takes back a copy with the barcode that the reader holds and closes its
+    // open loan: the one that carries the copy's key, or, for a loan written
+    // without the key, the one of the same barcode, reader and lend day. With
+    // no open loan at all the copy is taken back all the same.
     Result ReturnBook(const QString& barcode, const QString& readerCard);
 
     // The reader's loans as the loans grid shows them: open loans first,

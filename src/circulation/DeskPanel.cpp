@@ -104,9 +104,9 @@ void DeskPanel::clearScanBox() {
     m_text3->setFocus();
 }
 
-void DeskPanel::loadLoans() {
+void DeskPanel::loadLoans(const QString& readerCard) {
     m_grid->setColumnWidthsTwips(loansWidths);
-    m_grid->setStatement(Desk::loansStatement(), Desk::loansValues(m_currentReaderCard));
+    m_grid->setStatement(Desk::loansStatement(), Desk::loansValues(readerCard));
     m_grid->refresh();
 }
 
@@ -115,42 +115,72 @@ void DeskPanel::Text3_KeyPress(int keyAscii) {
         return;
     MessageService& messages = *m_context.messages;
     const QString code = m_text3->text();
-    guarded(messages, [&] {
-        if (Desk::isReaderCard(code)) {
-            const std::optional<Desk::Reader> reader = m_desk.findReader(code);
-            if (!reader) {
-                messages.inform(QStringLiteral("    无此阅览证号！"));
-                m_text3->clear();
-                return;
-            }
-            m_currentReaderCard = code;
-            m_label5->setText(reader->name);
-            m_label7->setText(reader->sex);
-            m_label28->setText(m_currentReaderCard);
-            loadLoans();
-            clearScanBox();
-            return;
-        }
-        if (m_currentReaderCard.isEmpty()) {
-            messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
-            clearScanBox();
-            return;
-        }
-        for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
-            value->clear();
-        switch (m_desk.decide(code, m_currentReaderCard)) {
-        case Desk::Action::UnknownBook:
-            messages.inform(QStringLiteral("在数据库中无此书藉！"));
-            clearScanBox();
-            break;
-        case Desk::Action::Return:
-            ReturnBook();
-            break;
-        case Desk::Action::Lend:
-            LendBook();
-            break;
+    m_action = Desk::isReaderCard(code) ? QStringLiteral("查找阅览证") : QStringLiteral("查找书籍");
+    m_bookPending = false;
+    guarded(messages, m_action, [&] {
+        try {
+            scan(code);
+        } catch (...) {
+            afterFailure(); // before the message: the panel shows only what is true
+            throw;
         }
     });
+}
+
+// One scan: a reader card, or a barcode lent or taken back for the current reader.
+void DeskPanel::scan(const QString& code) {
+    MessageService& messages = *m_context.messages;
+    if (Desk::isReaderCard(code)) {
+        const std::optional<Desk::Reader> reader = m_desk.findReader(code);
+        if (!reader) {
+            messages.inform(QStringLiteral("    无此阅览证号！"));
+            m_text3->clear();
+            return;
+        }
+        // The reader becomes current once the loans are read: a failure
+        // keeps the previous reader, as a failed lookup does.
+        loadLoans(code);
+        m_currentReaderCard = code;
+        m_label5->setText(reader->name);
+        m_label7->setText(reader->sex);
+        m_label28->setText(m_currentReaderCard);
+        clearScanBox();
+        return;
+    }
+    if (m_currentReaderCard.isEmpty()) {
+        messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+        clearScanBox();
+        return;
+    }
+    m_bookPending = true;
+    for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+        value->clear();
+    switch (m_desk.decide(code, m_currentReaderCard)) {
+    case Desk::Action::UnknownBook:
+        messages.inform(QStringLiteral("在数据库中无此书藉！"));
+        clearScanBox();
+        break;
+    case Desk::Action::Return:
+        ReturnBook();
+        break;
+    case Desk::Action::Lend:
+        LendBook();
+        break;
+    }
+}
+
+void DeskPanel::afterFailure() {
+    // A lending or return that failed has been rolled back: the indicator and
+    // the book details must not show it as done.
+    if (m_bookPending) {
+        m_label18->clear();
+        m_label25->hide();
+        m_label26->hide();
+        for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+            value->clear();
+    }
+    // Ready for the next scan, as after every other scan.
+    clearScanBox();
 }
 
 void DeskPanel::showCopy(const Desk::Copy& copy) {
@@ -164,7 +194,10 @@ void DeskPanel::LendBook() {
     m_label18->setText(QStringLiteral("出借"));
     m_label25->show();
     m_label26->hide();
+    m_action = QStringLiteral("出借");
     const Desk::Result result = m_desk.LendBook(m_text3->text(), m_currentReaderCard);
+    m_bookPending = false;
+    m_action = QStringLiteral("读取借阅记录");
     if (result.outcome != Desk::Outcome::Lent) {
         m_label18->setText(QStringLiteral("未识别"));
         m_label25->hide();
@@ -175,7 +208,7 @@ void DeskPanel::LendBook() {
     }
     showCopy(result.copy);
     Pause::wait(m_context.settings.pauseMilliseconds);
-    loadLoans();
+    loadLoans(m_currentReaderCard);
     clearScanBox();
 }
 
@@ -183,7 +216,10 @@ void DeskPanel::ReturnBook() {
     m_label18->setText(QStringLiteral("入库"));
     m_label25->hide();
     m_label26->show();
+    m_action = QStringLiteral("归还");
     const Desk::Result result = m_desk.ReturnBook(m_text3->text(), m_currentReaderCard);
+    m_bookPending = false;
+    m_action = QStringLiteral("读取借阅记录");
     if (result.outcome != Desk::Outcome::Returned) {
         m_context.messages->inform(result.message);
         clearScanBox();
@@ -192,6 +228,6 @@ void DeskPanel::ReturnBook() {
     showCopy(result.copy);
     m_label17->setText(Dates::toDisplay(result.copy.returnedOn));
     Pause::wait(m_context.settings.pauseMilliseconds);
-    loadLoans();
+    loadLoans(m_currentReaderCard);
     clearScanBox();
 }

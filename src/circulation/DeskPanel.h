@@ -32,13 +32,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void loadLoans();
+    void scan(const QString& code);
+    void loadLoans(const QString& readerCard);
     void clearScanBox();
+    void afterFailure();
     void showCopy(const Desk::Copy& copy);
 
     PanelContext m_context;
     Desk m_desk;
     QString m_currentReaderCard;
+    // The action under way, as a failure message names it.
+    QString m_action;
+    // A lending or return has begun and not yet been shown as done.
+    bool m_bookPending = false;
 
     QGroupBox* m_frame5;
     QGroupBox* m_frame6;

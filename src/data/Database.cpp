@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/DatabaseError.h"
+#include "data/DatabaseProblem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,7 +86,8 @@ bool Database::create(const QString& dataDir, QString* error) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open()) {
-            *error = QStringLiteral("无法创建数据库文件 %1：%2").arg(path, db.lastError().text());
+            *error =
+                QStringLiteral("无法创建数据库文件：%1").arg(DatabaseError(db.lastError(), db).message());
             ok = false;
         } else {
             configure(db);
@@ -93,7 +95,8 @@ bool Database::create(const QString& dataDir, QString* error) {
             QSqlQuery q(db);
             for (const char* statement : schema) {
                 if (!q.exec(QString::fromUtf8(statement))) {
-                    *error = QStringLiteral("无法建立数据库结构：%1").arg(q.lastError().text());
+                    *error = QStringLiteral("无法建立数据库结构：%1")
+                                 .arg(DatabaseError(q.lastError(), db).message());
                     ok = false;
                     break;
                 }
@@ -117,7 +120,7 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
     if (settings.driver == QStringLiteral("QSQLITE")) {
         const QString path = filePath(dataDir);
         if (!QFileInfo::exists(path)) {
-            *error = QStringLiteral("找不到数据库文件 %1。").arg(path);
+            *error = DatabaseProblem::absent(path, dataDir);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             return {};
@@ -131,20 +134,27 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
         db.setUserName(settings.userName);
         db.setPassword(settings.password);
     }
+    // SQLite's own error says what is wrong: worded, not swallowed.
     QString problem;
     if (!db.open()) {
-        problem = db.lastError().text();
-    } else {
+        const QSqlError failure = db.lastError();
+        const DatabaseProblem::Kind kind = DatabaseProblem::classify(failure, db);
+        problem =
+            kind == DatabaseProblem::Kind::Other
+                ? QStringLiteral("无法打开数据库 %1：%2").arg(DatabaseProblem::fileOf(db), failure.text())
+                : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
+    } else if (problem = DatabaseProblem::checkUsable(db); problem.isEmpty()) {
         const QStringList present = db.tables();
         for (const char* table : tables) {
             if (!present.contains(QString::fromUtf8(table))) {
-                problem = QStringLiteral("缺少数据表 %1").arg(QString::fromUtf8(table));
+                problem = QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。")
+                              .arg(DatabaseProblem::fileOf(db), QString::fromUtf8(table));
                 break;
             }
         }
     }
     if (!problem.isEmpty()) {
-        *error = QStringLiteral("无法打开数据库 %1：%2").arg(filePath(dataDir), problem);
+        *error = problem;
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
@@ -157,14 +167,14 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
 QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionName) {
     QSqlDatabase copy = QSqlDatabase::cloneDatabase(db, connectionName);
     if (!copy.open())
-        throw DatabaseError(copy.lastError().text());
+        throw DatabaseError(copy.lastError(), copy);
     configure(copy);
     return copy;
 }
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     if (!m_db.transaction())
-        throw DatabaseError(m_db.lastError().text());
+        throw DatabaseError(m_db.lastError(), m_db);
     m_open = true;
 }
 
@@ -175,27 +185,42 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QString text = m_db.lastError().text();
+        const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        throw DatabaseError(text);
+        throw DatabaseError(error, m_db);
     }
     m_open = false;
 }
 
 namespace Sql {
 
+namespace {
+
+// The connection a query runs on (each connection has a driver of its own),
+// so that its error can name the database file.
+QSqlDatabase connectionOf(const QSqlQuery& query) {
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db;
+    }
+    return {};
+}
+
+} // namespace
+
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError(q.lastError(), db);
     return q;
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError(), connectionOf(query));
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {

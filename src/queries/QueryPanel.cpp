@@ -210,7 +210,8 @@ void QueryPanel::Command18_Click() {
                                      "请确认是否真的需要删除？")))
         return;
     bool deleted = false;
-    if (!guarded(messages, [&] { deleted = LoanQueries::deleteReturnedLoans(m_context.db); }))
+    if (!guarded(messages, QStringLiteral("删除已归还的借阅记录"),
+                 [&] { deleted = LoanQueries::deleteReturnedLoans(m_context.db); }))
         return;
     messages.inform(QStringLiteral("所有阅览者的借阅记录全部清空！"));
     if (!deleted)

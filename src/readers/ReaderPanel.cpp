@@ -145,8 +145,10 @@ void ReaderPanel::MSHFlexGrid3_Click() {
 
 void ReaderPanel::Command3_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("新增借阅人员");
+    guarded(messages, action, [&] {
         const Readers::Result result = m_readers.add(typedReader());
+        action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         if (!result.done()) {
             messages.inform(result.message);
             return;
@@ -159,11 +161,13 @@ void ReaderPanel::Command3_Click() {
 
 void ReaderPanel::Command4_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("修改借阅人员");
+    guarded(messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no reader row to change
         const Readers::Result result = m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
+        action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         if (result.outcome == Readers::Outcome::NoReader)
             return;
         if (!result.done()) {
@@ -178,10 +182,12 @@ void ReaderPanel::Command4_Click() {
 
 void ReaderPanel::Command6_Click() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
+    QString action = QStringLiteral("清空借阅人员");
+    guarded(messages, action, [&] {
         if (messages.ask(QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
             if (!m_readers.clear())
                 return; // an empty register: nothing to delete, nothing to show anew
+            action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         }
         Pause::wait(m_context.settings.pauseMilliseconds);
         m_grid->refresh();

@@ -1,8 +1,10 @@
 // The desk's rules without a window: lending and returning write all or nothing.
 #include "FormFixture.h"
+#include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
+#include "data/Invariants.h"
 
 #include <QTest>
 
@@ -12,16 +14,42 @@ private Q_SLOTS:
     void failedLendWritesNothing();
     void failedReturnWritesNothing();
     void returnClosesTheLoanOfThatCopy();
+    void returnOfARebarcodedCopyClosesItsLoan();
+    void returnClosesALoanWrittenWithoutTheKey();
+    void returnWithoutItsLoanLeavesOtherLoansOpen();
 };
+
+namespace {
+
+QStringList violations(const QSqlDatabase& db) {
+    QStringList texts;
+    for (const Invariants::Violation& violation : Invariants::check(db))
+        texts << violation.text;
+    return texts;
+}
+
+// The reader's loans as the loans grid lists them, open ones without a return day.
+int openLoansListed(FormFixture& f, const QString& card) {
+    int open = 0;
+    for (const QVariantList& row : f.rows(Desk::loansStatement(), Desk::loansValues(card)))
+        open += row.at(4).isNull() ? 1 : 0;
+    return open;
+}
+
+} // namespace
 
 void DeskTest::failedLendWritesNothing() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
-    f.exec(QStringLiteral("CREATE TRIGGER no_loans BEFORE INSERT ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    f.exec(QStringLiteral(
+        "CREATE TRIGGER no_loans BEFORE INSERT ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     Desk desk(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NOT NULL OR 出借时间 IS NOT NULL")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NOT NULL OR 出借时间 IS NOT NULL"))
+                 .toInt(),
+             0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
 }
 
@@ -31,7 +59,8 @@ void DeskTest::failedReturnWritesNothing() {
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     Desk desk(f.db());
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
-    f.exec(QStringLiteral("CREATE TRIGGER no_returns BEFORE UPDATE OF 出借时间 ON 图书目录 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    f.exec(QStringLiteral("CREATE TRIGGER no_returns BEFORE UPDATE OF 出借时间 ON 图书目录 BEGIN SELECT "
+                          "RAISE(ABORT, 'locked'); END"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001")));
     // The loan stays open and the copy out: the loan record was not closed on its own.
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 1);
@@ -48,9 +77,82 @@ void DeskTest::returnClosesTheLoanOfThatCopy() {
     Desk desk(f.db());
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).copy.id, first);
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).copy.id, second);
-    QCOMPARE(desk.scanBarcode(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Returned);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT 书藉ID FROM 借阅记录 WHERE 入库时间 IS NULL")).toLongLong(), second);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {first}).toString(), QString());
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B-1"), QStringLiteral("00001")).outcome,
+             Desk::Outcome::Returned);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 书藉ID FROM 借阅记录 WHERE 入库时间 IS NULL")).toLongLong(),
+             second);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {first}).toString(),
+             QString());
+}
+
+void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
+    // Lent, then given a new barcode with 修改, then scanned by the new barcode.
+    FormFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    const qint64 copy = f.addBook(QStringLiteral("OLD-001"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    QCOMPARE(desk.scanBarcode(QStringLiteral("OLD-001"), QStringLiteral("00001")).outcome,
+             Desk::Outcome::Lent);
+    Catalogue catalogue(f.db());
+    QVERIFY(catalogue
+                .change(1, {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
+                            QStringLiteral("图书室")})
+                .changed);
+    QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 1);
+
+    const Desk::Result result = desk.scanBarcode(QStringLiteral("NEW-001"), QStringLiteral("00001"));
+    QCOMPARE(result.outcome, Desk::Outcome::Returned);
+    QCOMPARE(result.copy.id, copy);
+    QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 入库时间 FROM 借阅记录")),
+             (QList<QVariantList>{{QStringLiteral("OLD-001"), Dates::toStored(Dates::today())}}));
+    QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 0);
+    QCOMPARE(violations(f.db()), QStringList());
+    // In again: the next scan lends it anew.
+    QCOMPARE(desk.scanBarcode(QStringLiteral("NEW-001"), QStringLiteral("00001")).outcome,
+             Desk::Outcome::Lent);
+    QCOMPARE(violations(f.db()), QStringList());
+}
+
+void DeskTest::returnClosesALoanWrittenWithoutTheKey() {
+    FormFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-05-01'"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间) VALUES ('00001', 'B-1', '2026-04-30')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间) VALUES ('00001', 'B-1', '2026-05-01')"));
+    Desk desk(f.db());
+    QCOMPARE(desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome,
+             Desk::Outcome::Returned);
+    // The loan of the copy's lend day is closed, the other one is not touched.
+    QCOMPARE(f.rows(QStringLiteral("SELECT 出借时间, 入库时间 FROM 借阅记录 ORDER BY ID")),
+             (QList<QVariantList>{{QStringLiteral("2026-04-30"), QVariant()},
+                                  {QStringLiteral("2026-05-01"), Dates::toStored(Dates::today())}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 出借时间 FROM 图书目录")),
+             (QList<QVariantList>{{QStringLiteral(""), QVariant()}}));
+}
+
+void DeskTest::returnWithoutItsLoanLeavesOtherLoansOpen() {
+    // Two copies of one barcode lent to one reader on one day; the first
+    // copy's loan is gone. Its return takes the copy back and leaves the
+    // second copy's loan open, as the second copy is still out.
+    FormFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    const qint64 first = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    const qint64 second = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).copy.id, first);
+    QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).copy.id, second);
+    f.exec(QStringLiteral("DELETE FROM 借阅记录 WHERE 书藉ID = ?"), {first});
+
+    const Desk::Result result = desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+    QCOMPARE(result.outcome, Desk::Outcome::Returned);
+    QCOMPARE(result.copy.id, first);
+    QCOMPARE(f.rows(QStringLiteral("SELECT 书藉ID, 入库时间 FROM 借阅记录")),
+             (QList<QVariantList>{{second, QVariant()}}));
+    QVERIFY(f.scalar(QStringLiteral("SELECT 出借时间 FROM 图书目录 WHERE ID = ?"), {first}).isNull());
+    QCOMPARE(violations(f.db()), QStringList());
 }
 
 QTEST_MAIN(DeskTest)

@@ -1,6 +1,7 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
 #include "circulation/DeskPanel.h"
+#include "data/Database.h"
 #include "data/Dates.h"
 #include "ui/DataGrid.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void valuesWithApostrophesAreLookedUp();
     void keepsLargeCopyKeysAndManyHolders();
     void realMessageBoxHasNoIcon();
+    void failedScanLeavesTheDeskReady_data();
+    void failedScanLeavesTheDeskReady();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -344,6 +347,69 @@ void DeskPanelTest::realMessageBoxHasNoIcon() {
     QCOMPARE(caption, QStringLiteral("FolivantV1.6"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons.size(), 1);
+}
+
+void DeskPanelTest::failedScanLeavesTheDeskReady_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("indicator"); // once the lock is gone
+    QTest::newRow("lending") << QStringLiteral("A-2") << QStringLiteral("出借") << QStringLiteral("出借");
+    QTest::newRow("return") << QStringLiteral("A-1") << QStringLiteral("归还") << QStringLiteral("入库");
+}
+
+void DeskPanelTest::failedScanLeavesTheDeskReady() {
+    // Another desk holds the database for writing past the wait.
+    QFETCH(QString, code);
+    QFETCH(QString, action);
+    QFETCH(QString, indicator);
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("A-2"), QStringLiteral("《水浒传》"));
+    openDesk();
+    scan(QStringLiteral("10001"));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    const QList<QVariantList> stored = f.rows(QStringLiteral("SELECT * FROM 借阅记录"));
+
+    f.exec(QStringLiteral("PRAGMA busy_timeout=100")); // the program's own wait, shortened
+    QString error;
+    QSqlDatabase other = Database::open(f.dataDir(), Settings{}, QStringLiteral("other-desk"), &error);
+    QVERIFY2(other.isValid(), qPrintable(error));
+    Sql::run(other, QStringLiteral("BEGIN IMMEDIATE"));
+    QStringList whileShown; // the indicator and the scan box while the message is shown
+    f.messages.onMessage = [&](const QString&) { whileShown << label("Label18") << scanBox()->text(); };
+    scan(code);
+    f.messages.onMessage = nullptr;
+    Sql::run(other, QStringLiteral("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+
+    QCOMPARE(f.messages.shown.size(), 1);
+    const QString shown = f.messages.shown.first();
+    QVERIFY2(shown.startsWith(action + QStringLiteral("没有完成：")), qPrintable(shown));
+    QVERIFY2(shown.contains(Database::filePath(f.dataDir())), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("占用")), qPrintable(shown));
+    // Ready for the next scan; nothing claims the operation that didn't happen,
+    // not even while the message is shown.
+    QCOMPARE(whileShown, (QStringList{QString(), QString()}));
+    QCOMPARE(scanBox()->text(), QString());
+    QVERIFY(scanBox()->hasFocus());
+    QCOMPARE(label("Label18"), QString());
+    QVERIFY(!visible("Label25"));
+    QVERIFY(!visible("Label26"));
+    for (const char* detail : {"Label11", "Label9", "Label13", "Label15", "Label17"})
+        QCOMPARE(label(detail), QString());
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 借阅记录")), stored);
+    QCOMPARE(grid()->rowCountAll(), 1);
+    QCOMPARE(grid()->text(1, 4), QString());
+
+    f.messages.clear();
+    scan(code);
+    QCOMPARE(f.messages.shown, QStringList());
+    QCOMPARE(label("Label18"), indicator);
+    QCOMPARE(label("Label11"), code);
 }
 
 QTEST_MAIN(DeskPanelTest)

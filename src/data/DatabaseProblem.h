@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// What went wrong with the database, in words a librarian understands: the
+// engine's own error is sorted into the causes a person can do something
+// about, and each is worded naming the file.
+namespace DatabaseProblem {
+
+enum class Kind {
+    Other,          // none of the below: the engine's text is shown
+    Missing,        // the file is not there
+    NotADatabase,   // the file is something else (a text file, a workbook)
+    Damaged,        // a database file whose content is broken
+    NoPermission,   // the user may not read the file
+    ReadOnlyFolder, // the folder can't be written (a read-only share or mount, no permission)
+    ReadOnlyFile,   // the file can't be written
+    DiskFull,
+    Locked, // another program or desk holds the database past the wait
+};
+
+// Sorts an error of the engine on the connection db. For SQLite the file and
+// its folder are looked at where the engine's code alone doesn't tell (an
+// open that fails may be a missing file, a read-only folder or a file the
+// user may not read).
+Kind classify(const QSqlError& error, const QSqlDatabase& db);
+
+// The cause in one or two sentences naming the file; `detail` (the engine's
+// text) is shown only for Other.
+QString describe(Kind kind, const QString& file, const QString& detail);
+
+// After an open that succeeded: reads the database once for real and makes
+// sure an SQLite file and its folder can be written, as every action at the
+// desk writes. Empty when the database is usable, the worded cause otherwise.
+QString checkUsable(const QSqlDatabase& db);
+
+// The message for an SQLite file that is not there: how to create it with
+// --init when it is absent, the missing permission when the folder can't be
+// looked into.
+QString absent(const QString& file, const QString& dataDir);
+
+// The database a connection works on as a message names it: the file, or a
+// server engine's database and host.
+QString fileOf(const QSqlDatabase& db);
+
+} // namespace DatabaseProblem
