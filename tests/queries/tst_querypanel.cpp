@@ -373,6 +373,7 @@ void QueryPanelTest::deletionKeepsOpenLoansAndRerunsLastQuery() {
     f.messages.answers << true;
     f.click(QStringLiteral("Command18"));
     QCOMPARE(f.messages.asked, QStringList{deletionWarning});
+    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
     QCOMPARE(f.messages.shown, QStringList{deletionDone});
     // Every open loan stays, that of the deleted copy too; so does the loan whose return day is empty text.
     QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 出借时间 FROM 借阅记录 ORDER BY ID")),
