@@ -69,8 +69,7 @@ void CaptionStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
     }
     const QPen savedPen = painter->pen();
     if (textRole != QPalette::NoRole)
-        painter->setPen(QPen(palette.brush(enabled ? QPalette::Active : QPalette::Disabled, textRole),
-                             savedPen.widthF()));
+        painter->setPen(QPen(palette.brush(textRole), savedPen.widthF())); // the caller's colour group
     const int aligned = QStyle::visualAlignment(painter->layoutDirection(), Qt::Alignment(flags)) |
                         (flags & ~Qt::AlignHorizontal_Mask);
     for (const Line& line : layOut(painter->font(), rect, aligned, text))
@@ -91,7 +90,6 @@ void apply(QApplication& app) {
     applied = true;
     QApplication::setStyle(new CaptionStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     Layout::installFontSubstitutions();
-    QLocale::setDefault(chinese());
     auto* translator = new QTranslator(&app);
     if (translator->load(chinese(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
