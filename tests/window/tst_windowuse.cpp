@@ -297,7 +297,8 @@ void WindowUseTest::commandsActOnTheRowShown() {
         QTest::keyClick(grid, Qt::Key_Tab);
         QVERIFY(!grid->hasFocus()); // Tab leaves the grid
     } else if (way == QLatin1String("typed letter")) {
-        QTest::keyClicks(grid, catalogue ? QStringLiteral("B") : QStringLiteral("R"));
+        // The first character of the clicked column's texts: titles 《书n》, names 读者n.
+        FormFixture::type(grid, catalogue ? QStringLiteral("《") : QStringLiteral("读"));
     } else if (way == QLatin1String("right click")) {
         QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, rowPoint(4));
     } else if (way == QLatin1String("drag")) {
@@ -382,6 +383,8 @@ void WindowUseTest::namesCanBeTypedInChinese() {
     auto* edit = f().find<QLineEdit>(box);
     f().clickAt(edit);
     QCOMPARE(QApplication::focusWidget(), edit);
+    // The widget's input method switch, which the window system's input method follows.
+    QVERIFY(edit->testAttribute(Qt::WA_InputMethodEnabled));
     // What an input method asks the box that has the focus.
     QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
     QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
