@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libzip-dev libpugixml-dev
-  fonts-noto-cjk xdg-utils
+  fonts-noto-cjk qt6-translations-l10n xdg-utils
   python3-openpyxl
   mdbtools
 )

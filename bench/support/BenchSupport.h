@@ -61,7 +61,7 @@ inline double elapsedMs(const QElapsedTimer& timer) {
 class SilentMessages : public MessageService {
 public:
     void inform(const QString& text) override { shown << text; }
-    bool ask(const QString& text) override {
+    bool ask(const QString& text, Answer = Answer::No) override {
         asked << text;
         return true;
     }

@@ -49,6 +49,7 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_image1->setPixmap(QPixmap(QStringLiteral(":/picture.jpg")));
     m_image1->setScaledContents(true);
     Layout::place(m_image1, 120, 120, 11520, 5400);
+    m_image1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_frame16 = new BusyNotice(client); // placed now, raised below
     m_context.busy = m_frame16;
@@ -56,16 +57,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_frame4 = new DeskPanel(m_context, client);
     m_frame9 = new ReaderPanel(m_context, client);
 
-    m_calendar1 = new QCalendarWidget(client);
-    m_calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Layout::place(m_calendar1, 1320, 2280, 2655, 2175);
-    m_calendar2 = new QCalendarWidget(client);
-    m_calendar2->setObjectName(QStringLiteral("Calendar2"));
-    Layout::place(m_calendar2, 1320, 2640, 2655, 2175);
-    for (QCalendarWidget* calendar : {m_calendar1, m_calendar2}) {
-        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendar->hide();
-    }
+    m_calendar1 = Controls::monthCalendar(client, QStringLiteral("Calendar1"), 1320, 2280, 2655, 2175);
+    m_calendar2 = Controls::monthCalendar(client, QStringLiteral("Calendar2"), 1320, 2640, 2655, 2175);
+    m_calendar1->hide();
+    m_calendar2->hide();
     m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
 
     m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440, 7935, 1695);

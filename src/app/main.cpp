@@ -4,13 +4,12 @@
 #include "data/Workbooks.h"
 #include "migration/MdbImport.h"
 #include "spreadsheet/Workbook.h"
-#include "ui/Layout.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <cstdio>
 
 namespace {
@@ -31,8 +30,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folivant"));
     QApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Layout::installFontSubstitutions();
+    Appearance::apply(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Folivant: the lending desk of a library room."));

@@ -29,7 +29,7 @@ void CataloguePanel::Command19_Click() {
             messages.inform(refusal);
             return;
         }
-        if (!messages.ask(import.confirmation()))
+        if (!messages.ask(import.confirmation(), MessageService::Answer::Yes))
             return;
         import.append(m_context.db);
         pause();

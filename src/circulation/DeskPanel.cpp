@@ -63,7 +63,9 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
 
     // Operation indicator
     m_frame7 = frame(this, QStringLiteral("Frame7"), QString(), 120, 3840, 3255, 1575);
-    m_label18 = label(m_frame7, QStringLiteral("Label18"), QString(), 960, 480, 1215, 495, Layout::songti(24, true));
+    // Wider than the layout's 1215, which holds two of the 24-point characters
+    // and not the three of 未识别; still clear of the two marks.
+    m_label18 = label(m_frame7, QStringLiteral("Label18"), QString(), 840, 480, 1575, 495, Layout::songti(24, true));
     m_label25 = label(m_frame7, QStringLiteral("Label25"), QStringLiteral("左"), 240, 840, 495, 495,
                       Layout::songti(21.75, true));
     m_label26 = label(m_frame7, QStringLiteral("Label26"), QStringLiteral("右"), 2520, 840, 495, 495,

@@ -2,6 +2,7 @@
 
 #include "data/Dates.h"
 #include "queries/LoanQueries.h"
+#include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QSqlQuery>
@@ -24,25 +25,6 @@ void writeText(ExportWorkbook& workbook, int row, int column, const QVariant& va
     const QString text = textOf(value);
     if (!text.isEmpty())
         workbook.setText(row, column, text);
-}
-
-// The price as the catalogue holds it: a number stays a number, text stays text.
-void writeStored(ExportWorkbook& workbook, int row, int column, const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        if (!value.isNull()) {
-            workbook.setNumber(row, column, value.toDouble());
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    writeText(workbook, row, column, value);
 }
 
 // A stored day as a date; a value that is not a day is kept as its text.
@@ -85,7 +67,7 @@ void writeBookList(ExportWorkbook& workbook, QSqlQuery& rows, const QString& kin
             workbook.setHorizontalAlignment(row, c, Alignment::Center);
         writeText(workbook, row, 1, rows.value(0));
         writeText(workbook, row, 2, rows.value(1));
-        writeStored(workbook, row, 3, rows.value(2));
+        ExportValues::writeAmount(workbook, row, 3, rows.value(2));
         const QVariant lent = rows.value(3);
         if (textOf(lent).isEmpty()) {
             workbook.setText(row, 4, QStringLiteral("在库"));
@@ -125,7 +107,7 @@ void writeLoanRecords(ExportWorkbook& workbook, QSqlQuery& rows, const QString& 
         for (int c = 1; c <= 4; ++c)
             workbook.setHorizontalAlignment(row, c, Alignment::Center);
         writeText(workbook, row, 1, rows.value(5));
-        writeStored(workbook, row, 2, rows.value(6));
+        ExportValues::writeAmount(workbook, row, 2, rows.value(6));
         workbook.setNumberFormat(row, 3, dayFormat);
         writeDay(workbook, row, 3, rows.value(7));
         workbook.setNumberFormat(row, 4, dayFormat);

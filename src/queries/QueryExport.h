@@ -12,7 +12,8 @@ class ExportWorkbook;
 // The two layouts of a query result in the export workbook. Each writer takes
 // the export statement's result standing on its first row and writes every
 // row from there. Text is written as text (a long barcode keeps its digits),
-// the price as it is stored, days as dates in the form yyyy-m-d.
+// the price as every export writes it (ExportValues::writeAmount), days as
+// dates in the form yyyy-m-d.
 namespace QueryExport {
 
 // A1 the title "<kind>查询记录", row 3 the headings, one row per copy from

@@ -56,8 +56,9 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, 
     m_command17 = button(frame17, QStringLiteral("Command17"), QStringLiteral("确定"), 1320, 1080, 615, 255);
     m_command16 = button(frame17, QStringLiteral("Command16"), QStringLiteral("终止日期 "), 120, 600, 885, 300);
     m_command15 = button(frame17, QStringLiteral("Command15"), QStringLiteral("起始日期"), 120, 240, 885, 300);
-    m_label37 = label(frame17, QStringLiteral("Label37"), QString(), 1080, 600, 855, 255);
-    m_label36 = label(frame17, QStringLiteral("Label36"), QString(), 1080, 240, 855, 255);
+    // 930 wide, not the layout's 855: a day like 2026-12-28 is wider than 855.
+    m_label37 = label(frame17, QStringLiteral("Label37"), QString(), 1080, 600, 930, 255);
+    m_label36 = label(frame17, QStringLiteral("Label36"), QString(), 1080, 240, 930, 255);
     for (QLabel* day : {m_label36, m_label37}) {
         QPalette palette = day->palette();
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));
@@ -76,10 +77,9 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, 
 
     QGroupBox* frame14 = frame(this, QStringLiteral("Frame14"), QStringLiteral("个人借阅模糊查找"), 120, 1560, 2055, 1125);
     m_text10 = lineEdit(frame14, QStringLiteral("Text10"), 160, 480, 1695, 345, Layout::songti(12));
-    scannerInput(m_text10);
     // A card is scanned or typed in Latin letters, but a name is typed in
     // Chinese: the box starts in Latin and the input method can be switched on.
-    m_text10->setAttribute(Qt::WA_InputMethodEnabled, true);
+    scannerInput(m_text10);
     label(frame14, QStringLiteral("Label30"), QStringLiteral("以回车键确认"), 360, 840, 1335, 255, Layout::songti(9, true));
     labelFor(label(frame14, QStringLiteral("Label31"), QStringLiteral("请输入阅览证号或姓名"), 120, 240, 1815, 375),
              m_text10);

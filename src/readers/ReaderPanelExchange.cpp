@@ -39,7 +39,7 @@ void ReaderPanel::Command13_Click() {
                 messages.inform(refusal);
                 return;
             }
-            if (!messages.ask(import.confirmation()))
+            if (!messages.ask(import.confirmation(), MessageService::Answer::Yes))
                 return;
             showBusy(ReaderImport::writingNotice());
             import.append(m_context.db);

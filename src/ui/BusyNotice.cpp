@@ -1,5 +1,6 @@
 #include "ui/BusyNotice.h"
 
+#include "ui/Controls.h"
 #include "ui/Layout.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,13 @@ BusyNotice::BusyNotice(QWidget* parent) : QFrame(parent), m_label(new QLabel(thi
     m_label->setFont(Layout::songti(15));
     Layout::setTextColor(m_label, Layout::fromWindowsColor(Layout::redText));
     Layout::place(m_label, 360, 315, 6135, 375);
+    Controls::drawnOnContainer(m_label);
     hide();
 }
 
 void BusyNotice::showNotice(const QString& text) {
     m_label->setText(text);
-    show();
-    raise();
+    show(); // in its place in the stacking order, beneath the import notice and the calendars
     // The work that follows blocks the window: paint the notice first.
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,16 +1,45 @@
 #include "ui/Controls.h"
 
+#include "ui/Appearance.h"
 #include "ui/Layout.h"
 
+#include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 
 namespace Controls {
 
+void drawnOnContainer(QWidget* label) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->lower();
+}
+
 namespace {
+// A command button: Space and Enter click it when it has the focus.
+class CommandButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier && isEnabled()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 template <class W> W* setUp(W* widget, const QString& name, int left, int top, int width, int height,
                             const QFont& font) {
     widget->setObjectName(name);
@@ -35,12 +64,13 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     auto* l = setUp(new QLabel(caption, parent), name, left, top, width, height, font);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    drawnOnContainer(l);
     return l;
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                     int height, const QFont& font) {
-    auto* b = setUp(new QPushButton(caption, parent), name, left, top, width, height, font);
+    auto* b = setUp(new CommandButton(caption, parent), name, left, top, width, height, font);
     b->setAutoDefault(false);
     return b;
 }
@@ -63,8 +93,48 @@ void labelFor(QLabel* label, QWidget* box) {
 }
 
 void scannerInput(QLineEdit* box) {
-    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The input method stays available for names; it starts in Latin.
+    box->setAttribute(Qt::WA_InputMethodEnabled, true);
     box->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, int top, int width,
+                               int height) {
+    auto* calendar = setUp(new QCalendarWidget(parent), name, left, top, width, height, QFont());
+    calendar->setLocale(Appearance::chinese());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames); // 一 二 三 四 五 六 日
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Seven columns and seven rows share the box, whatever the font asks for.
+    if (auto* view = calendar->findChild<QTableView*>()) {
+        for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()}) {
+            header->setMinimumSectionSize(1);
+            header->setSectionResizeMode(QHeaderView::Stretch);
+        }
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    // The year before the month, as a Chinese calendar reads: 2026年 十二月.
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* yearEdit = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    if (month && year && month->parentWidget() &&
+        month->parentWidget()->layout() == year->parentWidget()->layout()) {
+        if (auto* bar = qobject_cast<QBoxLayout*>(month->parentWidget()->layout())) {
+            bar->removeWidget(year);
+            bar->insertWidget(bar->indexOf(month), year);
+            if (yearEdit) {
+                bar->removeWidget(yearEdit);
+                bar->insertWidget(bar->indexOf(month), yearEdit);
+                yearEdit->setSuffix(QStringLiteral("年"));
+            }
+        }
+        const auto nameYear = [year](int shownYear) { year->setText(QStringLiteral("%1年").arg(shownYear)); };
+        QObject::connect(calendar, &QCalendarWidget::currentPageChanged, year,
+                         [nameYear](int shownYear, int) { nameYear(shownYear); });
+        nameYear(calendar->yearShown());
+    }
+    return calendar;
 }
 
 void colourButton(QPushButton* button) { Layout::setBackground(button, Layout::fromWindowsColor(Layout::buttonColor)); }

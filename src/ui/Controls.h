@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QCalendarWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,10 +26,18 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int left, int top, int
 QPlainTextEdit* multiLineEdit(QWidget* parent, const QString& name, int left, int top, int width, int height,
                               const QFont& font = QFont());
 
+// A label or picture as the layout means it: drawn on its container beneath
+// every control there, and a click goes through it.
+void drawnOnContainer(QWidget* label);
 // The box takes the label's text as its accessible name.
 void labelFor(QLabel* label, QWidget* box);
-// A box that takes a scanner's keys as typed: no input method composes them.
+// A box that takes a scanner's keys as typed: the input method starts off
+// (Latin) when the box gets the focus, and the user can switch it on.
 void scannerInput(QLineEdit* box);
+// A month calendar that fits its box: Chinese month, year and weekdays, the
+// week from Monday, no week numbers.
+QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, int top, int width,
+                               int height);
 // The coloured buttons of the panels.
 void colourButton(QPushButton* button);
 

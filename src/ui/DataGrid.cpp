@@ -6,8 +6,12 @@
 #include "ui/Layout.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QWheelEvent>
 
 namespace {
 
@@ -220,6 +224,70 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QTableView(parent), m
     // The current row is shown by the focus frame; colour is the highlight's.
     setSelectionMode(QAbstractItemView::NoSelection);
     setWordWrap(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setTabKeyNavigation(false);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        bar->installEventFilter(this);
+}
+
+void DataGrid::clickIfMoved(int rowBefore) {
+    if (currentRow() != rowBefore && currentRow() > 0)
+        Q_EMIT clicked(currentIndex());
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QTableView::keyPressEvent(event);
+    clickIfMoved(before);
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    // Tabbing into a grid without a current row makes its first row current.
+    const int before = currentRow();
+    QTableView::focusInEvent(event);
+    clickIfMoved(before);
+}
+
+void DataGrid::keyboardSearch(const QString&) {}
+
+void DataGrid::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton
+                    ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                    : QPersistentModelIndex();
+    event->accept();
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        QTableView::mouseMoveEvent(event); // hovering
+    else
+        event->accept(); // dragging selects nothing and moves nothing
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed;
+    m_pressed = QPersistentModelIndex();
+    event->accept();
+    if (!click)
+        return;
+    setCurrentIndex(index);
+    Q_EMIT clicked(index);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void DataGrid::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()))
+        return true;
+    return QTableView::eventFilter(watched, event);
 }
 
 DataGrid::~DataGrid() {

@@ -79,6 +79,14 @@ private:
 // one row per result row, no fixed column. It reads through a connection of
 // its own, re-runs its statement on refresh() and keeps its current row.
 // Data rows are counted from 1, as the header row is row 0.
+//
+// The current row is the row whose record the panel shows and acts on, so it
+// moves only in ways that run the grid's click (clicked()): a left click on a
+// data row (press and release on the same row), or a key that moves it (the
+// arrows, Page Up and Page Down, Home and End), which ends with clicked() for
+// the new row. Headings are not buttons, Tab leaves the grid, typing searches
+// nothing, and the other mouse buttons, dragging and the wheel do nothing:
+// the wheel's paging is the window's (WheelPaging).
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -116,7 +124,22 @@ public:
 
     GridModel* gridModel() const { return m_model; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    void keyboardSearch(const QString& search) override;
+
 private:
+    // Runs the click when something other than a click moved the current row.
+    void clickIfMoved(int rowBefore);
     void applyWidths();
     int countRows() const;
 
@@ -127,4 +150,5 @@ private:
     QString m_countStatement;
     QVariantList m_values;
     QList<int> m_widths;
+    QPersistentModelIndex m_pressed; // where the left button went down
 };

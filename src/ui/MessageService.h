@@ -10,17 +10,21 @@ class QWidget;
 class MessageService {
 public:
     virtual ~MessageService() = default;
+    enum class Answer { Yes, No };
+
     virtual void inform(const QString& text) = 0;
-    // true for Yes
-    virtual bool ask(const QString& text) = 0;
+    // true for Yes. byDefault is the answer Enter gives: No for the questions
+    // before a deletion, so that a reflexive Enter deletes nothing.
+    virtual bool ask(const QString& text, Answer byDefault = Answer::No) = 0;
 };
 
-// The real thing: modal QMessageBox without icon, the window title as caption.
+// The real thing: modal QMessageBox without icon, the window title as caption,
+// its buttons 确定, 是 and 否.
 class MessageBoxService : public MessageService {
 public:
     explicit MessageBoxService(QWidget* parent) : m_parent(parent) {}
     void inform(const QString& text) override;
-    bool ask(const QString& text) override;
+    bool ask(const QString& text, Answer byDefault = Answer::No) override;
 
 private:
     QWidget* m_parent;

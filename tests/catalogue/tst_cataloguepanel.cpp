@@ -469,6 +469,7 @@ void CataloguePanelTest::clear() {
     f().messages.answers << answer;
     f().click(QStringLiteral("Command7"));
     QCOMPARE(f().messages.asked, QStringList{Catalogue::clearQuestion()});
+    QCOMPARE(f().messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
     QVERIFY(f().messages.unscripted.isEmpty());
     QVERIFY(f().messages.shown.isEmpty());
     QCOMPARE(count("图书目录"), copiesAfter + (copiesAfter ? 1 : 0));

@@ -7,6 +7,8 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
 #include "data/Workbooks.h"
+#include "queries/LoanQueries.h"
+#include "queries/QueryExport.h"
 #include "readers/ReaderExport.h"
 #include "readers/ReaderImport.h"
 #include "spreadsheet/Workbook.h"
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void catalogueList();
     void readerRegister();
     void createMissingWorkbooks();
+    void pricesByOneRuleInEveryExport_data();
+    void pricesByOneRuleInEveryExport();
 };
 
 namespace {
@@ -247,6 +251,70 @@ void ExchangeExportTest::createMissingWorkbooks() {
     QFile after(Workbooks::exportPath(dir.path()));
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);
+}
+
+void ExchangeExportTest::pricesByOneRuleInEveryExport_data() {
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("whole") << QStringLiteral("12") << true;
+    QTest::newRow("decimal with its zero") << QStringLiteral("25.50") << true;
+    QTest::newRow("negative") << QStringLiteral("-3.5") << true;
+    QTest::newRow("word") << QStringLiteral("免费") << false;
+    QTest::newRow("thousands comma") << QStringLiteral("1,000") << false;
+    QTest::newRow("leading zero") << QStringLiteral("007") << false;
+    QTest::newRow("exponent") << QStringLiteral("1e5") << false;
+    QTest::newRow("blank around") << QStringLiteral(" 12") << false;
+}
+
+// The catalogue export, the book list and the loan records of the queries
+// write one stored price the same way: a plain decimal as a number, anything
+// else as its text.
+void ExchangeExportTest::pricesByOneRuleInEveryExport() {
+    QFETCH(QString, price);
+    QFETCH(bool, number);
+    ExchangeData data;
+    addCopy(data, 1, QStringLiteral("A-1"), QStringLiteral("《书》"), price, QStringLiteral("图书室"));
+    data.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名) VALUES (1, '10001', '张三')"));
+    data.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) "
+                             "SELECT '10001', ID, '条形码', '2024-03-05', '2024-03-06' FROM 图书目录"));
+    const QString path = Workbooks::exportPath(data.dataDir());
+
+    struct Written {
+        const char* layout;
+        int row;
+        int column;
+    };
+    const Written layouts[] = {{"catalogue", 4, 3}, {"book list", 4, 3}, {"loan records", 10, 2}};
+    for (const Written& layout : layouts) {
+        QVERIFY(data.place(templatePath(), QFileInfo(path).fileName()));
+        const QString which = QString::fromLatin1(layout.layout);
+        exportInto(path, [&](spreadsheet::ExportWorkbook& book) {
+            if (which == QLatin1String("catalogue")) {
+                CatalogueExport::write(book, CatalogueExport::lines(data.db()));
+                return;
+            }
+            const bool books = which == QLatin1String("book list");
+            const QString kind = books ? LoanQueries::allBooksKind() : LoanQueries::personKind();
+            const auto query = LoanQueries::build(kind, {QString(), QStringLiteral("10001"), {}, {}});
+            QVERIFY(query);
+            const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);
+            QSqlQuery rows(data.db());
+            QVERIFY(rows.prepare(statement.text));
+            for (const QVariant& value : statement.values)
+                rows.addBindValue(value);
+            QVERIFY(rows.exec() && rows.next());
+            if (books)
+                QueryExport::writeBookList(book, rows, kind);
+            else
+                QueryExport::writeLoanRecords(book, rows, kind, {}, {});
+        });
+        const spreadsheet::Cell cell = spreadsheet::readActiveSheet(path).cell(layout.row, layout.column);
+        QCOMPARE(cell.kind, number ? Cell::Kind::Number : Cell::Kind::Text);
+        if (number)
+            QCOMPARE(cell.number, price.toDouble());
+        else
+            QCOMPARE(cell.text, price);
+    }
 }
 
 QTEST_GUILESS_MAIN(ExchangeExportTest)

@@ -140,6 +140,7 @@ void ExchangePanelsTest::catalogueImport() {
     QVERIFY(!notice->isVisible());
     QCOMPARE(f().messages.asked,
              QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")});
+    QCOMPARE(f().messages.defaults, QList{MessageService::Answer::Yes}); // Enter imports
     QVERIFY(f().messages.shown.isEmpty()); // success says nothing
 
     const QList<QVariantList> appended =
@@ -211,6 +212,7 @@ void ExchangePanelsTest::readerImport() {
              (QStringList{QStringLiteral("notice: ") + checking,
                           QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）"),
                           QStringLiteral("notice: ") + writing, QStringLiteral("     导入结束！")}));
+    QCOMPARE(f().messages.defaults, QList{MessageService::Answer::Yes}); // Enter imports
     QVERIFY(!f().form().busyNotice()->isVisible());
     QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 阅览证 FROM 用户数据 WHERE 序号 > 2 ORDER BY ID")),
              (QList<QVariantList>{{3, QStringLiteral("00001")},

@@ -373,6 +373,7 @@ void QueryPanelTest::deletionKeepsOpenLoansAndRerunsLastQuery() {
     f.messages.answers << true;
     f.click(QStringLiteral("Command18"));
     QCOMPARE(f.messages.asked, QStringList{deletionWarning});
+    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
     QCOMPARE(f.messages.shown, QStringList{deletionDone});
     // Every open loan stays, that of the deleted copy too; so does the loan whose return day is empty text.
     QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 出借时间 FROM 借阅记录 ORDER BY ID")),
@@ -456,11 +457,11 @@ void QueryPanelTest::exportBookList() {
     for (int c = 5; c <= 9; ++c)
         holder << sheet.text(5, c);
     QCOMPARE(holder, (QStringList{"10001", "张三", "女", "04311234567", "长春路1号"}));
-    // The long barcode keeps every digit, as text; the price as it is kept.
+    // The long barcode keeps every digit, as text; a plain price is a number, as in the catalogue export.
     QCOMPARE(sheet.cell(7, 1).kind, spreadsheet::Cell::Kind::Text);
     QCOMPARE(sheet.text(7, 1), longBarcode);
-    QCOMPARE(sheet.cell(7, 3).kind, spreadsheet::Cell::Kind::Text);
-    QCOMPARE(sheet.text(7, 3), QStringLiteral("40.00"));
+    QCOMPARE(sheet.cell(7, 3).kind, spreadsheet::Cell::Kind::Number);
+    QCOMPARE(sheet.cell(7, 3).number, 40.0);
 
     // The stock lists give their kind as the title.
     m_f->messages.clear();
@@ -493,7 +494,7 @@ void QueryPanelTest::exportLoansOfAPerson() {
     for (int r = 10; r <= sheet.lastRow(); ++r)
         rows << QStringList{sheet.text(r, 1), sheet.text(r, 2), sheet.text(r, 3), sheet.text(r, 4)};
     QCOMPARE(rows, (Rows{{"《水浒传》", "18", "2026-3-5", ""},
-                         {"《西游记》", "40.00", "2026-3-4", ""},
+                         {"《西游记》", "40", "2026-3-4", ""},
                          {"《红楼梦》", "25.5", "2026-3-1", "2026-3-5"},
                          {"《三国'演义》", "30", "2026-3-5", "2026-3-6"}}));
     QCOMPARE(sheet.cell(12, 4).kind, spreadsheet::Cell::Kind::Date);
@@ -637,7 +638,7 @@ print(json.dumps({"A1": cell("A1"), "B3": cell("B3"), "D4": cell("D4"), "A8": ce
     QCOMPARE(cell("A1"), (QVariantList{"所有书籍查询查询记录", "s", "General", "left"}));
     QCOMPARE(cell("B3"), (QVariantList{"书名", "s", "General", "center"}));
     QCOMPARE(cell("D4"), (QVariantList{"在库", "s", "General", "center"}));
-    QCOMPARE(cell("C4"), (QVariantList{"25.5", "s", "General", "center"}));
+    QCOMPARE(cell("C4"), (QVariantList{25.5, "n", "General", "center"})); // a plain price adds up
     QCOMPARE(cell("A8"), (QVariantList{longBarcode, "s", "General", "center"}));
     QCOMPARE(cell("D8"), (QVariantList{"2026-03-04", "d", "yyyy-m-d", "center"}));
     const QVariantList widths = o.value(QLatin1String("widths")).toVariant().toList();

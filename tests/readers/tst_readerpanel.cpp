@@ -281,6 +281,7 @@ void ReaderPanelTest::clear() {
     f.click(QStringLiteral("Command6"));
 
     QCOMPARE(f.messages.asked, QStringList{clearQuestion});
+    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(boxes(), (QStringList{"留着", "10009", "", "", ""}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NOT NULL")).toInt(),

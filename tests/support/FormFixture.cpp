@@ -2,8 +2,10 @@
 
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "ui/Appearance.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,8 @@ int fixtureCounter = 0;
 }
 
 FormFixture::FormFixture() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Appearance::apply(*app); // the style, fonts and translation of the program
     QString error;
     if (!Database::create(m_dir.path(), &error))
         qFatal("%s", qPrintable(error));
@@ -64,11 +68,29 @@ void FormFixture::typeAndEnter(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-void FormFixture::click(const QString& buttonName) {
-    auto* button = find<QPushButton>(buttonName);
-    if (!button->isVisible())
-        qWarning("clicking %s, which is not visible", qPrintable(buttonName));
-    QTest::mouseClick(button, Qt::LeftButton);
+void FormFixture::click(const QString& controlName) {
+    clickAt(find<QWidget>(controlName));
+}
+
+QRect FormFixture::shownRect(QWidget* control) const {
+    if (!control->isVisible())
+        return {};
+    QRect shown(control->mapTo(m_form.get(), QPoint(0, 0)), control->size());
+    for (QWidget* box = control->parentWidget(); box && box != m_form.get(); box = box->parentWidget())
+        shown &= QRect(box->mapTo(m_form.get(), QPoint(0, 0)), box->size());
+    return shown & m_form->rect();
+}
+
+QWidget* FormFixture::widgetAt(QPoint windowPoint) const {
+    return m_form->childAt(windowPoint);
+}
+
+void FormFixture::clickAt(QWidget* control, Qt::MouseButton button) {
+    const QRect shown = shownRect(control);
+    if (shown.isEmpty())
+        qWarning("clicking %s, which is not shown", qPrintable(control->objectName()));
+    const QPoint point = shown.center();
+    QTest::mouseClick(m_form->windowHandle(), button, Qt::NoModifier, point);
 }
 
 void FormFixture::trigger(const QString& actionName) { find<QAction>(actionName)->trigger(); }

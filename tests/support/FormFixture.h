@@ -36,7 +36,17 @@ public:
     static void type(QWidget* box, const QString& text);
     // Types the text into the box and presses Enter.
     static void typeAndEnter(QLineEdit* box, const QString& text);
-    void click(const QString& buttonName);
+    // Clicks the control's name at the centre of the part of it that is shown
+    // on the window: a press and release sent to the window at that point, so
+    // a control covered by another or cut off by its box fails as it fails a
+    // person.
+    void click(const QString& controlName);
+    void clickAt(QWidget* control, Qt::MouseButton button = Qt::LeftButton);
+    // Where the control is shown: its rectangle in window coordinates, cut to
+    // the boxes of its containers; empty when nothing of it is shown.
+    QRect shownRect(QWidget* control) const;
+    // The widget a click at this window point reaches.
+    QWidget* widgetAt(QPoint windowPoint) const;
     void trigger(const QString& actionName);
 
     // Straight to the database, for setting up and checking.

@@ -16,10 +16,11 @@ public:
             onMessage(text);
         shown << text;
     }
-    bool ask(const QString& text) override {
+    bool ask(const QString& text, Answer byDefault = Answer::No) override {
         if (onMessage)
             onMessage(text);
         asked << text;
+        defaults << byDefault;
         if (answers.isEmpty()) {
             unscripted << text;
             return false;
@@ -29,12 +30,14 @@ public:
     void clear() {
         shown.clear();
         asked.clear();
+        defaults.clear();
         unscripted.clear();
     }
 
     QStringList shown;
     QStringList asked;
     QStringList unscripted;
+    QList<Answer> defaults; // the default answer of each question asked
     QList<bool> answers;
     // Called as each message or question appears, to look at the window then.
     std::function<void(const QString&)> onMessage;

@@ -126,8 +126,8 @@ void WheelPagingTest::otherWheelEventsDoNotPage() {
     const int top = g->verticalScrollBar()->value();
     sendWheel(g->viewport(), delta, Qt::KeyboardModifiers(modifiers), Qt::MouseButtons(buttons));
     QCOMPARE(g->currentRow(), 100);
-    if (delta == QPoint(0, -240)) // passed on: the grid scrolls its view as it does by itself
-        QVERIFY(g->verticalScrollBar()->value() > top);
+    // Passed on, and the grid does nothing with the wheel by itself.
+    QCOMPARE(g->verticalScrollBar()->value(), top);
 }
 
 void WheelPagingTest::pagesTheFocusedGridWhereverTheWheelTurns() {
