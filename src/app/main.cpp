@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <cstdio>
@@ -29,6 +30,7 @@ public:
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         if (windowsShown()) {
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FolivantV1.6"), text, QMessageBox::Ok);
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
             box.exec();
         }
     }
@@ -38,6 +40,8 @@ public:
             return false;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FolivantV1.6"), text,
                         QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }

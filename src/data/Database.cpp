@@ -68,9 +68,7 @@ void configure(QSqlDatabase& db) {
 
 } // namespace
 
-QString Database::filePath(const QString& dataDir) {
-    return QDir(dataDir).absoluteFilePath(fileName());
-}
+QString Database::filePath(const QString& dataDir) { return QDir(dataDir).absoluteFilePath(fileName()); }
 
 bool Database::create(const QString& dataDir, QString* error) {
     const QString path = filePath(dataDir);

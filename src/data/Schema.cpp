@@ -118,8 +118,11 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
     }
     try {
         Transaction transaction(db);
-        applyFrom(db, result.from);
-        transaction.commit();
+        // Another desk on the same server may have upgraded it meanwhile.
+        if (version(db) == result.from) {
+            applyFrom(db, result.from);
+            transaction.commit();
+        }
     } catch (const DatabaseError& failure) {
         result.outcome = Upgrade::Refused;
         result.message = QStringLiteral("数据库 %1 从结构版本 %2 升级到 %3 失败：%4。数据库没有改变。")
