@@ -42,6 +42,10 @@ version="$(/usr/bin/folivant --version)"
 [ -s "$data/desk/Folivant.db" ] || fail "--init made no database"
 /usr/bin/folivant --check --data-dir "$data/desk" >/dev/null || fail "--check failed on a new database"
 FOLIVANT_DATA_DIR="$data/desk" /usr/bin/folivant --check >/dev/null || fail "FOLIVANT_DATA_DIR was not used"
+cp "$data/desk/Folivant.db" "$data/copy.db"
+echo n | /usr/bin/folivant --restore "$data/copy.db" --data-dir "$data/desk" >/dev/null && fail "--restore ran without a yes"
+echo y | /usr/bin/folivant --restore "$data/copy.db" --data-dir "$data/desk" >/dev/null || fail "--restore failed"
+ls "$data/desk/backups/"Folivant-*-before-restore.db >/dev/null || fail "--restore kept no copy of the replaced database"
 for file in /usr/share/applications/folivant.desktop /usr/share/icons/hicolor/48x48/apps/folivant.png \
   /usr/share/man/man1/folivant.1.gz /usr/share/doc/folivant/copyright /usr/share/doc/folivant/changelog.gz; do
   [ -s "$file" ] || fail "$file is missing"
