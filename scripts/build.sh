@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (program, tests and benchmarks).
+# Configures and builds into build/: the targets named, or everything
+# (program, tests and benchmarks) when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -7,4 +8,8 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libzip-dev libpugixml-dev
   fonts-noto-cjk qt6-translations-l10n xdg-utils
+  help2man dpkg-dev desktop-file-utils
   python3-openpyxl
   mdbtools
 )

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh folivant
 data_dir="${FOLIVANT_DATA_DIR:-$PWD/data}"
 if [ ! -e "$data_dir/Folivant.db" ]; then
   build/src/folivant --init --data-dir "$data_dir"

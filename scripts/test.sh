@@ -6,3 +6,6 @@ scripts/install-deps.sh
 scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+
+# The Debian package: built, installed, run and removed (as root; skipped otherwise).
+(cd .. && scripts/test-package.sh)

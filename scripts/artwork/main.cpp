@@ -1,5 +1,7 @@
 // Draws the window's decorative picture (1024 x 768 JPEG) and the program icon
-// (32 x 32, 256 colours). Run once by hand; the results live in resources/.
+// (32 x 32, 256 colours), and the icon at the sizes of the desktop's icon theme.
+// Run once by hand; the results live in resources/ and packaging/icons/.
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,6 +22,25 @@ static void drawShelf(QPainter& p, int y, int width, QRandomGenerator& rng) {
     p.fillRect(40, y, width - 80, 14, QColor(110, 72, 40));
 }
 
+// Two open pages on a blue cover with a red ribbon, drawn on a grid of 32.
+static QImage drawIcon(int size) {
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter q(&icon);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.scale(size / 32.0, size / 32.0);
+    q.setBrush(QColor(0, 128, 192));
+    q.setPen(Qt::NoPen);
+    q.drawRoundedRect(3, 4, 26, 24, 3, 3);
+    q.setBrush(QColor(250, 246, 236));
+    q.drawRect(7, 7, 8, 18);
+    q.drawRect(17, 7, 8, 18);
+    q.setBrush(QColor(192, 64, 32));
+    q.drawRect(15, 5, 2, 22);
+    q.end();
+    return icon;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -35,19 +56,16 @@ int main(int argc, char** argv) {
     p.end();
     picture.save(out + QStringLiteral("/picture.jpg"), "JPG", 85);
 
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::transparent);
-    QPainter q(&icon);
-    q.setRenderHint(QPainter::Antialiasing);
-    q.setBrush(QColor(0, 128, 192));
-    q.setPen(Qt::NoPen);
-    q.drawRoundedRect(3, 4, 26, 24, 3, 3);
-    q.setBrush(QColor(250, 246, 236));
-    q.drawRect(7, 7, 8, 18);
-    q.drawRect(17, 7, 8, 18);
-    q.setBrush(QColor(192, 64, 32));
-    q.drawRect(15, 5, 2, 22);
-    q.end();
-    icon.convertToFormat(QImage::Format_Indexed8).save(out + QStringLiteral("/folivant.png"));
+    drawIcon(32).convertToFormat(QImage::Format_Indexed8).save(out + QStringLiteral("/folivant.png"));
+
+    // The desktop's icon theme takes the same drawing at several sizes.
+    if (argc > 2) {
+        const QString theme = QString::fromLocal8Bit(argv[2]);
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            const QString dir = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+            QDir().mkpath(dir);
+            drawIcon(size).save(dir + QStringLiteral("/folivant.png"));
+        }
+    }
     return 0;
 }

@@ -1,98 +1,126 @@
 #include "app/Form1.h"
-#include "data/Database.h"
+#include "app/Startup.h"
+#include "data/CommandLine.h"
+#include "data/DataFolder.h"
 #include "data/Settings.h"
-#include "data/Workbooks.h"
 #include "migration/MdbImport.h"
-#include "spreadsheet/Workbook.h"
 #include "ui/Appearance.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QMessageBox>
+#include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// Says it on the terminal and, where someone can see a window, in a message box.
-void report(const QString& text, bool window) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+bool windowsShown() {
     const QString platform = QGuiApplication::platformName();
-    if (window && platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FolivantV1.6"), text, QMessageBox::Ok);
-        box.exec();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+// Before the window exists: says it on the terminal and, where someone can
+// see a window, in a message box. A question nobody can see is answered No.
+class StartMessages : public MessageService {
+public:
+    void inform(const QString& text) override {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        if (windowsShown())
+            MessageBoxService(nullptr).inform(text);
     }
+    bool ask(const QString& text, Answer byDefault = Answer::No) override {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return windowsShown() && MessageBoxService(nullptr).ask(text, byDefault);
+    }
+};
+
+// The actions that open no window also run where there is no display.
+bool windowless(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        for (const char* option :
+             {"--init", "--check", "--restore", "--import-mdb", "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
+            if (arg == option || arg.startsWith(QByteArray(QByteArray(option) + "=")))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("folivant"));
-    QApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
-    Appearance::apply(app);
+    const bool withWindow = !windowless(argc, argv);
+    std::unique_ptr<QCoreApplication> app = withWindow ? std::make_unique<QApplication>(argc, argv)
+                                                       : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("folivant"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
+    if (withWindow)
+        Appearance::apply(static_cast<QApplication&>(*app));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Folivant: the lending desk of a library room."));
+    parser.setApplicationDescription(QStringLiteral("Folivant: the lending desk of a library room.\n\n") +
+                                     DataFolder::orderText());
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDirOption(
-        QStringLiteral("data-dir"), QStringLiteral("Folder of the database, settings and workbooks (default: the program's folder)."),
-        QStringLiteral("DIR"));
+    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
+                                           QStringLiteral("Folder of the database, settings and workbooks."),
+                                           QStringLiteral("DIR"));
     const QCommandLineOption initOption(
-        QStringLiteral("init"), QStringLiteral("Create an empty database and the missing workbooks in the data folder and exit; an existing database is never overwritten."));
+        QStringLiteral("init"),
+        QStringLiteral("Create an empty database and the missing workbooks in the data folder "
+                       "and exit; an existing database is never overwritten."));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"), QStringLiteral("Check the database against the rules of lending, returning, "
+                                                "numbering and reader cards; exit 0 when they all hold."));
+    const QCommandLineOption restoreOption(
+        QStringLiteral("restore"),
+        QStringLiteral("Put the backup FILE back as the database, after a confirmation on "
+                       "the terminal; the replaced database is kept in backups/."),
+        QStringLiteral("FILE"));
     const QCommandLineOption importMdbOption(
         QStringLiteral("import-mdb"),
         QStringLiteral("Import every copy, reader and loan of the old desk program's Access database FILE "
                        "(Folivant.mdb) into an empty database of the data folder and exit; a database that "
                        "holds rows is never overwritten."),
         QStringLiteral("FILE"));
-    parser.addOption(dataDirOption);
-    parser.addOption(initOption);
-    parser.addOption(importMdbOption);
-    parser.process(app);
+    parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption});
+    parser.process(*app);
 
-    const QString dataDir = QDir(parser.isSet(dataDirOption) ? parser.value(dataDirOption)
-                                                             : QCoreApplication::applicationDirPath())
-                                .absolutePath();
-
-    if (parser.isSet(initOption)) {
-        // The database is never overwritten; the workbooks that are missing
-        // are made even when the database is already there.
-        QString error;
-        const bool created = Database::create(dataDir, &error);
-        if (created)
-            std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(Database::filePath(dataDir))));
-        else
-            report(error, false);
-        try {
-            for (const QString& path : Workbooks::createMissing(dataDir))
-                std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(path)));
-        } catch (const spreadsheet::WorkbookError& failure) {
-            report(failure.message(), false);
-            return 1;
-        }
-        return created ? 0 : 1;
-    }
-
+    const DataFolder::Location location = DataFolder::locate(parser.value(dataDirOption));
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (parser.isSet(initOption))
+        return CommandLine::init(location.path, out, err);
+    if (parser.isSet(checkOption))
+        return CommandLine::check(location.path, out, err);
+    if (parser.isSet(restoreOption))
+        return CommandLine::restore(location.path, parser.value(restoreOption), in, out, err);
     if (parser.isSet(importMdbOption))
-        return MdbImport::command(parser.value(importMdbOption), dataDir);
+        return MdbImport::command(parser.value(importMdbOption), location.path);
 
     PanelContext context;
-    context.dataDir = dataDir;
-    context.settings = Settings::load(dataDir);
+    context.dataDir = location.path;
+    context.settings = Settings::load(location.path);
+    StartMessages messages;
     QString error;
-    context.db = Database::open(dataDir, context.settings, QStringLiteral("folivant"), &error);
-    if (!context.db.isValid()) {
-        report(error, true); // says how to create the database when it is absent
+    switch (Startup::openDatabase(context, location.source, messages, QStringLiteral("folivant"), &error)) {
+    case Startup::Outcome::Declined:
+        return 0;
+    case Startup::Outcome::Failed:
+        messages.inform(error);
         return 2;
+    case Startup::Outcome::Open:
+        break;
     }
 
     int status = 0;
     {
         Form1 window(context);
         window.show();
-        status = app.exec();
+        status = QApplication::exec();
     }
     context.db.close();
     return status;

@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 
+#include "data/Backups.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 
@@ -124,6 +125,9 @@ Catalogue::DeleteResult Catalogue::remove(int number) {
 }
 
 bool Catalogue::clear() {
+    // A dated copy of the database first, outside the deleting transaction.
+    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
+        Backups::beforeDeleting(m_db, QStringLiteral("clear-catalogue"));
     Transaction transaction(m_db);
     if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
         return false;

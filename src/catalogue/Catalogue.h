@@ -87,8 +87,9 @@ public:
     // deleted all the same; its loan records stay.
     DeleteResult remove(int number);
 
-    // Deletes every catalogue record and, with them, every loan record. An
-    // empty catalogue is left alone, loan records included (false). The
+    // Deletes every catalogue record and, with them, every loan record, after
+    // a copy of the database (Backups::beforeDeleting; no copy, no deletion).
+    // An empty catalogue is left alone, loan records included (false). The
     // reader register is not touched.
     bool clear();
 

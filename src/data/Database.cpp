@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/DatabaseProblem.h"
+#include "data/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,6 +102,14 @@ bool Database::create(const QString& dataDir, QString* error) {
                     break;
                 }
             }
+            if (ok) {
+                try {
+                    Schema::applyNewSteps(db);
+                } catch (const DatabaseError& failure) {
+                    *error = QStringLiteral("无法建立数据库结构：%1").arg(failure.message());
+                    ok = false;
+                }
+            }
             if (ok)
                 ok = db.commit();
             else
@@ -115,7 +124,7 @@ bool Database::create(const QString& dataDir, QString* error) {
 }
 
 QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, const QString& connectionName,
-                            QString* error) {
+                            QString* error, QString* notice) {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
     if (settings.driver == QStringLiteral("QSQLITE")) {
         const QString path = filePath(dataDir);
@@ -161,6 +170,18 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
         return {};
     }
     configure(db);
+    const QString shownName =
+        settings.driver == QStringLiteral("QSQLITE") ? filePath(dataDir) : settings.databaseName;
+    const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
+    if (upgrade.outcome == Schema::Upgrade::Refused) {
+        *error = upgrade.message;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return {};
+    }
+    if (upgrade.outcome == Schema::Upgrade::Upgraded && notice)
+        *notice = upgrade.message;
     return db;
 }
 

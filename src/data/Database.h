@@ -15,15 +15,18 @@ public:
     static QString fileName() { return QStringLiteral("Folivant.db"); }
     static QString filePath(const QString& dataDir);
 
-    // Creates the database with its schema. Refuses (false, *error) when the
+    // Creates the database with its schema at the current version
+    // (Schema::current). Refuses (false, *error) when the
     // file already exists or can't be written.
     static bool create(const QString& dataDir, QString* error);
 
     // Opens the database under the connection name given, checks that the
-    // three tables are there and sets the connection up. On failure returns
-    // an invalid connection and says why in *error.
+    // three tables are there, sets the connection up and brings an older
+    // schema up to date (Schema::upgrade; *notice, when given, then says so).
+    // On failure, a database of a newer schema included, returns an invalid
+    // connection and says why in *error.
     static QSqlDatabase open(const QString& dataDir, const Settings& settings, const QString& connectionName,
-                             QString* error);
+                             QString* error, QString* notice = nullptr);
 
     // A second connection to the same database, for a grid's own reading.
     static QSqlDatabase clone(const QSqlDatabase& db, const QString& connectionName);

@@ -1,5 +1,6 @@
 #include "queries/LoanQueries.h"
 
+#include "data/Backups.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 
@@ -105,11 +106,15 @@ Statement statement(const Query& query, Columns columns) {
 }
 
 bool deleteReturnedLoans(QSqlDatabase db) {
+    const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
+    // A dated copy of the database first, outside the deleting transaction.
+    if (Sql::scalar(db, QStringLiteral("SELECT 1 FROM 借阅记录 WHERE ") + returned + QStringLiteral(" LIMIT 1"))
+            .isValid())
+        Backups::beforeDeleting(db, QStringLiteral("delete-returned-loans"));
     Transaction transaction(db);
     const qint64 all = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
     if (all == 0)
         return false;
-    const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
     Sql::run(db,
              QStringLiteral("CREATE TEMPORARY TABLE 未归还的借阅记录 AS SELECT * FROM 借阅记录 WHERE NOT ") +
                  returned);

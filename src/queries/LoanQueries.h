@@ -80,7 +80,8 @@ Statement statement(const Query& query, Columns columns);
 // Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名, 性别, 联系电话, 地址.
 
 // Deletes every loan record that has a return day, in one transaction, and
-// keeps the loans still open. Returns false, deleting nothing, when there is
+// keeps the loans still open; a copy of the database is taken first when
+// there is something to delete (Backups::beforeDeleting; no copy, no deletion). Returns false, deleting nothing, when there is
 // no loan record at all. Throws DatabaseError.
 bool deleteReturnedLoans(QSqlDatabase db);
 

@@ -1,5 +1,6 @@
 #include "readers/Readers.h"
 
+#include "data/Backups.h"
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -85,6 +86,9 @@ Readers::Result Readers::change(const QString& number, const QString& oldCard, c
 }
 
 bool Readers::clear() {
+    // A dated copy of the database first, outside the deleting transaction.
+    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
+        Backups::beforeDeleting(m_db, QStringLiteral("clear-readers"));
     Transaction transaction(m_db);
     if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
         return false;

@@ -60,8 +60,9 @@ public:
     // under the old card, whatever field is being changed.
     Result change(const QString& number, const QString& oldCard, const Reader& reader);
 
-    // Deletes every reader and every loan record. Returns false, deleting
-    // nothing, when the register is already empty.
+    // Deletes every reader and every loan record, after a copy of the
+    // database (Backups::beforeDeleting; no copy, no deletion). Returns
+    // false, deleting nothing, when the register is already empty.
     bool clear();
 
 private:

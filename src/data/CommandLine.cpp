@@ -1,0 +1,227 @@
+#include "data/CommandLine.h"
+
+#include "data/Backups.h"
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/Invariants.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <filesystem>
+
+namespace {
+
+// A connection that lives as long as the object and is removed after it.
+class Connection {
+public:
+    Connection(const QString& name, const QString& path) : m_name(name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+    }
+    ~Connection() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// Why the file can't be a database of this program, or an empty text.
+QString problemOf(const QString& path) {
+    Connection connection(QStringLiteral("folivant-restore-check"), path);
+    QSqlDatabase db = connection.db();
+    if (!db.open())
+        return db.lastError().text();
+    try {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            return q.lastError().text();
+        if (q.value(0).toString() != QStringLiteral("ok"))
+            return QStringLiteral("文件已损坏（%1）").arg(q.value(0).toString());
+        const QStringList present = db.tables();
+        for (const char* table : {"图书目录", "用户数据", "借阅记录"}) {
+            if (!present.contains(QString::fromUtf8(table)))
+                return QStringLiteral("缺少数据表 %1").arg(QString::fromUtf8(table));
+        }
+        const int version = Schema::version(db);
+        if (version > Schema::current())
+            return QStringLiteral("它的结构版本是 %1，这个 Folivant 只认识到版本 %2")
+                .arg(version)
+                .arg(Schema::current());
+    } catch (const DatabaseError& failure) {
+        return failure.message();
+    }
+    return {};
+}
+
+// Keeps the database about to be replaced in the backups folder: a
+// consistent copy when it can be read as a database, else the file as it is.
+QString keepReplaced(const QString& dataDir, QString* error) {
+    const QString current = Database::filePath(dataDir);
+    const QString target = Backups::newPath(dataDir, QStringLiteral("before-restore"));
+    {
+        Connection connection(QStringLiteral("folivant-restore-current"), current);
+        QSqlDatabase db = connection.db();
+        if (db.open()) {
+            try {
+                Backups::copyTo(db, target);
+                return target;
+            } catch (const DatabaseError&) {
+                // Damaged: copied below as it is.
+            }
+        }
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFile::copy(current, target)) {
+        *error = QStringLiteral("无法把现在的数据库 %1 保存到 %2。").arg(current, target);
+        return {};
+    }
+    return target;
+}
+
+} // namespace
+
+namespace CommandLine {
+
+int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
+    QStringList created;
+    QString error;
+    const bool ok = DataFolder::initialise(dataDir, &created, &error);
+    for (const QString& path : created)
+        out << QStringLiteral("Created %1").arg(path) << Qt::endl;
+    if (!ok)
+        err << error << Qt::endl;
+    return ok ? 0 : 1;
+}
+
+int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
+    const QString name = QStringLiteral("folivant-check");
+    int status = 0;
+    {
+        QString error;
+        QString notice;
+        QSqlDatabase db = Database::open(dataDir, Settings::load(dataDir), name, &error, &notice);
+        if (!db.isValid()) {
+            err << error << Qt::endl;
+            return 2;
+        }
+        if (!notice.isEmpty())
+            out << notice << Qt::endl;
+        try {
+            const QList<Invariants::Violation> found = Invariants::check(db);
+            for (const Invariants::Violation& violation : found)
+                out << Invariants::describe(violation.rule) << QStringLiteral("：") << violation.text
+                    << Qt::endl;
+            if (found.isEmpty())
+                out << QStringLiteral("数据库 %1 符合全部规则。").arg(Database::filePath(dataDir))
+                    << Qt::endl;
+            else
+                out << QStringLiteral("发现 %1 处不符合规则。").arg(found.size()) << Qt::endl;
+            status = found.isEmpty() ? 0 : 1;
+        } catch (const DatabaseError& failure) {
+            err << failure.message() << Qt::endl;
+            status = 2;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return status;
+}
+
+int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out,
+            QTextStream& err) {
+    if (Settings::load(dataDir).driver != QStringLiteral("QSQLITE")) {
+        err << QStringLiteral("--restore 只用于程序自带的数据库文件；服务器上的数据库请用服务器自己的备份恢复"
+                              "（pg_dump / pg_restore）。")
+            << Qt::endl;
+        return 2;
+    }
+    const QString source = QFileInfo(file).absoluteFilePath();
+    const QString current = Database::filePath(dataDir);
+    if (!QFileInfo(source).isFile()) {
+        err << QStringLiteral("找不到备份文件 %1。").arg(source) << Qt::endl;
+        return 2;
+    }
+    if (QFileInfo(source) == QFileInfo(current)) {
+        err << QStringLiteral("%1 就是现在的数据库。").arg(source) << Qt::endl;
+        return 2;
+    }
+    if (!QDir().mkpath(dataDir)) {
+        err << QStringLiteral("无法创建数据文件夹 %1。").arg(dataDir) << Qt::endl;
+        return 2;
+    }
+    // The backup is copied into the data folder and checked there, so that
+    // neither its checking nor the pruning of old backups touches the file.
+    const QString incoming = current + QStringLiteral(".restoring");
+    QFile::remove(incoming);
+    if (!QFile::copy(source, incoming)) {
+        err << QStringLiteral("无法把 %1 复制到 %2。").arg(source, incoming) << Qt::endl;
+        return 2;
+    }
+    const auto discard = [&] {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(incoming + suffix);
+    };
+    const QString problem = problemOf(incoming);
+    if (!problem.isEmpty()) {
+        discard();
+        err << QStringLiteral("%1 不能用来恢复：%2。数据库没有改变。").arg(source, problem) << Qt::endl;
+        return 2;
+    }
+
+    const bool replacing = QFileInfo::exists(current);
+    out << (replacing ? QStringLiteral("用 %1 替换数据库 %2？替换前的数据库会保存在 %3 文件夹。\n")
+                            .arg(source, current, QDir(dataDir).filePath(QStringLiteral("backups")))
+                      : QStringLiteral("把 %1 恢复为数据库 %2？\n").arg(source, current))
+        << QStringLiteral("恢复前请关闭正在使用这个数据库的 Folivant。输入 y 确认：") << Qt::flush;
+    const QString answer = in.readLine().trimmed().toLower();
+    if (answer != QStringLiteral("y") && answer != QStringLiteral("yes") && answer != QStringLiteral("是")) {
+        discard();
+        out << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
+        return 1;
+    }
+
+    QString kept;
+    if (replacing) {
+        QString error;
+        kept = keepReplaced(dataDir, &error);
+        if (kept.isEmpty()) {
+            discard();
+            err << error << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
+            return 2;
+        }
+    }
+    // A journal left beside the old file would be read into the new one.
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(incoming + suffix);
+        QFile::remove(current + suffix);
+    }
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
+                            std::filesystem::path(current.toStdU16String()), failure);
+    if (failure) {
+        discard();
+        err << QStringLiteral("无法替换数据库 %1：%2。数据库没有改变。")
+                   .arg(current, QString::fromLocal8Bit(failure.message().c_str()))
+            << Qt::endl;
+        return 2;
+    }
+    Backups::prune(dataDir);
+    out << QStringLiteral("已从 %1 恢复数据库 %2。").arg(source, current) << Qt::endl;
+    if (!kept.isEmpty())
+        out << QStringLiteral("替换前的数据库保存为 %1。").arg(kept) << Qt::endl;
+    return 0;
+}
+
+} // namespace CommandLine

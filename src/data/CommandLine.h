@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+// The actions of the command line that run without a window. Each writes
+// what it did to `out`, its errors to `err`, and returns the exit code.
+namespace CommandLine {
+
+// --init: an empty database and the missing workbooks in the data folder.
+// 0 when the database was created; 1 when it existed already (it is never
+// overwritten) or something could not be written.
+int init(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --check: the rules of lending, returning, numbering and cards
+// (Invariants::check) over the database. 0 when they all hold; 1 with one
+// line per violation, naming the rows; 2 when the database can't be read.
+int check(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --restore FILE: puts a backup back as the database of the data folder,
+// after the user confirms on the terminal (a line read from `in`). The file
+// is checked first (a database of this program, of no newer schema, not
+// damaged); the replaced database is kept in the backups folder. 0 when
+// restored; 1 when the user declined; 2 when the file or the data folder is
+// not usable. Embedded engine only.
+int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out, QTextStream& err);
+
+} // namespace CommandLine

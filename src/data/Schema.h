@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The versions of the database's schema and the steps between them.
+//
+// Version 1 is the schema that Database::create writes first (the three
+// tables and their indexes); a database without the table 数据库版本 is at
+// version 1. Each later version is one step in the list in Schema.cpp: a new
+// database goes through every step as it is created, and an older one goes
+// through the steps it lacks when it is opened, in one transaction, after a
+// copy of its file has been put beside it. A schema change is one more entry
+// in that list, in plain SQL that every engine takes.
+namespace Schema {
+
+// The version this program writes and reads.
+int current();
+
+// The version the database records; 1 when it records none. Throws DatabaseError.
+int version(const QSqlDatabase& db);
+
+// Brings a database made by Database::create's first statements up to the
+// current version, inside the caller's transaction. Throws DatabaseError.
+void applyNewSteps(const QSqlDatabase& db);
+
+struct Upgrade {
+    enum Outcome { UpToDate, Upgraded, Refused };
+    Outcome outcome = UpToDate;
+    int from = 0;
+    int to = 0;
+    QString backup;  // the copy made before the upgrade (embedded engine only)
+    QString message; // Upgraded: the notice to show once; Refused: why
+};
+
+// Upgrades the database at `file` (Database::filePath, for the copy and the
+// messages) to the current version: copies it to a dated file beside it,
+// then runs the missing steps and records the version in one transaction.
+// Refuses, changing nothing, a database of a newer version and one whose
+// upgrade fails.
+Upgrade upgrade(const QSqlDatabase& db, const QString& file);
+
+} // namespace Schema

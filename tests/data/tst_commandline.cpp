@@ -1,0 +1,174 @@
+// The actions of the command line: --check on a database with planted
+// faults, and --restore putting a backup back.
+#include "catalogue/Catalogue.h"
+#include "data/Backups.h"
+#include "data/CommandLine.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void checkNamesEachFaultyRow();
+    void checkOfMissingDatabase();
+    void restoreRoundTrip();
+    void restoreRefusals_data();
+    void restoreRefusals();
+
+private:
+    QSqlDatabase db() {
+        if (!m_db.isValid()) {
+            QString error;
+            m_db = Database::open(m_dir->path(), Settings(), QStringLiteral("cli"), &error);
+            if (!m_db.isValid())
+                qWarning("%s", qPrintable(error));
+        }
+        return m_db;
+    }
+    void closeDb() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("cli"));
+    }
+    qint64 books() { return Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toLongLong(); }
+    int restore(const QString& file, const QString& answer, QString* output) {
+        closeDb();
+        QString input = answer + QLatin1Char('\n');
+        QTextStream in(&input);
+        QTextStream out(output);
+        QTextStream err(output);
+        return CommandLine::restore(m_dir->path(), file, in, out, err);
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QSqlDatabase m_db;
+};
+
+void CommandLineTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QString error;
+    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
+    Sql::run(db(), QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', "
+                                  "'张三'), (2, 2, '00002', '李四')"));
+    Sql::run(db(), QStringLiteral(
+                       "INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 出借时间, 阅览证) VALUES "
+                       "(1, 1, 'B-1', '《甲》', '2024-03-05', '00001'), (2, 2, 'B-2', '《乙》', NULL, ''), "
+                       "(3, 3, 'B-3', '《丙》', NULL, NULL)"));
+    Sql::run(db(),
+             QStringLiteral("INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
+                            "(1, '00001', 1, 'B-1', '2024-03-05', NULL)"));
+}
+
+void CommandLineTest::cleanup() {
+    closeDb();
+    QSqlDatabase::removeDatabase(QStringLiteral("folivant-check"));
+}
+
+void CommandLineTest::checkNamesEachFaultyRow() {
+    QString output;
+    QTextStream out(&output);
+    QCOMPARE(CommandLine::check(m_dir->path(), out, out), 0);
+
+    // An open loan on a copy that is in, a gap in 序号, and a copy out with no open loan.
+    Sql::run(db(), QStringLiteral("INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (7, "
+                                  "'00002', 3, 'B-3', '2024-03-06')"));
+    Sql::run(db(), QStringLiteral("UPDATE 图书目录 SET 序号 = 9 WHERE ID = 2"));
+    Sql::run(db(), QStringLiteral("UPDATE 借阅记录 SET 入库时间 = '2024-03-07' WHERE ID = 1"));
+    closeDb();
+    output.clear();
+    QCOMPARE(CommandLine::check(m_dir->path(), out, out), 1);
+    out.flush();
+    for (const QString& expected : {QStringLiteral("借阅记录 ID 7"), QStringLiteral("图书目录 ID 2 的序号"),
+                                    QStringLiteral("书藉ID 1（条形码 B-1）借给 00001，但有 0 条")})
+        QVERIFY2(output.contains(expected), qPrintable(output));
+}
+
+void CommandLineTest::checkOfMissingDatabase() {
+    closeDb();
+    QTemporaryDir empty;
+    QString output;
+    QTextStream out(&output);
+    QCOMPARE(CommandLine::check(empty.path(), out, out), 2);
+    out.flush();
+    QVERIFY2(output.contains(Database::filePath(empty.path())), qPrintable(output));
+}
+
+void CommandLineTest::restoreRoundTrip() {
+    QVERIFY(Catalogue(db()).clear());
+    QCOMPARE(books(), 0);
+    const QStringList copies = Backups::list(m_dir->path());
+    QCOMPARE(copies.size(), 1);
+
+    // Declined: nothing changes.
+    QString output;
+    QCOMPARE(restore(copies.first(), QStringLiteral("n"), &output), 1);
+    QCOMPARE(books(), 0);
+    QCOMPARE(Backups::list(m_dir->path()), copies);
+
+    output.clear();
+    QCOMPARE(restore(copies.first(), QStringLiteral("y"), &output), 0);
+    QVERIFY2(output.contains(copies.first()), qPrintable(output));
+    QCOMPARE(books(), 3);
+    QCOMPARE(Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
+    // The replaced database, with its empty catalogue, is kept as another backup.
+    const QStringList after = Backups::list(m_dir->path());
+    QCOMPARE(after.size(), 2);
+    QVERIFY(after.contains(copies.first()));
+    const QString replaced = after.at(after.indexOf(copies.first()) == 0 ? 1 : 0);
+    QVERIFY2(replaced.endsWith(QStringLiteral("-before-restore.db")), qPrintable(replaced));
+    QVERIFY2(output.contains(replaced), qPrintable(output));
+    output.clear();
+    QCOMPARE(restore(replaced, QStringLiteral("y"), &output), 0);
+    QCOMPARE(books(), 0);
+}
+
+void CommandLineTest::restoreRefusals_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << QByteArray("PK\x03\x04 a workbook, not a database", 30) << QString();
+    QTest::newRow("truncated database") << QByteArray("truncate") << QString();
+    QTest::newRow("newer schema") << QByteArray("newer") << QString::number(Schema::current() + 1);
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("找不到");
+}
+
+void CommandLineTest::restoreRefusals() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir other;
+    const QString file = other.filePath(QStringLiteral("backup.db"));
+    if (content == "truncate" || content == "newer") {
+        QVERIFY(Backups::list(m_dir->path()).isEmpty());
+        Backups::copyTo(db(), file);
+        if (content == "newer") {
+            QSqlDatabase newer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+            newer.setDatabaseName(file);
+            QVERIFY(newer.open());
+            Sql::run(newer, QStringLiteral("UPDATE 数据库版本 SET 版本 = ?"), {Schema::current() + 1});
+            newer.close();
+        } else {
+            QFile f(file);
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    } else if (!content.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QString output;
+    QCOMPARE(restore(file, QStringLiteral("y"), &output), 2);
+    QVERIFY2(output.contains(reason), qPrintable(output));
+    QCOMPARE(books(), 3);
+    QVERIFY(Backups::list(m_dir->path()).isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.restoring*")}, QDir::Files), QStringList());
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
