@@ -123,7 +123,7 @@ void DeskPanel::Text3_KeyPress(int keyAscii) {
                 m_text3->clear();
                 return;
             }
-            m_currentReaderCard = code;
+            m_currentReaderCard = reader->card; // as stored, whatever the case typed
             m_label5->setText(reader->name);
             m_label7->setText(reader->sex);
             m_label28->setText(m_currentReaderCard);
