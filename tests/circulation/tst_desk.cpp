@@ -18,7 +18,8 @@ void DeskTest::failedLendWritesNothing() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
-    f.exec(QStringLiteral("CREATE TRIGGER no_loans BEFORE INSERT ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_loans"), QStringLiteral("INSERT"),
+                                  QStringLiteral("借阅记录"), QStringLiteral("disk full"));
     Desk desk(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NOT NULL OR 出借时间 IS NOT NULL")).toInt(), 0);
@@ -31,7 +32,8 @@ void DeskTest::failedReturnWritesNothing() {
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     Desk desk(f.db());
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
-    f.exec(QStringLiteral("CREATE TRIGGER no_returns BEFORE UPDATE OF 出借时间 ON 图书目录 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_returns"), QStringLiteral("UPDATE OF 出借时间"),
+                                  QStringLiteral("图书目录"), QStringLiteral("locked"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001")));
     // The loan stays open and the copy out: the loan record was not closed on its own.
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 1);

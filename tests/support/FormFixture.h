@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScratchDatabase.h"
 #include "ScriptedMessages.h"
 #include "app/Form1.h"
 
@@ -11,8 +12,8 @@
 class QLineEdit;
 class QWidget;
 
-// A fresh data folder with a new database, and the real window over it with
-// a pause of 0 and scripted messages.
+// A fresh data folder with a new database on the engine under test, and the
+// real window over it with a pause of 0 and scripted messages.
 class FormFixture {
 public:
     FormFixture();
@@ -49,6 +50,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     PanelContext m_context;
     std::unique_ptr<Form1> m_form;
     QString m_connection;
