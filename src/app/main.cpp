@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "data/Database.h"
+#include "data/ServerCopy.h"
 #include "data/Settings.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
@@ -42,8 +43,13 @@ int main(int argc, char** argv) {
         QStringLiteral("DIR"));
     const QCommandLineOption initOption(
         QStringLiteral("init"), QStringLiteral("Create an empty database and the missing workbooks in the data folder and exit; an existing database is never overwritten."));
+    const QCommandLineOption copyOption(
+        QStringLiteral("copy-to-server"),
+        QStringLiteral("Copy the data folder's Folivant.db, every row, into the empty server database that "
+                       "the folder's folivant.ini names, and exit."));
     parser.addOption(dataDirOption);
     parser.addOption(initOption);
+    parser.addOption(copyOption);
     parser.process(app);
 
     const QString dataDir = QDir(parser.isSet(dataDirOption) ? parser.value(dataDirOption)
@@ -54,9 +60,13 @@ int main(int argc, char** argv) {
         // The database is never overwritten; the workbooks that are missing
         // are made even when the database is already there.
         QString error;
-        const bool created = Database::create(dataDir, &error);
+        const Settings settings = Settings::load(dataDir);
+        const bool created = Database::create(dataDir, settings, &error);
         if (created)
-            std::printf("%s\n", qPrintable(QStringLiteral("Created %1").arg(Database::filePath(dataDir))));
+            std::printf("%s\n", qPrintable(QStringLiteral("Created %1")
+                                               .arg(settings.driver == QStringLiteral("QSQLITE")
+                                                        ? Database::filePath(dataDir)
+                                                        : Database::serverName(settings))));
         else
             report(error, false);
         try {
@@ -67,6 +77,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         return created ? 0 : 1;
+    }
+
+    if (parser.isSet(copyOption)) {
+        const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, Settings::load(dataDir));
+        for (const QString& line : copied.counts)
+            std::printf("%s\n", qPrintable(line));
+        report(copied.message, false);
+        return copied.ok ? 0 : 1;
     }
 
     PanelContext context;
