@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -59,6 +60,38 @@ void setUpServerConnection(QSqlDatabase& db, const Settings& settings) {
         options = (options.isEmpty() ? QString() : options + QLatin1Char(';')) +
                   QStringLiteral("connect_timeout=10");
     db.setConnectOptions(options);
+}
+
+// The error of a statement as the user reads it: a database that stayed busy
+// (another desk or window held it past the wait) and a server that went
+// away are said so, naming the server when it is known; anything else as
+// the engine says it.
+DatabaseError failure(const QSqlDriver* driver, const QString& server, const QSqlError& error) {
+    const QString text = error.text().trimmed();
+    if (text.contains(QStringLiteral("database is locked")) ||
+        text.contains(QStringLiteral("lock timeout")) || text.contains(QStringLiteral("deadlock detected")))
+        return DatabaseError(
+            QStringLiteral(
+                "数据库正被另一处使用，等候后仍未能完成此次操作，没有写入任何数据，请稍后再试。（%1）")
+                .arg(text));
+    const bool onServer = driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+    const bool lost = error.type() == QSqlError::ConnectionError || (driver && !driver->isOpen()) ||
+                      text.contains(QStringLiteral("server closed the connection")) ||
+                      text.contains(QStringLiteral("no connection to the server")) ||
+                      text.contains(QStringLiteral("terminating connection")) ||
+                      text.contains(QStringLiteral("could not send data"));
+    if (onServer && lost)
+        return DatabaseError(
+            QStringLiteral("与数据库服务器%1的连接中断，此次操作没有完成：%2")
+                .arg(server.isEmpty() ? QString() : QLatin1Char(' ') + server + QLatin1Char(' '), text));
+    return DatabaseError(error.text());
+}
+
+DatabaseError failure(const QSqlDatabase& db, const QSqlError& error) {
+    QString server = db.hostName();
+    if (!server.isEmpty() && db.port() > 0)
+        server += QStringLiteral(":%1").arg(db.port());
+    return failure(db.driver(), server, error);
 }
 
 } // namespace
@@ -235,7 +268,7 @@ QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionNa
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     QSqlQuery begin(m_db);
     if (!begin.exec(Dialect::beginWrite()))
-        throw DatabaseError(begin.lastError().text());
+        throw failure(m_db, begin.lastError());
     m_open = true;
 }
 
@@ -260,10 +293,10 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QString text = m_db.lastError().text();
+        const DatabaseError error = failure(m_db, m_db.lastError());
         m_db.rollback();
         m_open = false;
-        throw DatabaseError(text);
+        throw error;
     }
     m_open = false;
 }
@@ -277,13 +310,13 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     // keep a loop over one result safe while it runs others.
     q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
     if (!q.prepare(statement))
-        throw DatabaseError(q.lastError().text());
+        throw failure(db, q.lastError());
     return q;
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw failure(query.driver(), QString(), query.lastError());
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
@@ -293,7 +326,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         QSqlQuery q(db);
         q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
         if (!q.exec(statement))
-            throw DatabaseError(q.lastError().text());
+            throw failure(db, q.lastError());
         return q;
     }
     QSqlQuery q = prepare(db, statement);

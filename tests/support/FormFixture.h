@@ -21,6 +21,8 @@ public:
 
     QString dataDir() const { return m_dir.path(); }
     QSqlDatabase db() const { return m_context.db; }
+    // The database under the window, for a second connection as another desk.
+    const ScratchDatabase& scratch() const { return *m_scratch; }
     Form1& form() { return *m_form; }
     ScriptedMessages messages;
 

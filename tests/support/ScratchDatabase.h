@@ -121,6 +121,15 @@ public:
                           message));
     }
 
+    // Makes the connection give up on a lock after a short wait instead of
+    // the program's five seconds.
+    static void shortenWaits(const QSqlDatabase& db) {
+        if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL)
+            Sql::run(db, QStringLiteral("SET lock_timeout = '200ms'"));
+        else
+            Sql::run(db, QStringLiteral("PRAGMA busy_timeout = 200"));
+    }
+
     // Takes a failure planted by plantFailure away again.
     static void removeFailure(const QSqlDatabase& db, const QString& name, const QString& table) {
         if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL)

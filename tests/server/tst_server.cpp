@@ -1,8 +1,11 @@
-// Moving a data folder onto the server: every row and value as stored (Null
-// and empty text apart, quotes and wildcards as they are), keys kept, the
-// server's keys moved past the highest, and a database that holds rows refused.
+// The server on its own: moving a data folder onto it (every row and value as
+// stored, Null and empty text apart, quotes and wildcards as they are, keys
+// kept, the server's keys moved past the highest, a database that holds rows
+// refused), and a server that goes away while the window is open.
 #include "ScratchDatabase.h"
+#include "circulation/Desk.h"
 #include "data/Database.h"
+#include "data/DatabaseError.h"
 #include "data/ServerCopy.h"
 
 #include <QSqlRecord>
@@ -32,14 +35,15 @@ const QStringList everything = {
 
 } // namespace
 
-class ServerCopyTest : public QObject {
+class ServerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void copiesEveryValueAndKeyOnce();
     void refusesWithoutAServer();
+    void lostServerIsNamedAtTheAction();
 };
 
-void ServerCopyTest::copiesEveryValueAndKeyOnce() {
+void ServerTest::copiesEveryValueAndKeyOnce() {
     QTemporaryDir folder;
     QString error;
     QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
@@ -97,7 +101,7 @@ void ServerCopyTest::copiesEveryValueAndKeyOnce() {
     QSqlDatabase::removeDatabase(QStringLiteral("target"));
 }
 
-void ServerCopyTest::refusesWithoutAServer() {
+void ServerTest::refusesWithoutAServer() {
     QTemporaryDir folder;
     QString error;
     QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
@@ -114,5 +118,31 @@ void ServerCopyTest::refusesWithoutAServer() {
     QVERIFY2(refused.message.contains(QStringLiteral("127.0.0.1:1")), qPrintable(refused.message));
 }
 
-QTEST_GUILESS_MAIN(ServerCopyTest)
-#include "tst_servercopy.moc"
+void ServerTest::lostServerIsNamedAtTheAction() {
+    QTemporaryDir folder;
+    ScratchDatabase server(folder.path());
+    {
+        QSqlDatabase desk = server.open(QStringLiteral("desk"));
+        Sql::run(desk, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证) VALUES (1, '00001')"));
+        Sql::run(desk, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (1, 'B-1')"));
+        const qint64 backend = Sql::scalar(desk, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QString error;
+        QVERIFY2(ScratchDatabase::onMaintenance(
+                     QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), &error),
+                 qPrintable(error));
+        Desk logic(desk);
+        try {
+            logic.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+            QFAIL("lent without a server");
+        } catch (const DatabaseError& failure) {
+            QVERIFY2(failure.message().contains(QStringLiteral("连接中断")) &&
+                         failure.message().contains(server.settings().host),
+                     qPrintable(failure.message()));
+        }
+        desk.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+}
+
+QTEST_GUILESS_MAIN(ServerTest)
+#include "tst_server.moc"
