@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
         imports = 0, importsRefused = 0, errors = 0, added_serial = 0;
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired()) {
+        // A breath between actions, as between scans at a counter: the
+        // desks still meet all the time, and none starves the others.
+        QThread::usleep(1000 + random.bounded(2000));
         const int choice = int(random.bounded(100));
         try {
             if (choice < 70) {
