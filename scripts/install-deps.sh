@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  postgresql
   libzip-dev libpugixml-dev
   fonts-noto-cjk qt6-translations-l10n xdg-utils
   help2man dpkg-dev desktop-file-utils

@@ -3,6 +3,13 @@
 #include "app/Form1.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "data/ServerCopy.h"
+#include "data/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSqlError>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,13 +119,81 @@ void createFilled(const QString& dataDir, const Size& size) {
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    if (engine() == QStringLiteral("QPSQL"))
+        moveToServer(dataDir);
     malloc_trim(0); // give the filling's page cache back before counting anew
     resetPeakRss();
 }
 
+QString engine() {
+    return qEnvironmentVariable("FOLIVANT_BENCH_ENGINE") == QStringLiteral("QPSQL")
+               ? QStringLiteral("QPSQL")
+               : QStringLiteral("QSQLITE");
+}
+
+namespace {
+
+Settings serverSettings(const QString& name) {
+    Settings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.host = qEnvironmentVariable("PGHOST");
+    s.port = qEnvironmentVariableIntValue("PGPORT");
+    s.userName = qEnvironmentVariable("PGUSER");
+    s.databaseName = name;
+    return s;
+}
+
+void onServer(const QString& statement) {
+    QString error;
+    {
+        QSqlDatabase db = Database::connectToServer(serverSettings(QStringLiteral("postgres")),
+                                                    QStringLiteral("bench-admin"), &error);
+        if (!db.isValid())
+            qFatal("%s", qPrintable(error));
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+}
+
+} // namespace
+
+void moveToServer(const QString& dataDir) {
+    const QString name = QStringLiteral("folivant_bench_%1").arg(QCoreApplication::applicationPid());
+    onServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    onServer(QStringLiteral("CREATE DATABASE %1").arg(name));
+    const Settings server = serverSettings(name);
+    QElapsedTimer timer;
+    timer.start();
+    const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, server);
+    if (!copied.ok)
+        qFatal("%s", qPrintable(copied.message));
+    std::printf("# copied to the server (--copy-to-server) in %.1f s: %s\n", double(timer.elapsed()) / 1000.0,
+                qPrintable(copied.counts.join(QStringLiteral(", "))));
+    QSettings ini(QDir(dataDir).filePath(Settings::fileName()), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("database/driver"), server.driver);
+    ini.setValue(QStringLiteral("database/host"), server.host);
+    ini.setValue(QStringLiteral("database/port"), server.port);
+    ini.setValue(QStringLiteral("database/name"), server.databaseName);
+    ini.setValue(QStringLiteral("database/user"), server.userName);
+    ini.sync();
+    QSqlDatabase db = openDatabase(dataDir);
+    QSqlQuery(db).exec(QStringLiteral("VACUUM ANALYZE"));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
+void dropServerDatabase(const QString& dataDir) {
+    const Settings settings = Settings::load(dataDir);
+    if (settings.driver == QStringLiteral("QPSQL"))
+        onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.databaseName));
+}
+
 QSqlDatabase openDatabase(const QString& dataDir) {
     QString error;
-    QSqlDatabase db = Database::open(dataDir, Settings(), QStringLiteral("bench"), &error);
+    QSqlDatabase db = Database::open(dataDir, Settings::load(dataDir), QStringLiteral("bench"), &error);
     if (!db.isValid())
         qFatal("%s", qPrintable(error));
     return db;
@@ -177,7 +252,11 @@ FilledWindow::FilledWindow(const Size& size) {
     m_form->show();
 }
 
-FilledWindow::~FilledWindow() = default;
+FilledWindow::~FilledWindow() {
+    m_form.reset();
+    QSqlDatabase::database(QStringLiteral("bench"), false).close();
+    dropServerDatabase(m_dir.path());
+}
 
 void FilledWindow::reportMessages() const {
     if (!m_messages.shown.isEmpty())

@@ -27,10 +27,20 @@ struct Size {
 // copies that are out (about one copy in ten). Deterministic.
 void fill(QSqlDatabase db, const Size& size);
 // Creates Folivant.db in dataDir and fills it through a connection of its own,
-// closed afterwards; the peak memory is counted anew from there.
+// closed afterwards; the peak memory is counted anew from there. With
+// FOLIVANT_BENCH_ENGINE=QPSQL the filled file is then copied onto a new
+// database of the PostgreSQL server of PGHOST, PGPORT and PGUSER
+// (--copy-to-server), and dataDir's folivant.ini names it.
 void createFilled(const QString& dataDir, const Size& size);
+// Copies the filled Folivant.db of dataDir onto a new server database and
+// names it in dataDir's folivant.ini; prints the copy's time.
+void moveToServer(const QString& dataDir);
+// Drops the server database that dataDir's folivant.ini names, if any.
+void dropServerDatabase(const QString& dataDir);
 // Opens the database of dataDir as the program does (connection "bench").
 QSqlDatabase openDatabase(const QString& dataDir);
+// The engine the benches run on: "QSQLITE" or "QPSQL".
+QString engine();
 // What the panels work with on the database of dataDir: no pause, and no
 // workbook opened after an export.
 PanelContext panelContext(const QString& dataDir);

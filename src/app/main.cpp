@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "data/CommandLine.h"
 #include "data/DataFolder.h"
+#include "data/ServerCopy.h"
 #include "data/Settings.h"
 #include "migration/MdbImport.h"
 #include "ui/Appearance.h"
@@ -40,7 +41,7 @@ bool windowless(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         for (const char* option :
-             {"--init", "--check", "--restore", "--import-mdb", "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
+             {"--init", "--check", "--restore", "--import-mdb", "--copy-to-server", "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
             if (arg == option || arg.startsWith(QByteArray(QByteArray(option) + "=")))
                 return true;
         }
@@ -85,7 +86,11 @@ int main(int argc, char** argv) {
                        "(Folivant.mdb) into an empty database of the data folder and exit; a database that "
                        "holds rows is never overwritten."),
         QStringLiteral("FILE"));
-    parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption});
+    const QCommandLineOption copyOption(
+        QStringLiteral("copy-to-server"),
+        QStringLiteral("Copy the data folder's Folivant.db, every row, into the empty server database that "
+                       "the folder's folivant.ini names, and exit."));
+    parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption, copyOption});
     parser.process(*app);
 
     const DataFolder::Location location = DataFolder::locate(parser.value(dataDirOption));
@@ -100,6 +105,13 @@ int main(int argc, char** argv) {
         return CommandLine::restore(location.path, parser.value(restoreOption), in, out, err);
     if (parser.isSet(importMdbOption))
         return MdbImport::command(parser.value(importMdbOption), location.path);
+    if (parser.isSet(copyOption)) {
+        const ServerCopy::Result copied = ServerCopy::copyToServer(location.path, Settings::load(location.path));
+        for (const QString& line : copied.counts)
+            out << line << Qt::endl;
+        (copied.ok ? out : err) << copied.message << Qt::endl;
+        return copied.ok ? 0 : 1;
+    }
 
     PanelContext context;
     context.dataDir = location.path;

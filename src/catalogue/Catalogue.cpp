@@ -3,15 +3,24 @@
 #include "data/Backups.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "data/Dialect.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 // An empty box is stored as empty text, never as Null.
-QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString stored(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString table() {
+    return QStringLiteral("图书目录");
+}
 
 const QChar openMark(0x300A);  // 《
 const QChar closeMark(0x300B); // 》
@@ -21,8 +30,12 @@ const QChar closeMark(0x300B); // 》
 QString Catalogue::readerCardMessage() {
     return QStringLiteral("5位编号为阅览证的专有编号，书籍条形码不可能也不可以为5位，以免阅览证和条形浑淆。");
 }
-QString Catalogue::incompleteMessage() { return QStringLiteral("请把各数据填写完整！"); }
-QString Catalogue::barcodeFoundMessage() { return QStringLiteral("找到相同条形码的书藉！"); }
+QString Catalogue::incompleteMessage() {
+    return QStringLiteral("请把各数据填写完整！");
+}
+QString Catalogue::barcodeFoundMessage() {
+    return QStringLiteral("找到相同条形码的书藉！");
+}
 QString Catalogue::restartMessage() {
     return QStringLiteral(
         "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
@@ -34,11 +47,14 @@ QString Catalogue::clearQuestion() {
 Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
 
 QString Catalogue::gridStatement() {
-    return QStringLiteral("SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"
-                          "图书目录.录入日期 FROM 图书目录 ORDER BY 图书目录.序号 DESC");
+    return QStringLiteral(
+        "SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"
+        "图书目录.录入日期 FROM 图书目录 ORDER BY 图书目录.序号 DESC");
 }
 
-QString Catalogue::withTitleMarks(const QString& title) { return openMark + title + closeMark; }
+QString Catalogue::withTitleMarks(const QString& title) {
+    return openMark + title + closeMark;
+}
 
 QString Catalogue::withoutTitleMarks(const QString& title) {
     QString bare = title;
@@ -47,9 +63,13 @@ QString Catalogue::withoutTitleMarks(const QString& title) {
     return bare;
 }
 
-QString Catalogue::gridCountStatement() { return QStringLiteral("SELECT COUNT(*) FROM 图书目录"); }
+QString Catalogue::gridCountStatement() {
+    return QStringLiteral("SELECT COUNT(*) FROM 图书目录");
+}
 
-int Catalogue::count() const { return Sql::scalar(m_db, gridCountStatement()).toInt(); }
+int Catalogue::count() const {
+    return Sql::scalar(m_db, gridCountStatement()).toInt();
+}
 
 Catalogue::AddResult Catalogue::add(const Entry& entry) {
     AddResult result;
@@ -64,12 +84,15 @@ Catalogue::AddResult Catalogue::add(const Entry& entry) {
         }
     }
     Transaction transaction(m_db);
+    transaction.serialiseNumbering(table());
     const int before = count();
     result.number = before + 1;
-    Sql::run(m_db,
-             QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, ?, ?, ?, ?, ?)"),
-             {result.number, stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
-              Dates::toStored(Dates::today())});
+    Sql::run(
+        m_db,
+        QStringLiteral(
+            "INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, ?, ?, ?, ?, ?)"),
+        {result.number, stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price),
+         stored(entry.owner), Dates::toStored(Dates::today())});
     transaction.commit();
     result.count = before + 1;
     return result;
@@ -78,7 +101,8 @@ Catalogue::AddResult Catalogue::add(const Entry& entry) {
 std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) const {
     QSqlQuery q = Sql::run(m_db,
                            QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
-                                          "WHERE 条形码 = ? ORDER BY ID LIMIT 1"),
+                                          "WHERE %1 ORDER BY ID LIMIT 1")
+                               .arg(Dialect::sameCode(QStringLiteral("条形码"))),
                            {barcode});
     if (!q.next())
         return std::nullopt;
@@ -99,12 +123,14 @@ Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
         return result;
     }
     Transaction transaction(m_db);
+    transaction.serialiseNumbering(table()); // the number names the same record throughout
     // Of records that share a number (never, while the numbering holds) the oldest.
-    QSqlQuery q = Sql::run(m_db,
-                           QStringLiteral("UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? "
-                                          "WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
-                           {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
-                            Dates::toStored(Dates::today()), number});
+    QSqlQuery q = Sql::run(
+        m_db,
+        QStringLiteral("UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? "
+                       "WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
+        {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
+         Dates::toStored(Dates::today()), number});
     result.changed = q.numRowsAffected() > 0;
     transaction.commit();
     return result;
@@ -113,8 +139,11 @@ Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
 Catalogue::DeleteResult Catalogue::remove(int number) {
     DeleteResult result;
     Transaction transaction(m_db);
+    transaction.serialiseNumbering(table());
     QSqlQuery deleted = Sql::run(
-        m_db, QStringLiteral("DELETE FROM 图书目录 WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
+        m_db,
+        QStringLiteral(
+            "DELETE FROM 图书目录 WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
         {number});
     result.deleted = deleted.numRowsAffected() > 0;
     if (result.deleted)
@@ -129,6 +158,8 @@ bool Catalogue::clear() {
     if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
         Backups::beforeDeleting(m_db, QStringLiteral("clear-catalogue"));
     Transaction transaction(m_db);
+    transaction.serialiseNumbering(table());
+    transaction.holdTables({table(), QStringLiteral("借阅记录")});
     if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
         return false;
     Sql::run(m_db, QStringLiteral("DELETE FROM 图书目录"));

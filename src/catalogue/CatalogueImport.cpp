@@ -117,6 +117,7 @@ QString CatalogueImport::confirmation() const {
 
 void CatalogueImport::append(QSqlDatabase db) const {
     Transaction transaction(db);
+    transaction.serialiseNumbering(QStringLiteral("图书目录"));
     qint64 number = Sql::scalar(db, QStringLiteral("SELECT MAX(序号) FROM 图书目录")).toLongLong() + 1;
     const QString today = Dates::toStored(Dates::today());
     QSqlQuery insert = Sql::prepare(

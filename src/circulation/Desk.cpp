@@ -23,18 +23,24 @@ const QString returnedCard = QString::fromLatin1("");
 Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
 
 std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
-    QSqlQuery q = Sql::run(
-        m_db, QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE 阅览证 = ? ORDER BY ID"), {card});
+    QSqlQuery q = Sql::run(m_db,
+                           QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE %1 ORDER BY ID")
+                               .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                           {card});
     if (!q.next())
         return std::nullopt;
     return Reader{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))};
 }
 
 Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? LIMIT 1"), {barcode})
+    const QString sameBarcode = Dialect::sameCode(QStringLiteral("条形码"));
+    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1").arg(sameBarcode),
+                     {barcode})
              .isValid())
         return Action::UnknownBook;
-    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 条形码 = ? AND 阅览证 = ? LIMIT 1"),
+    if (Sql::scalar(m_db,
+                    QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND %2 LIMIT 1")
+                        .arg(sameBarcode, Dialect::sameCode(QStringLiteral("阅览证"))),
                     {barcode, readerCard})
             .isValid())
         return Action::Return;
@@ -58,53 +64,64 @@ Desk::Result Desk::scanBarcode(const QString& barcode, const QString& readerCard
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
-    QSqlQuery copies =
-        Sql::run(m_db,
-                 QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
-                                "图书目录.书名, 图书目录.金额, 图书目录.ID "
-                                "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
-                                "WHERE 图书目录.条形码 = ? "
-                                "ORDER BY 图书目录.阅览证 DESC, 图书目录.ID"),
-                 {barcode});
-    QStringList holders;
-    QString title;
-    Result result;
-    bool found = false;
-    while (copies.next()) {
-        const QVariant card = copies.value(0);
-        if (card.isNull() || card.toString().isEmpty()) {
-            found = true;
-            result.copy.id = copies.value(6).toLongLong();
-            result.copy.barcode = textOf(copies.value(2));
-            result.copy.title = textOf(copies.value(4));
-            result.copy.price = textOf(copies.value(5));
-            break;
-        }
-        holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') +
-                       QLatin1Char(' ');
-        title = textOf(copies.value(4));
-    }
-    copies.finish();
-
-    if (!found) {
-        if (holders.isEmpty()) {
-            result.outcome = Outcome::UnknownBook;
-            result.message = QStringLiteral("在数据库中无此书藉！");
-            return result;
-        }
-        result.outcome = Outcome::AllOut;
-        result.message = title + QStringLiteral(" 已被阅览证号为 ") + holders.join(QString()) +
-                         QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
-        return result;
-    }
-
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
-    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ?"),
-             {readerCard, day, result.copy.id});
+    Result result;
+    // Pick the first free copy and claim it with an update that holds only
+    // while the copy is still free: another desk may have claimed it between
+    // the two, and then the next free copy is picked.
+    for (;;) {
+        QSqlQuery copies = Sql::run(
+            m_db,
+            QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
+                           "图书目录.书名, 图书目录.金额, 图书目录.ID "
+                           "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
+                           "WHERE %1 "
+                           "ORDER BY %2, 图书目录.ID")
+                .arg(Dialect::sameCode(QStringLiteral("图书目录.条形码")),
+                     Dialect::descNullsLast(QStringLiteral("图书目录.阅览证"))),
+            {barcode});
+        QStringList holders;
+        QString title;
+        bool found = false;
+        while (copies.next()) {
+            const QVariant card = copies.value(0);
+            if (card.isNull() || card.toString().isEmpty()) {
+                found = true;
+                result.copy.id = copies.value(6).toLongLong();
+                result.copy.barcode = textOf(copies.value(2));
+                result.copy.title = textOf(copies.value(4));
+                result.copy.price = textOf(copies.value(5));
+                break;
+            }
+            holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') +
+                           QLatin1Char(' ');
+            title = textOf(copies.value(4));
+        }
+        copies.finish();
+
+        if (!found) {
+            if (holders.isEmpty()) {
+                result.outcome = Outcome::UnknownBook;
+                result.message = QStringLiteral("在数据库中无此书藉！");
+                return result;
+            }
+            result.outcome = Outcome::AllOut;
+            result.message = title + QStringLiteral(" 已被阅览证号为 ") + holders.join(QString()) +
+                             QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
+            return result;
+        }
+        const QSqlQuery claim = Sql::run(m_db,
+                                         QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? "
+                                                        "WHERE ID = ? AND (阅览证 IS NULL OR 阅览证 = '')"),
+                                         {readerCard, day, result.copy.id});
+        if (claim.numRowsAffected() == 1)
+            break;
+    }
+    // The loan carries the barcode as the copy holds it.
     Sql::run(m_db,
              QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
-             {readerCard, barcode, day, result.copy.id});
+             {readerCard, result.copy.barcode, day, result.copy.id});
     transaction.commit();
 
     result.outcome = Outcome::Lent;
@@ -114,22 +131,41 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
 
 Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
-    QSqlQuery copies = Sql::run(m_db,
-                                QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间 FROM 图书目录 "
-                                               "WHERE 条形码 = ? AND 阅览证 = ? ORDER BY 阅览证 DESC, ID"),
-                                {barcode, readerCard});
     Result result;
-    if (!copies.next()) {
-        result.outcome = Outcome::UnknownBook;
-        result.message = QStringLiteral("在数据库中无此书藉！");
-        return result;
+    // Find a copy the reader holds and take it back with an update that holds
+    // only while the copy is still out to the reader: another desk may have
+    // taken it back in between.
+    for (;;) {
+        QSqlQuery copies =
+            Sql::run(m_db,
+                     QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
+                                    "WHERE %1 AND %2 ORDER BY ID")
+                         .arg(Dialect::sameCode(QStringLiteral("条形码")),
+                              Dialect::sameCode(QStringLiteral("阅览证"))),
+                     {barcode, readerCard});
+        if (!copies.next()) {
+            result.outcome = Outcome::UnknownBook;
+            result.message = QStringLiteral("在数据库中无此书藉！");
+            return result;
+        }
+        result.copy.id = copies.value(0).toLongLong();
+        result.copy.barcode = textOf(copies.value(1));
+        result.copy.title = textOf(copies.value(2));
+        result.copy.price = textOf(copies.value(3));
+        const QVariant lentOn = copies.value(4);
+        const QVariant holder = copies.value(5);
+        result.copy.lentOn = Dates::fromStored(lentOn);
+        copies.finish();
+        const QSqlQuery claim = Sql::run(
+            m_db,
+            QStringLiteral(
+                "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND %1")
+                .arg(lentOn.isNull() ? QStringLiteral("出借时间 IS NULL") : QStringLiteral("出借时间 = ?")),
+            lentOn.isNull() ? QVariantList{returnedCard, result.copy.id, holder}
+                            : QVariantList{returnedCard, result.copy.id, holder, lentOn});
+        if (claim.numRowsAffected() == 1)
+            break;
     }
-    result.copy.id = copies.value(0).toLongLong();
-    result.copy.barcode = textOf(copies.value(1));
-    result.copy.title = textOf(copies.value(2));
-    result.copy.price = textOf(copies.value(3));
-    result.copy.lentOn = Dates::fromStored(copies.value(4));
-    copies.finish();
 
     const QDate today = Dates::today();
     const QString returnDay = Dates::toStored(today);
@@ -137,7 +173,8 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     // have been changed since the lending, the key never is.
     QSqlQuery closed = Sql::run(m_db,
                                 QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
-                                               "WHERE 书藉ID = ? AND 阅览证 = ? AND 入库时间 IS NULL"),
+                                               "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
+                                    .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
                                 {returnDay, result.copy.id, readerCard});
     // A loan written without the copy's key is found by barcode, reader and
     // lend day, as it was written; a loan that carries the key of another
@@ -145,17 +182,16 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     if (closed.numRowsAffected() == 0 && result.copy.lentOn.isValid()) {
         const QVariant loan = Sql::scalar(
             m_db,
-            QStringLiteral("SELECT ID FROM 借阅记录 WHERE 条形码 = ? AND 阅览证 = ? AND 出借时间 = ? "
+            QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
                            "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
-                           "ORDER BY ID LIMIT 1"),
+                           "ORDER BY ID LIMIT 1")
+                .arg(Dialect::sameCode(QStringLiteral("条形码")), Dialect::sameCode(QStringLiteral("阅览证"))),
             {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
         if (loan.isValid())
             Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
                      {returnDay, loan});
     }
-    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ?"),
-             {returnedCard, result.copy.id});
     transaction.commit();
 
     result.outcome = Outcome::Returned;
@@ -168,8 +204,8 @@ QString Desk::loansStatement() {
                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
                "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
                "ON 图书目录.ID = 借阅记录.书藉ID "
-               "WHERE 借阅记录.阅览证 = ? "
-               "ORDER BY ") +
+               "WHERE ") +
+           Dialect::sameCode(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(" ORDER BY ") +
            Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
            QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
 }

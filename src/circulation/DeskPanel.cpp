@@ -141,8 +141,8 @@ void DeskPanel::scan(const QString& code) {
         }
         // The reader becomes current once the loans are read: a failure
         // keeps the previous reader, as a failed lookup does.
-        loadLoans(code);
-        m_currentReaderCard = code;
+        loadLoans(reader->card);
+        m_currentReaderCard = reader->card; // as stored, whatever the case typed
         m_label5->setText(reader->name);
         m_label7->setText(reader->sex);
         m_label28->setText(m_currentReaderCard);

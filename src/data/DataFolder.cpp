@@ -1,6 +1,8 @@
 #include "data/DataFolder.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
+#include "data/Settings.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 
@@ -37,9 +39,12 @@ QString orderText() {
 }
 
 bool initialise(const QString& dataDir, QStringList* created, QString* error) {
-    const bool made = Database::create(dataDir, error);
+    // The settings may name a server database: --init makes its tables there.
+    const Settings settings = Settings::load(dataDir);
+    const bool made = Database::create(dataDir, settings, error);
     if (made)
-        *created << Database::filePath(dataDir);
+        *created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite ? Database::filePath(dataDir)
+                                                                                   : Database::serverName(settings));
     try {
         *created << Workbooks::createMissing(dataDir);
     } catch (const spreadsheet::WorkbookError& failure) {

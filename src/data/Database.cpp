@@ -2,64 +2,24 @@
 
 #include "data/DatabaseError.h"
 #include "data/DatabaseProblem.h"
+#include "data/Dialect.h"
 #include "data/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace {
 
-// Field order matters: 出借时间 is column 7 of 图书目录, and the reader
-// import and export address 用户数据 by position.
-const char* const schema[] = {
-    "CREATE TABLE 图书目录 ("
-    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " 序号 INTEGER,"
-    " 条形码 TEXT,"
-    " 书名 TEXT,"
-    " 金额 TEXT,"
-    " 所有者 TEXT,"
-    " 录入日期 TEXT,"
-    " 出借时间 TEXT,"
-    " 阅览证 TEXT,"
-    " 入库时间 TEXT)",
-    "CREATE TABLE 用户数据 ("
-    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " 序号 INTEGER,"
-    " 阅览证 TEXT,"
-    " 姓名 TEXT,"
-    " 性别 TEXT,"
-    " 联系电话 TEXT,"
-    " 地址 TEXT)",
-    "CREATE TABLE 借阅记录 ("
-    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " 阅览证 TEXT,"
-    " 书藉ID INTEGER,"
-    " 条形码 TEXT,"
-    " 出借时间 TEXT,"
-    " 入库时间 TEXT)",
-    // The desk: a barcode's copies, a reader's copies, a reader's loans, the open loan of a copy.
-    "CREATE INDEX 图书目录_条形码 ON 图书目录 (条形码)",
-    "CREATE INDEX 图书目录_阅览证 ON 图书目录 (阅览证)",
-    "CREATE INDEX 图书目录_序号 ON 图书目录 (序号)",
-    "CREATE INDEX 图书目录_出借时间 ON 图书目录 (出借时间)",
-    "CREATE UNIQUE INDEX 用户数据_阅览证 ON 用户数据 (阅览证)",
-    "CREATE INDEX 用户数据_序号 ON 用户数据 (序号)",
-    // A reader's loans and the loans of a range of lend days, each read from its
-    // index alone (the copy's key included) before the copies are looked up.
-    "CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (阅览证, 入库时间, 出借时间, 书藉ID)",
-    "CREATE INDEX 借阅记录_条形码 ON 借阅记录 (条形码, 阅览证, 出借时间)",
-    "CREATE INDEX 借阅记录_书藉ID ON 借阅记录 (书藉ID)",
-    "CREATE INDEX 借阅记录_出借时间 ON 借阅记录 (出借时间, 入库时间, 阅览证, 书藉ID)",
-};
-
-const char* const tables[] = {"图书目录", "用户数据", "借阅记录"};
-
 void configure(QSqlDatabase& db) {
-    if (db.driverName() != QStringLiteral("QSQLITE"))
-        return;
     QSqlQuery q(db);
+    if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL) {
+        // A desk that meets a row or table another desk holds waits this long,
+        // then the action fails whole with the server's reason.
+        q.exec(QStringLiteral("SET lock_timeout = '5s'"));
+        return;
+    }
     // WAL with full sync: a lend or return is on disk when the desk shows it.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -67,11 +27,77 @@ void configure(QSqlDatabase& db) {
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
+bool runSchema(QSqlDatabase& db, QString* error) {
+    try {
+        Schema::create(db);
+    } catch (const DatabaseError& failure) {
+        *error = QStringLiteral("无法建立数据库结构：%1").arg(failure.message());
+        return false;
+    }
+    return true;
+}
+
+QStringList missingTables(const QSqlDatabase& db) {
+    const QStringList present = db.tables();
+    QStringList missing;
+    for (const QString& table : Schema::tables())
+        if (!present.contains(table))
+            missing << table;
+    return missing;
+}
+
+void setUpServerConnection(QSqlDatabase& db, const Settings& settings) {
+    db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    db.setDatabaseName(settings.databaseName);
+    db.setUserName(settings.userName);
+    db.setPassword(settings.password);
+    // A host that does not answer is a message after a while, not a hung window.
+    QString options = settings.options;
+    if (!options.contains(QStringLiteral("connect_timeout")))
+        options = (options.isEmpty() ? QString() : options + QLatin1Char(';')) +
+                  QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(options);
+}
+
+// The error of a statement as the user reads it: a server that went away is
+// said so, naming the server; anything else is worded by its cause (busy,
+// read-only, disk full, ...) naming the database.
+DatabaseError failure(const QSqlDatabase& db, const QSqlError& error) {
+    const QSqlDriver* driver = db.driver();
+    const QString text = error.text().trimmed();
+    const bool onServer = driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+    const bool lost = error.type() == QSqlError::ConnectionError || (driver && !driver->isOpen()) ||
+                      text.contains(QStringLiteral("server closed the connection")) ||
+                      text.contains(QStringLiteral("no connection to the server")) ||
+                      text.contains(QStringLiteral("terminating connection")) ||
+                      text.contains(QStringLiteral("could not send data"));
+    if (onServer && lost) {
+        QString server = db.hostName();
+        if (!server.isEmpty() && db.port() > 0)
+            server += QStringLiteral(":%1").arg(db.port());
+        return DatabaseError(
+            QStringLiteral("与数据库服务器%1的连接中断，此次操作没有完成：%2")
+                .arg(server.isEmpty() ? QString() : QLatin1Char(' ') + server + QLatin1Char(' '), text));
+    }
+    return DatabaseError(error, db);
+}
+
 } // namespace
 
-QString Database::filePath(const QString& dataDir) { return QDir(dataDir).absoluteFilePath(fileName()); }
+QString Database::filePath(const QString& dataDir) {
+    return QDir(dataDir).absoluteFilePath(fileName());
+}
 
 bool Database::create(const QString& dataDir, QString* error) {
+    return create(dataDir, Settings(), error);
+}
+
+bool Database::create(const QString& dataDir, const Settings& settings, QString* error) {
+    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+        return createOnServer(settings, error);
+    Dialect::setEngine(Dialect::Engine::SQLite);
     const QString path = filePath(dataDir);
     if (QFileInfo::exists(path)) {
         *error = QStringLiteral("数据库文件 %1 已经存在，不会覆盖。").arg(path);
@@ -93,23 +119,7 @@ bool Database::create(const QString& dataDir, QString* error) {
         } else {
             configure(db);
             db.transaction();
-            QSqlQuery q(db);
-            for (const char* statement : schema) {
-                if (!q.exec(QString::fromUtf8(statement))) {
-                    *error = QStringLiteral("无法建立数据库结构：%1")
-                                 .arg(DatabaseError(q.lastError(), db).message());
-                    ok = false;
-                    break;
-                }
-            }
-            if (ok) {
-                try {
-                    Schema::applyNewSteps(db);
-                } catch (const DatabaseError& failure) {
-                    *error = QStringLiteral("无法建立数据库结构：%1").arg(failure.message());
-                    ok = false;
-                }
-            }
+            ok = runSchema(db, error);
             if (ok)
                 ok = db.commit();
             else
@@ -125,8 +135,11 @@ bool Database::create(const QString& dataDir, QString* error) {
 
 QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, const QString& connectionName,
                             QString* error, QString* notice) {
+    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+        return openOnServer(settings, connectionName, error, notice);
+    Dialect::setEngine(Dialect::Engine::SQLite);
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
-    if (settings.driver == QStringLiteral("QSQLITE")) {
+    {
         const QString path = filePath(dataDir);
         if (!QFileInfo::exists(path)) {
             *error = DatabaseProblem::absent(path, dataDir);
@@ -135,13 +148,6 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
             return {};
         }
         db.setDatabaseName(path);
-    } else {
-        db.setHostName(settings.host);
-        if (settings.port > 0)
-            db.setPort(settings.port);
-        db.setDatabaseName(settings.databaseName);
-        db.setUserName(settings.userName);
-        db.setPassword(settings.password);
     }
     // SQLite's own error says what is wrong: worded, not swallowed.
     QString problem;
@@ -153,14 +159,10 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
                 ? QStringLiteral("无法打开数据库 %1：%2").arg(DatabaseProblem::fileOf(db), failure.text())
                 : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
     } else if (problem = DatabaseProblem::checkUsable(db); problem.isEmpty()) {
-        const QStringList present = db.tables();
-        for (const char* table : tables) {
-            if (!present.contains(QString::fromUtf8(table))) {
-                problem = QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。")
-                              .arg(DatabaseProblem::fileOf(db), QString::fromUtf8(table));
-                break;
-            }
-        }
+        const QStringList missing = missingTables(db);
+        if (!missing.isEmpty())
+            problem = QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。")
+                          .arg(DatabaseProblem::fileOf(db), missing.first());
     }
     if (!problem.isEmpty()) {
         *error = problem;
@@ -185,6 +187,94 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
     return db;
 }
 
+void Database::moveKeysPastRows(const QSqlDatabase& db) {
+    if (Dialect::engineOf(db.driverName()) != Dialect::Engine::PostgreSQL)
+        return;
+    for (const QString& table : Schema::tables())
+        Sql::run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                    "COALESCE((SELECT MAX(ID) FROM %1), 0) + 1, false)")
+                         .arg(table));
+}
+
+QString Database::serverName(const Settings& settings) {
+    QString where = settings.host.isEmpty() ? QStringLiteral("本机") : settings.host;
+    if (settings.port > 0)
+        where += QLatin1Char(':') + QString::number(settings.port);
+    return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(where, settings.databaseName);
+}
+
+QSqlDatabase Database::connectToServer(const Settings& settings, const QString& connectionName,
+                                       QString* error) {
+    if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
+        *error =
+            QStringLiteral("无法连接%1：没有安装数据库驱动 %2。").arg(serverName(settings), settings.driver);
+        return {};
+    }
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+        setUpServerConnection(db, settings);
+        if (db.open()) {
+            configure(db);
+            return db;
+        }
+        problem = db.lastError().text().trimmed();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    *error = QStringLiteral("无法连接%1：%2").arg(serverName(settings), problem);
+    return {};
+}
+
+QSqlDatabase Database::openOnServer(const Settings& settings, const QString& connectionName, QString* error,
+                                    QString* notice) {
+    Dialect::setEngine(Dialect::Engine::PostgreSQL);
+    QSqlDatabase db = connectToServer(settings, connectionName, error);
+    if (!db.isValid())
+        return {};
+    const QStringList missing = missingTables(db);
+    if (missing.isEmpty()) {
+        const Schema::Upgrade upgrade = Schema::upgrade(db, serverName(settings));
+        if (upgrade.outcome == Schema::Upgrade::Upgraded && notice)
+            *notice = upgrade.message;
+        if (upgrade.outcome != Schema::Upgrade::Refused)
+            return db;
+        *error = upgrade.message;
+    } else {
+        *error = QStringLiteral("%1 缺少数据表 %2。").arg(serverName(settings), missing.first());
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    return {};
+}
+
+bool Database::createOnServer(const Settings& settings, QString* error) {
+    Dialect::setEngine(Dialect::Engine::PostgreSQL);
+    const QString name = QStringLiteral("folivant-init");
+    bool ok = false;
+    {
+        QSqlDatabase db = connectToServer(settings, name, error);
+        if (!db.isValid())
+            return false;
+        const QStringList missing = missingTables(db);
+        if (missing.size() < Schema::tables().size()) {
+            *error = QStringLiteral("%1 已经有数据表，不会覆盖。").arg(serverName(settings));
+        } else if (!db.transaction()) {
+            *error = QStringLiteral("无法建立数据库结构：%1").arg(db.lastError().text());
+        } else {
+            ok = runSchema(db, error) && db.commit();
+            if (!ok) {
+                if (error->isEmpty())
+                    *error = QStringLiteral("无法建立数据库结构：%1").arg(db.lastError().text());
+                db.rollback();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionName) {
     QSqlDatabase copy = QSqlDatabase::cloneDatabase(db, connectionName);
     if (!copy.open())
@@ -194,9 +284,24 @@ QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionNa
 }
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
-    if (!m_db.transaction())
-        throw DatabaseError(m_db.lastError(), m_db);
+    QSqlQuery begin(m_db);
+    if (!begin.exec(Dialect::beginWrite()))
+        throw failure(m_db, begin.lastError());
     m_open = true;
+}
+
+void Transaction::serialiseNumbering(const QString& table) {
+    const QString statement = Dialect::serialiseNumbering(table);
+    if (!statement.isEmpty())
+        Sql::run(m_db, statement);
+}
+
+void Transaction::holdTables(const QStringList& tables) {
+    for (const QString& table : tables) {
+        const QString statement = Dialect::holdTable(table);
+        if (!statement.isEmpty())
+            Sql::run(m_db, statement);
+    }
 }
 
 Transaction::~Transaction() {
@@ -206,10 +311,10 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QSqlError error = m_db.lastError();
+        const DatabaseError error = failure(m_db, m_db.lastError());
         m_db.rollback();
         m_open = false;
-        throw DatabaseError(error, m_db);
+        throw error;
     }
     m_open = false;
 }
@@ -233,18 +338,30 @@ QSqlDatabase connectionOf(const QSqlQuery& query) {
 
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // PostgreSQL's driver reads a forward-only result row by row and lets go
+    // of the rest when the connection runs another statement; whole results
+    // keep a loop over one result safe while it runs others.
+    q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
     if (!q.prepare(statement))
-        throw DatabaseError(q.lastError(), db);
+        throw failure(db, q.lastError());
     return q;
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
-        throw DatabaseError(query.lastError(), connectionOf(query));
+        throw failure(connectionOf(query), query.lastError());
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    if (values.isEmpty()) {
+        // Run as it is: PostgreSQL prepares only queries and data changes,
+        // not statements such as CREATE TABLE or LOCK TABLE.
+        QSqlQuery q(db);
+        q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
+        if (!q.exec(statement))
+            throw failure(db, q.lastError());
+        return q;
+    }
     QSqlQuery q = prepare(db, statement);
     for (const QVariant& value : values)
         q.addBindValue(value);
@@ -255,6 +372,14 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery q = run(db, statement, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 insert(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    const QString returning = Dialect::returningKey();
+    QSqlQuery q = run(db, statement + returning, values);
+    if (returning.isEmpty())
+        return q.lastInsertId().toLongLong();
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 } // namespace Sql

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The database of one installation: Folivant.db in the data folder, with the
@@ -19,6 +20,9 @@ public:
     // (Schema::current). Refuses (false, *error) when the
     // file already exists or can't be written.
     static bool create(const QString& dataDir, QString* error);
+    // The same on the engine of the settings: a server database must be
+    // there and hold none of the three tables.
+    static bool create(const QString& dataDir, const Settings& settings, QString* error);
 
     // Opens the database under the connection name given, checks that the
     // three tables are there, sets the connection up and brings an older
@@ -30,6 +34,23 @@ public:
 
     // A second connection to the same database, for a grid's own reading.
     static QSqlDatabase clone(const QSqlDatabase& db, const QString& connectionName);
+
+    // Makes the next key of each table follow the highest key stored, after
+    // rows were written with keys given (SQLite does so by itself).
+    static void moveKeysPastRows(const QSqlDatabase& db);
+
+    // "数据库服务器 host:port 上的数据库 name", as the messages name a server.
+    static QString serverName(const Settings& settings);
+
+    // A connection to the server database of the settings, tables or not.
+    // On failure an invalid connection, and *error names the server and why.
+    static QSqlDatabase connectToServer(const Settings& settings, const QString& connectionName,
+                                        QString* error);
+
+private:
+    static QSqlDatabase openOnServer(const Settings& settings, const QString& connectionName, QString* error,
+                                     QString* notice = nullptr);
+    static bool createOnServer(const Settings& settings, QString* error);
 };
 
 // One transaction per user action that writes: rolled back unless committed.
@@ -40,6 +61,12 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit(); // throws DatabaseError
+
+    // Waits for, then holds until the end, the right to number the rows of
+    // the table: adds, deletes and imports of one table run one at a time.
+    void serialiseNumbering(const QString& table);
+    // Waits for, then holds until the end, the tables against other writers.
+    void holdTables(const QStringList& tables);
 
 private:
     QSqlDatabase m_db;
@@ -54,4 +81,6 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
 void exec(QSqlQuery& query);
 // The first column of the first row, or an invalid value when there is none.
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// Runs an INSERT of one row and returns the new row's key.
+qint64 insert(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 } // namespace Sql

@@ -7,22 +7,50 @@
 #include <QVariantList>
 
 // What differs between database engines, kept in one place. The embedded
-// engine is SQLite; a server engine (PostgreSQL) changes only these.
-//  - Days are stored as "yyyy-MM-dd" text, so day comparisons are text
-//    comparisons of stored days (no date arithmetic in the statements).
-//  - NULL ordering: SQLite sorts NULL first in ascending order, as the grids
-//    expect (open loans first); PostgreSQL needs NULLS FIRST.
-//  - LIKE: case-insensitive for ASCII in SQLite; '%' and '_' are wildcards.
-//  - A new row's key comes back through QSqlQuery::lastInsertId().
+// engine is SQLite; the server engine is PostgreSQL. A process works on one
+// database at a time: Database::create and Database::open set the engine
+// that these statements are written for, and the panels and rules never ask.
+//  - Days are stored as "yyyy-MM-dd" text on both engines, so day
+//    comparisons are text comparisons of stored days.
+//  - Text compares and sorts by its bytes on both (PostgreSQL columns use the
+//    "C" collation), so orderings match.
+//  - NULL ordering: SQLite sorts NULL first in ascending order and last in
+//    descending order; PostgreSQL is told so with NULLS FIRST / NULLS LAST.
+//  - Codes (barcodes, reader cards) compare without regard to ASCII letter
+//    case: COLLATE NOCASE in SQLite, lower() of "C"-collated text in
+//    PostgreSQL, each served by an index on the same expression.
+//  - LIKE: ASCII case ignored, '%' and '_' wildcards, no escape character.
+//  - Write transactions start as writers (SQLite: BEGIN IMMEDIATE, so a
+//    read-then-write action waits for the other writer instead of failing);
+//    numbering is serialised per table (SQLite: by that writer lock;
+//    PostgreSQL: a transaction-scoped advisory lock).
+//  - A new row's key: lastInsertId() in SQLite, RETURNING in PostgreSQL.
 namespace Dialect {
 
+enum class Engine { SQLite, PostgreSQL };
+
+// The engine of a Qt SQL driver name ("QSQLITE", "QPSQL").
+Engine engineOf(const QString& driverName);
+bool isSupportedDriver(const QString& driverName);
+
+// The engine this process works on (SQLite until a database is opened).
+Engine engine();
+void setEngine(Engine engine);
+
 // "column" ascending with NULL values first.
-inline QString ascNullsFirst(const QString& column) { return column; }
+QString ascNullsFirst(const QString& column);
+// "column" descending with NULL values last.
+QString descNullsLast(const QString& column);
+
+// "column" holds the bound code, compared without regard to ASCII case.
+QString sameCode(const QString& column);
+// The code in "column" as compared: for grouping and for indexes.
+QString codeKey(const QString& column);
+// The code as sameCode compares it, for comparisons made outside the database.
+QString foldedCode(const QString& code);
 
 // "column LIKE '%' || ? || '%'": the bound text is matched anywhere in the column.
-inline QString containsBound(const QString& column) {
-    return column + QStringLiteral(" LIKE '%' || ? || '%'");
-}
+QString containsBound(const QString& column);
 
 // "column" holds a day from `first` to `last`, both included, whatever the
 // time of day a value may carry. Binds the two values of dayRangeValues.
@@ -36,7 +64,23 @@ inline QVariantList dayRangeValues(QDate first, QDate last) {
 
 // "column" holds a day (neither Null nor empty text).
 inline QString holdsDay(const QString& column) {
-    return QStringLiteral("(") + column + QStringLiteral(" IS NOT NULL AND ") + column + QStringLiteral(" <> '')");
+    return QStringLiteral("(") + column + QStringLiteral(" IS NOT NULL AND ") + column +
+           QStringLiteral(" <> '')");
 }
+
+// The statement that starts a transaction that will write.
+QString beginWrite();
+
+// The statement that makes the transaction wait for, then hold, the right
+// to renumber `table` (empty when the write transaction already holds it).
+QString serialiseNumbering(const QString& table);
+
+// The statement that makes the transaction hold `table` against every
+// other writer until it ends (empty when the write transaction already does).
+QString holdTable(const QString& table);
+
+// What an INSERT statement needs appended to return the new row's key
+// (empty when QSqlQuery::lastInsertId() gives it).
+QString returningKey();
 
 } // namespace Dialect

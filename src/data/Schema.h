@@ -1,7 +1,10 @@
 #pragma once
 
+#include "data/Dialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The versions of the database's schema and the steps between them.
 //
@@ -11,8 +14,17 @@
 // database goes through every step as it is created, and an older one goes
 // through the steps it lacks when it is opened, in one transaction, after a
 // copy of its file has been put beside it. A schema change is one more entry
-// in that list, in plain SQL that every engine takes.
+// in that list, with its statements for each engine.
 namespace Schema {
+
+// The tables 图书目录 (one row per copy), 用户数据 (readers) and 借阅记录
+// (loans), in the order they are created.
+QStringList tables();
+
+// Makes the current schema in an empty database, inside the caller's
+// transaction: the tables and indexes of version 1, then every step.
+// Throws DatabaseError.
+void create(const QSqlDatabase& db);
 
 // The version this program writes and reads.
 int current();

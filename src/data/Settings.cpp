@@ -16,6 +16,8 @@ Settings Settings::load(const QString& dataDir) {
     s.databaseName = ini.value(QStringLiteral("name")).toString();
     s.userName = ini.value(QStringLiteral("user")).toString();
     s.password = ini.value(QStringLiteral("password")).toString();
+    // A value with commas reads back as a list: the options are one text.
+    s.options = ini.value(QStringLiteral("options")).toStringList().join(QLatin1Char(','));
     ini.endGroup();
     return s;
 }

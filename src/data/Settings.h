@@ -17,7 +17,8 @@ struct Settings {
     int port = 0;
     QString databaseName;
     QString userName;
-    QString password;
+    QString password; // empty: the server's password file or environment provides it
+    QString options;  // passed to the driver as they stand, e.g. "sslmode=require"
 
     static QString fileName() { return QStringLiteral("folivant.ini"); }
     static Settings load(const QString& dataDir);

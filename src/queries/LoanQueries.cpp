@@ -76,7 +76,8 @@ std::optional<Query> build(const QString& kind, const Inputs& inputs) {
         if (inputs.person.isEmpty())
             return std::nullopt;
         if (isCardNumber(inputs.person))
-            return loans(QStringLiteral("WHERE 借阅记录.阅览证 = ?"), {inputs.person});
+            return loans(QStringLiteral("WHERE ") + Dialect::sameCode(QStringLiteral("借阅记录.阅览证")),
+                         {inputs.person});
         return loans(QStringLiteral("WHERE ") + Dialect::containsBound(QStringLiteral("用户数据.姓名")),
                      {inputs.person});
     }
@@ -112,6 +113,8 @@ bool deleteReturnedLoans(QSqlDatabase db) {
             .isValid())
         Backups::beforeDeleting(db, QStringLiteral("delete-returned-loans"));
     Transaction transaction(db);
+    // The open loans are set aside and put back: no desk may lend or return meanwhile.
+    transaction.holdTables({QStringLiteral("借阅记录")});
     const qint64 all = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
     if (all == 0)
         return false;

@@ -1,6 +1,7 @@
 #include "readers/ReaderImport.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Workbooks.h"
 #include "readers/Readers.h"
 #include "spreadsheet/Workbook.h"
@@ -34,6 +35,10 @@ QString ReaderImport::read() {
 
 QString ReaderImport::validate(QSqlDatabase db) const {
     Transaction snapshot(db); // one view of the register for the whole pass; nothing is written
+    return check(db);
+}
+
+QString ReaderImport::check(QSqlDatabase db) const {
     const Readers readers(db);
     QHash<QString, int> rowOfCard; // the file's own cards, for a card given twice
     const QString prefix = QStringLiteral("在“") + m_fileName + QStringLiteral("”文件中的第");
@@ -44,12 +49,12 @@ QString ReaderImport::validate(QSqlDatabase db) const {
         if (const std::optional<QString> holder = readers.CheckReaderDuplicate(row.card))
             return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与数据库中 ") +
                    *holder + QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
-        const auto earlier = rowOfCard.constFind(row.card);
+        const auto earlier = rowOfCard.constFind(Dialect::foldedCode(row.card));
         if (earlier != rowOfCard.constEnd())
             return prefix + QString::number(row.sheetRow) + QStringLiteral("行中发现阅览证号与本文件第") +
                    QString::number(earlier.value()) +
                    QStringLiteral("行的阅览证号重名，新输入的阅览证号需重新输入！");
-        rowOfCard.insert(row.card, row.sheetRow);
+        rowOfCard.insert(Dialect::foldedCode(row.card), row.sheetRow);
     }
     return {};
 }
@@ -59,8 +64,11 @@ QString ReaderImport::confirmation() const {
            QStringLiteral("条记录，是否确定导入？（是/否）");
 }
 
-void ReaderImport::append(QSqlDatabase db) const {
+QString ReaderImport::append(QSqlDatabase db) const {
     Transaction transaction(db);
+    transaction.serialiseNumbering(QStringLiteral("用户数据"));
+    if (const QString refusal = check(db); !refusal.isEmpty())
+        return refusal;
     qint64 number = Sql::scalar(db, QStringLiteral("SELECT MAX(序号) FROM 用户数据")).toLongLong() + 1;
     QSqlQuery insert = Sql::prepare(
         db, QStringLiteral(
@@ -75,4 +83,5 @@ void ReaderImport::append(QSqlDatabase db) const {
         Sql::exec(insert);
     }
     transaction.commit();
+    return {};
 }

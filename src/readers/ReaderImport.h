@@ -38,14 +38,18 @@ public:
     QString fileName() const { return m_fileName; }
 
     // Appends the readers numbered on from the highest stored 序号, in one
-    // transaction. Throws DatabaseError; then nothing is written.
-    void append(QSqlDatabase db) const;
+    // transaction. Another desk may have added one of the cards since the
+    // validation: the rows are checked again first, and then the refusal is
+    // returned and nothing is written. Returns "" when the readers are
+    // written. Throws DatabaseError; then nothing is written.
+    QString append(QSqlDatabase db) const;
 
     static QString endMessage() { return QStringLiteral("     导入结束！"); }
     static QString checkingNotice() { return QStringLiteral("系统正在进行阅览证重号检测，请稍侯……"); }
     static QString writingNotice() { return QStringLiteral("系统正为您导入到数据库，请稍侯……"); }
 
 private:
+    QString check(QSqlDatabase db) const;
     QString m_dataDir;
     QString m_fileName;
     std::vector<Row> m_rows;

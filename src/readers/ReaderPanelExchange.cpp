@@ -42,7 +42,12 @@ void ReaderPanel::Command13_Click() {
             if (!messages.ask(import.confirmation(), MessageService::Answer::Yes))
                 return;
             showBusy(ReaderImport::writingNotice());
-            import.append(m_context.db);
+            refusal = import.append(m_context.db);
+            if (!refusal.isEmpty()) {
+                hideBusy();
+                messages.inform(refusal);
+                return;
+            }
             Pause::wait(m_context.settings.pauseMilliseconds);
             m_grid->refresh();
             emptyBoxes();

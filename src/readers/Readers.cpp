@@ -2,21 +2,30 @@
 
 #include "data/Backups.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 
 #include <QSqlQuery>
 
 namespace {
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+QString table() {
+    return QStringLiteral("用户数据");
+}
 } // namespace
 
 Readers::Readers(QSqlDatabase db) : m_db(std::move(db)) {}
 
 QString Readers::gridStatement() {
-    return QStringLiteral("SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
-                          "用户数据.地址 FROM 用户数据 ORDER BY ID DESC");
+    return QStringLiteral(
+        "SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
+        "用户数据.地址 FROM 用户数据 ORDER BY ID DESC");
 }
 
-QString Readers::badCardMessage() { return QStringLiteral("阅览证号只允许为5位数！"); }
+QString Readers::badCardMessage() {
+    return QStringLiteral("阅览证号只允许为5位数！");
+}
 
 QString Readers::duplicateMessage(const QString& holderName) {
     return QStringLiteral("输入的阅览证号与数据库中 ") + holderName +
@@ -31,8 +40,8 @@ std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const 
     // Prepared once: the import asks this for every row of its file.
     if (!m_duplicateLookup)
         m_duplicateLookup = Sql::prepare(
-            m_db,
-            QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE 阅览证 = ? ORDER BY 序号 DESC, ID LIMIT 1"));
+            m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 ORDER BY 序号 DESC, ID LIMIT 1")
+                      .arg(Dialect::sameCode(QStringLiteral("阅览证"))));
     QSqlQuery& q = *m_duplicateLookup;
     q.bindValue(0, card);
     Sql::exec(q);
@@ -47,11 +56,14 @@ Readers::Result Readers::add(const Reader& reader) {
     if (!isCard(reader.card))
         return {Outcome::BadCard, badCardMessage()};
     Transaction transaction(m_db);
+    // One add at a time: the card check and the number see every other add.
+    transaction.serialiseNumbering(table());
     if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
         return {Outcome::DuplicateCard, duplicateMessage(*holder)};
     const qlonglong stored = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toLongLong();
     Sql::run(m_db,
-             QStringLiteral("INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
+             QStringLiteral(
+                 "INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
              {stored + 1, reader.name, reader.card, reader.sex, reader.phone, reader.address});
     transaction.commit();
     return {};
@@ -66,20 +78,25 @@ Readers::Result Readers::change(const QString& number, const QString& oldCard, c
         return {Outcome::NoReader, {}};
 
     Transaction transaction(m_db);
-    const QVariant id =
-        Sql::scalar(m_db, QStringLiteral("SELECT ID FROM 用户数据 WHERE 序号 = ? ORDER BY ID LIMIT 1"), {sequence});
+    transaction.serialiseNumbering(table());
+    const QVariant id = Sql::scalar(
+        m_db, QStringLiteral("SELECT ID FROM 用户数据 WHERE 序号 = ? ORDER BY ID LIMIT 1"), {sequence});
     if (!id.isValid())
         return {Outcome::NoReader, {}};
-    if (oldCard != reader.card) {
+    if (Dialect::foldedCode(oldCard) != Dialect::foldedCode(reader.card)) {
         if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
             return {Outcome::DuplicateCard, duplicateMessage(*holder)};
     }
     // A copy out carries its reader's card; an empty card marks a copy taken back.
-    if (!oldCard.isEmpty() &&
-        Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE 阅览证 = ? LIMIT 1"), {oldCard}).isValid())
+    if (!oldCard.isEmpty() && Sql::scalar(m_db,
+                                          QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
+                                              .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                          {oldCard})
+                                  .isValid())
         return {Outcome::BooksOut, booksOutMessage(oldCard)};
     Sql::run(m_db,
-             QStringLiteral("UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),
+             QStringLiteral(
+                 "UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),
              {reader.name, reader.card, reader.sex, reader.phone, reader.address, id});
     transaction.commit();
     return {};
@@ -90,6 +107,8 @@ bool Readers::clear() {
     if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
         Backups::beforeDeleting(m_db, QStringLiteral("clear-readers"));
     Transaction transaction(m_db);
+    transaction.serialiseNumbering(table());
+    transaction.holdTables({table(), QStringLiteral("借阅记录")});
     if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
         return false;
     Sql::run(m_db, QStringLiteral("DELETE FROM 用户数据"));

@@ -105,7 +105,10 @@ void CatalogueTest::addNumbersAndStoresAsTyped() {
     QVERIFY(found);
     QCOMPARE(found->number, 1);
     QVERIFY(!catalogue.findBarcode(QStringLiteral("A-")));
-    QVERIFY(!catalogue.findBarcode(QStringLiteral("a-1")));
+    // Letter case aside, as the original database compared; the stored barcode keeps its case.
+    const std::optional<Catalogue::Record> other = catalogue.findBarcode(QStringLiteral("a-1"));
+    QVERIFY(other);
+    QCOMPARE(other->barcode, QStringLiteral("A-1"));
 }
 
 void CatalogueTest::deleteRenumbersAbove() {
@@ -149,7 +152,8 @@ void CatalogueTest::failedDeleteWritesNothing() {
     FormFixture f;
     for (int i = 1; i <= 3; ++i)
         f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
-    f.exec(QStringLiteral("CREATE TRIGGER no_renumbering BEFORE UPDATE OF 序号 ON 图书目录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_renumbering"), QStringLiteral("UPDATE OF 序号"),
+                                  QStringLiteral("图书目录"), QStringLiteral("disk full"));
     Catalogue catalogue(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.remove(1));
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")), (QList<QVariantList>{{1}, {2}, {3}}));
@@ -192,7 +196,8 @@ void CatalogueTest::failedClearWritesNothing() {
     FormFixture f;
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
-    f.exec(QStringLiteral("CREATE TRIGGER keep_loans BEFORE DELETE ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("keep_loans"), QStringLiteral("DELETE"),
+                                  QStringLiteral("借阅记录"), QStringLiteral("locked"));
     Catalogue catalogue(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.clear());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);

@@ -272,7 +272,7 @@ void CataloguePanelTest::lookupAndDeleteFarDownALargeCatalogue() {
     f().exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
                             "SELECT i, 'B-' || i, '《书' || i || '》', i, '图书室', '2026-01-05' FROM "
                             "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                            "SELECT i FROM n)"),
+                            "SELECT i FROM n) AS numbers"),
              {copies});
     open();
     f().typeAndEnter(box(0), QStringLiteral("B-3"));

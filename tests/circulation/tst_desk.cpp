@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
+#include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
 #include "data/Invariants.h"
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void returnOfARebarcodedCopyClosesItsLoan();
     void returnClosesALoanWrittenWithoutTheKey();
     void returnWithoutItsLoanLeavesOtherLoansOpen();
+    void codesMatchWhateverTheLetterCase();
+    void busyDatabaseFailsWholeWithAClearMessage();
 };
 
 namespace {
@@ -42,8 +45,8 @@ void DeskTest::failedLendWritesNothing() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
-    f.exec(QStringLiteral(
-        "CREATE TRIGGER no_loans BEFORE INSERT ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_loans"), QStringLiteral("INSERT"),
+                                  QStringLiteral("借阅记录"), QStringLiteral("disk full"));
     Desk desk(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")));
     QCOMPARE(f.scalar(QStringLiteral(
@@ -59,8 +62,8 @@ void DeskTest::failedReturnWritesNothing() {
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     Desk desk(f.db());
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
-    f.exec(QStringLiteral("CREATE TRIGGER no_returns BEFORE UPDATE OF 出借时间 ON 图书目录 BEGIN SELECT "
-                          "RAISE(ABORT, 'locked'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_returns"), QStringLiteral("UPDATE OF 出借时间"),
+                                  QStringLiteral("图书目录"), QStringLiteral("locked"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001")));
     // The loan stays open and the copy out: the loan record was not closed on its own.
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 1);
@@ -153,6 +156,57 @@ void DeskTest::returnWithoutItsLoanLeavesOtherLoansOpen() {
              (QList<QVariantList>{{second, QVariant()}}));
     QVERIFY(f.scalar(QStringLiteral("SELECT 出借时间 FROM 图书目录 WHERE ID = ?"), {first}).isNull());
     QCOMPARE(violations(f.db()), QStringList());
+}
+
+void DeskTest::codesMatchWhateverTheLetterCase() {
+    FormFixture f;
+    f.addReader(QStringLiteral("AB123"), QStringLiteral("张三"));
+    const qint64 copy = f.addBook(QStringLiteral("Bk-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    const std::optional<Desk::Reader> reader = desk.findReader(QStringLiteral("ab123"));
+    QVERIFY(reader);
+    QCOMPARE(reader->card, QStringLiteral("AB123")); // as stored
+    const Desk::Result lent = desk.scanBarcode(QStringLiteral("bK-1"), reader->card);
+    QCOMPARE(lent.outcome, Desk::Outcome::Lent);
+    QCOMPARE(lent.copy.id, copy);
+    // The loan carries the codes as stored, not as scanned.
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 条形码 FROM 借阅记录")),
+             (QList<QVariantList>{{QStringLiteral("AB123"), QStringLiteral("Bk-1")}}));
+    QCOMPARE(desk.decide(QStringLiteral("BK-1"), QStringLiteral("ab123")), Desk::Action::Return);
+    QCOMPARE(desk.scanBarcode(QStringLiteral("BK-1"), QStringLiteral("ab123")).outcome,
+             Desk::Outcome::Returned);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 0);
+    // The loans grid and the query by card find the loan under either case.
+    QCOMPARE(f.rows(Desk::loansStatement(), Desk::loansValues(QStringLiteral("ab123"))).size(), 1);
+}
+
+void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
+    FormFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    ScratchDatabase::shortenWaits(f.db());
+    Desk desk(f.db());
+    {
+        // Another desk holds the catalogue for longer than this desk waits.
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        {
+            Transaction holding(other);
+            holding.holdTables({QStringLiteral("图书目录")});
+            try {
+                desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+                QFAIL("lent while another desk held the catalogue");
+            } catch (const DatabaseError& error) {
+                QVERIFY2(error.problem() == DatabaseProblem::Kind::Locked &&
+                             error.message().contains(QStringLiteral("占用")),
+                         qPrintable(error.message()));
+            }
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
+    // Once the other desk is done, the same lend goes through.
+    QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
 }
 
 QTEST_MAIN(DeskTest)

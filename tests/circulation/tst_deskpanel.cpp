@@ -1,5 +1,7 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
+#include "data/Database.h"
+#include "data/DatabaseProblem.h"
 #include "circulation/DeskPanel.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -372,24 +374,25 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
     QCOMPARE(label("Label18"), QStringLiteral("出借"));
     const QList<QVariantList> stored = f.rows(QStringLiteral("SELECT * FROM 借阅记录"));
 
-    f.exec(QStringLiteral("PRAGMA busy_timeout=100")); // the program's own wait, shortened
-    QString error;
-    QSqlDatabase other = Database::open(f.dataDir(), Settings{}, QStringLiteral("other-desk"), &error);
-    QVERIFY2(other.isValid(), qPrintable(error));
-    Sql::run(other, QStringLiteral("BEGIN IMMEDIATE"));
+    ScratchDatabase::shortenWaits(f.db()); // the program's own wait, shortened
     QStringList whileShown; // the indicator and the scan box while the message is shown
-    f.messages.onMessage = [&](const QString&) { whileShown << label("Label18") << scanBox()->text(); };
-    scan(code);
-    f.messages.onMessage = nullptr;
-    Sql::run(other, QStringLiteral("ROLLBACK"));
-    other.close();
-    other = QSqlDatabase();
+    {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        {
+            Transaction holding(other); // another desk writing
+            holding.holdTables({QStringLiteral("图书目录"), QStringLiteral("借阅记录")});
+            f.messages.onMessage = [&](const QString&) { whileShown << label("Label18") << scanBox()->text(); };
+            scan(code);
+            f.messages.onMessage = nullptr;
+        }
+        other.close();
+    }
     QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
 
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();
     QVERIFY2(shown.startsWith(action + QStringLiteral("没有完成：")), qPrintable(shown));
-    QVERIFY2(shown.contains(Database::filePath(f.dataDir())), qPrintable(shown));
+    QVERIFY2(shown.contains(DatabaseProblem::fileOf(f.db())), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("占用")), qPrintable(shown));
     // Ready for the next scan; nothing claims the operation that didn't happen,
     // not even while the message is shown.

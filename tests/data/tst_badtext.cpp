@@ -1,10 +1,12 @@
 // Bad text stays text: long values, characters beyond the Basic Multilingual
 // Plane, NUL and control characters, apostrophes, '%', '_' and backslashes
-// are stored and read back exactly, through the rules and through the boxes
+// are stored and read back exactly (or, where the engine can't hold a
+// character, refused whole with a message), through the rules and through the boxes
 // of the window, in every box that writes.
 #include "FormFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
+#include "data/DatabaseError.h"
 #include "data/Invariants.h"
 #include "queries/LoanQueries.h"
 #include "readers/Readers.h"
@@ -34,6 +36,12 @@ namespace {
 
 QString withNul(const char* before, const char* after) {
     return QString::fromUtf8(before) + QChar(0) + QString::fromUtf8(after);
+}
+
+// PostgreSQL's text holds no NUL character: there such a value is refused
+// whole, with a message, and nothing is written.
+bool refusedByServer(const QString& value) {
+    return ScratchDatabase::onServer() && value.contains(QChar(0));
 }
 
 QStringList violations(const QSqlDatabase& db) {
@@ -92,6 +100,11 @@ void BadTextTest::throughTheRules() {
     const QString barcode = value + QStringLiteral("-条码");
     Catalogue catalogue(f.db());
     f.addBook(QStringLiteral("FIRST-1"), QStringLiteral("《第一本》")); // no restart for the first record
+    if (refusedByServer(value)) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.add({barcode, value, value, value}));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);
+        return;
+    }
     QVERIFY(catalogue.add({barcode, value, value, value}).added());
     const std::optional<Catalogue::Record> book = catalogue.findBarcode(barcode);
     QVERIFY(book);
@@ -154,6 +167,11 @@ void BadTextTest::throughTheBoxes() {
     for (int index = 0; index < 4; ++index)
         paste(f.find<QLineEdit>(QStringLiteral("Text1(%1)").arg(index)), bookValues.at(index));
     clickOnWindow(f, f.find<QPushButton>(QStringLiteral("Command1")));
+    if (refusedByServer(value)) {
+        QCOMPARE(f.messages.shown.size(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);
+        return;
+    }
     QCOMPARE(f.messages.shown.join(QString()), QString());
     QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 书名, 金额, 所有者 FROM 图书目录 WHERE 序号 = 2")),
              (QList<QVariantList>{

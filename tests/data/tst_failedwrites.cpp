@@ -4,6 +4,7 @@
 // stored and the boxes keep what was typed, so the user can try again.
 #include "FormFixture.h"
 #include "data/Database.h"
+#include "data/DatabaseProblem.h"
 #include "ui/DataGrid.h"
 
 #include <QLineEdit>
@@ -66,15 +67,15 @@ void FailedWritesTest::failedWriteKeepsWhatWasTyped() {
         FormFixture::type(f.find<QLineEdit>(box), text);
     const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
 
-    f.exec(QStringLiteral("PRAGMA busy_timeout=100")); // the program's own wait, shortened
+    ScratchDatabase::shortenWaits(f.db()); // the program's own wait, shortened
     const QString otherDesk = QStringLiteral("other-desk");
     {
-        QString error;
-        QSqlDatabase other = Database::open(f.dataDir(), Settings{}, otherDesk, &error);
-        QVERIFY2(other.isValid(), qPrintable(error));
-        Sql::run(other, QStringLiteral("BEGIN IMMEDIATE"));
-        clickOnWindow(f, button);
-        Sql::run(other, QStringLiteral("ROLLBACK"));
+        QSqlDatabase other = f.scratch().open(otherDesk);
+        {
+            Transaction holding(other); // another desk writing
+            holding.holdTables({table});
+            clickOnWindow(f, button);
+        }
         other.close();
     }
     QSqlDatabase::removeDatabase(otherDesk);
@@ -82,7 +83,7 @@ void FailedWritesTest::failedWriteKeepsWhatWasTyped() {
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();
     QVERIFY2(shown.startsWith(action + QStringLiteral("没有完成：")), qPrintable(shown));
-    QVERIFY2(shown.contains(Database::filePath(f.dataDir())), qPrintable(shown));
+    QVERIFY2(shown.contains(DatabaseProblem::fileOf(f.db())), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("占用")), qPrintable(shown));
     QCOMPARE(f.scalar(count).toInt(), 1);
     QCOMPARE(f.find<DataGrid>(grid)->rowCountAll(), 1);

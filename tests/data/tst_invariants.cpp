@@ -1,5 +1,6 @@
 // The invariant checker: a sound database passes, and each planted fault is
 // found with the rows it concerns.
+#include "ScratchDatabase.h"
 #include "data/Database.h"
 #include "data/Invariants.h"
 
@@ -18,15 +19,14 @@ private Q_SLOTS:
 private:
     void run(const QString& statement) { Sql::run(m_db, statement); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     QSqlDatabase m_db;
 };
 
 void InvariantsTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
-    m_db = Database::open(m_dir->path(), Settings(), QStringLiteral("invariants"), &error);
-    QVERIFY2(m_db.isValid(), qPrintable(error));
+    m_scratch = std::make_unique<ScratchDatabase>(m_dir->path());
+    m_db = m_scratch->open(QStringLiteral("invariants"));
     // Two readers; copy 1 out to 00001 with its open loan, copy 2 returned, copy 3 never lent.
     run(QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', '张三'), (2, 2, '00002', '李四')"));
     run(QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 出借时间, 阅览证) VALUES "
@@ -34,12 +34,14 @@ void InvariantsTest::init() {
                        "(3, 3, 'B-3', '《丙》', NULL, NULL)"));
     run(QStringLiteral("INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
                        "(1, '00001', 1, 'B-1', '2024-03-05', NULL), (2, '00002', 2, 'B-2', '2024-03-01', '2024-03-02')"));
+    Database::moveKeysPastRows(m_db); // the rows above were given their keys
 }
 
 void InvariantsTest::cleanup() {
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("invariants"));
+    m_scratch.reset();
 }
 
 void InvariantsTest::soundDatabasePasses() {

@@ -3,6 +3,7 @@
 // A fresh data folder with a new database, for the import and export tests,
 // and the fixture workbooks committed beside the tests.
 
+#include "ScratchDatabase.h"
 #include "data/Database.h"
 
 #include <QDir>
@@ -20,15 +21,9 @@ inline QString exchangeFixture(const QString& name) {
 
 class ExchangeData {
 public:
-    ExchangeData() {
-        QString error;
-        if (!Database::create(m_dir.path(), &error))
-            qFatal("%s", qPrintable(error));
+    ExchangeData() : m_scratch(m_dir.path()) {
         m_connection = QStringLiteral("exchange-%1").arg(++counter());
-        Settings settings;
-        m_db = Database::open(m_dir.path(), settings, m_connection, &error);
-        if (!m_db.isValid())
-            qFatal("%s", qPrintable(error));
+        m_db = m_scratch.open(m_connection);
     }
     ~ExchangeData() {
         m_db.close();
@@ -73,6 +68,7 @@ private:
         return n;
     }
     QTemporaryDir m_dir;
+    ScratchDatabase m_scratch;
     QSqlDatabase m_db;
     QString m_connection;
 };

@@ -198,8 +198,9 @@ void CatalogueImportTest::aFailingAppendWritesNothing() {
     QVERIFY(
         data.place(exchangeFixture(QStringLiteral("catalogue.xlsx")), importName + QStringLiteral(".xlsx")));
     // The disk fills up at the last book of the file.
-    data.exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON 图书目录 WHEN NEW.条形码 = '123456' "
-                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    ScratchDatabase::plantFailure(data.db(), QStringLiteral("full"), QStringLiteral("INSERT"),
+                                  QStringLiteral("图书目录"), QStringLiteral("database or disk is full"),
+                                  QStringLiteral("NEW.条形码 = '123456'"));
     CatalogueImport import(data.dataDir());
     QCOMPARE(import.read(), QString());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, import.append(data.db()));

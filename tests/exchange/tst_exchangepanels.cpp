@@ -258,8 +258,9 @@ void ExchangePanelsTest::readerImportRefusals() {
     if (!workbook.isEmpty())
         place(workbook, readerFile);
     if (failingDisk)
-        f().exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON 用户数据 WHEN NEW.阅览证 = 'Ab-c_' "
-                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        ScratchDatabase::plantFailure(f().db(), QStringLiteral("full"), QStringLiteral("INSERT"),
+                                      QStringLiteral("用户数据"), QStringLiteral("database or disk is full"),
+                                      QStringLiteral("NEW.阅览证 = 'Ab-c_'"));
     f().trigger(QStringLiteral("jieyuerenyuanluru"));
     f().find<QLineEdit>(QStringLiteral("Text5"))->setText(QStringLiteral("留着"));
     Course seen(f());

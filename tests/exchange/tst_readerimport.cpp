@@ -156,7 +156,7 @@ void ReaderImportTest::checkReaderDuplicate() {
     const auto check = [&](const char* card) { return readers.CheckReaderDuplicate(QString::fromUtf8(card)); };
     QCOMPARE(check("abcde"), std::optional<QString>(QStringLiteral("张三")));
     QCOMPARE(check("00001"), std::optional<QString>(QString())); // held, by a reader with no name
-    QCOMPARE(check("ABCDE"), std::nullopt); // exact, case counts
+    QCOMPARE(check("ABCDE"), std::optional<QString>(QStringLiteral("张三"))); // ASCII letter case aside
     QCOMPARE(check("0001"), std::nullopt);
 }
 
@@ -165,8 +165,9 @@ void ReaderImportTest::aFailingAppendWritesNothing() {
     addReader(data, 1, QStringLiteral("90001"), QStringLiteral("甲"));
     QVERIFY(
         data.place(exchangeFixture(QStringLiteral("readers.xlsx")), importName + QStringLiteral(".xlsx")));
-    data.exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON 用户数据 WHEN NEW.阅览证 = 'Ab-c_' "
-                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    ScratchDatabase::plantFailure(data.db(), QStringLiteral("full"), QStringLiteral("INSERT"),
+                                  QStringLiteral("用户数据"), QStringLiteral("database or disk is full"),
+                                  QStringLiteral("NEW.阅览证 = 'Ab-c_'"));
     ReaderImport import(data.dataDir());
     QCOMPARE(import.read(), QString());
     QCOMPARE(import.validate(data.db()), QString());

@@ -1,5 +1,6 @@
 // The data-bound grid on its own: a paged grid shows exactly what a streamed
 // one shows, wherever it is read, and keeps its rows right across refreshes.
+#include "ScratchDatabase.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "ui/DataGrid.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
 private:
     void addCopies(int from, int to);
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     QSqlDatabase m_db;
     std::unique_ptr<DataGrid> m_paged;
     std::unique_ptr<DataGrid> m_streamed;
@@ -37,10 +39,8 @@ private:
 
 void DataGridTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
-    m_db = Database::open(m_dir->path(), Settings{}, QStringLiteral("grid-test"), &error);
-    QVERIFY2(m_db.isValid(), qPrintable(error));
+    m_scratch = std::make_unique<ScratchDatabase>(m_dir->path());
+    m_db = m_scratch->open(QStringLiteral("grid-test"));
     m_paged = std::make_unique<DataGrid>(QStringLiteral("paged"), nullptr);
     m_paged->setConnection(m_db);
     m_paged->setStatement(statement);
@@ -56,6 +56,7 @@ void DataGridTest::cleanup() {
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("grid-test"));
+    m_scratch.reset();
 }
 
 void DataGridTest::addCopies(int from, int to) {

@@ -132,7 +132,7 @@ void ReaderPanelTest::addRefusals_data() {
     QTest::newRow("four and a blank") << "1000 " << "";
     QTest::newRow("held by a reader") << "10001" << duplicate(QStringLiteral("O'Neil"));
     QTest::newRow("held by a reader without name") << "ABCDE" << duplicate(QString());
-    QTest::newRow("other letter case") << "abcde" << "";
+    QTest::newRow("other letter case") << "abcde" << duplicate(QString());
 }
 
 void ReaderPanelTest::addRefusals() {

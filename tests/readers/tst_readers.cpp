@@ -40,21 +40,24 @@ void ReadersTest::cardNumbersAreUniqueInTheDatabase() {
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.addReader(QStringLiteral("00001"), QStringLiteral("乙")));
     f.addReader(QStringLiteral("0000a"), QStringLiteral("丙"));
-    f.addReader(QStringLiteral("0000A"), QStringLiteral("丁")); // letter case makes another card
+    // Letter case makes no other card: the schema refuses it too.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.addReader(QStringLiteral("0000A"), QStringLiteral("丁")));
     Readers readers(f.db());
-    QCOMPARE(readers.CheckReaderDuplicate(QStringLiteral("0000A")), std::optional<QString>(QStringLiteral("丁")));
+    QCOMPARE(readers.CheckReaderDuplicate(QStringLiteral("0000A")),
+             std::optional<QString>(QStringLiteral("丙")));
     QCOMPARE(readers.CheckReaderDuplicate(QStringLiteral("0000B")), std::nullopt);
 }
 
 void ReadersTest::failedAddWritesNothing() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
-    f.exec(QStringLiteral("CREATE TRIGGER no_readers BEFORE INSERT ON 用户数据 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_readers"), QStringLiteral("INSERT"),
+                                  QStringLiteral("用户数据"), QStringLiteral("disk full"));
     Readers readers(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);
     // The connection is usable afterwards: no transaction was left open.
-    f.exec(QStringLiteral("DROP TRIGGER no_readers"));
+    ScratchDatabase::removeFailure(f.db(), QStringLiteral("no_readers"), QStringLiteral("用户数据"));
     QVERIFY(readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))).done());
     QCOMPARE(f.scalar(QStringLiteral("SELECT 序号 FROM 用户数据 WHERE 阅览证 = '00002'")).toInt(), 2);
 }
@@ -64,7 +67,8 @@ void ReadersTest::failedClearDeletesNothing() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-01-02')"));
-    f.exec(QStringLiteral("CREATE TRIGGER keep_loans BEFORE DELETE ON 借阅记录 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ScratchDatabase::plantFailure(f.db(), QStringLiteral("keep_loans"), QStringLiteral("DELETE"),
+                                  QStringLiteral("借阅记录"), QStringLiteral("locked"));
     Readers readers(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, readers.clear());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);

@@ -21,16 +21,13 @@ int fixtureCounter = 0;
 FormFixture::FormFixture() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Appearance::apply(*app); // the style, fonts and translation of the program
-    QString error;
-    if (!Database::create(m_dir.path(), &error))
-        qFatal("%s", qPrintable(error));
+    m_scratch = std::make_unique<ScratchDatabase>(m_dir.path());
     m_connection = QStringLiteral("fixture-%1").arg(++fixtureCounter);
     m_context.dataDir = m_dir.path();
+    m_context.settings = m_scratch->settings();
     m_context.settings.pauseMilliseconds = 0;
     m_context.settings.openExportedWorkbook = false;
-    m_context.db = Database::open(m_dir.path(), m_context.settings, m_connection, &error);
-    if (!m_context.db.isValid())
-        qFatal("%s", qPrintable(error));
+    m_context.db = m_scratch->open(m_connection);
     m_form = std::make_unique<Form1>(m_context, &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -42,6 +39,7 @@ FormFixture::~FormFixture() {
     m_context.db.close();
     m_context.db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
+    m_scratch.reset();
 }
 
 void FormFixture::restart() {
@@ -93,9 +91,13 @@ void FormFixture::clickAt(QWidget* control, Qt::MouseButton button) {
     QTest::mouseClick(m_form->windowHandle(), button, Qt::NoModifier, point);
 }
 
-void FormFixture::trigger(const QString& actionName) { find<QAction>(actionName)->trigger(); }
+void FormFixture::trigger(const QString& actionName) {
+    find<QAction>(actionName)->trigger();
+}
 
-void FormFixture::exec(const QString& statement, const QVariantList& values) { Sql::run(db(), statement, values); }
+void FormFixture::exec(const QString& statement, const QVariantList& values) {
+    Sql::run(db(), statement, values);
+}
 
 QVariant FormFixture::scalar(const QString& statement, const QVariantList& values) {
     return Sql::scalar(db(), statement, values);
@@ -116,15 +118,15 @@ QList<QVariantList> FormFixture::rows(const QString& statement, const QVariantLi
 qint64 FormFixture::addBook(const QString& barcode, const QString& title, const QString& price, int number) {
     if (number == 0)
         number = scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt() + 1;
-    QSqlQuery q = Sql::run(db(),
-                           QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
-                                          "VALUES (?, ?, ?, ?, '图书室', '2026-01-05')"),
-                           {number, barcode, title, price});
-    return q.lastInsertId().toLongLong();
+    return Sql::insert(db(),
+                       QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
+                                      "VALUES (?, ?, ?, ?, '图书室', '2026-01-05')"),
+                       {number, barcode, title, price});
 }
 
 void FormFixture::addReader(const QString& card, const QVariant& name, const QVariant& sex) {
     const int number = scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt() + 1;
-    exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, '', '')"),
+    exec(QStringLiteral(
+             "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, '', '')"),
          {number, card, name, sex});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScratchDatabase.h"
 #include "ScriptedMessages.h"
 #include "app/Form1.h"
 
@@ -11,8 +12,8 @@
 class QLineEdit;
 class QWidget;
 
-// A fresh data folder with a new database, and the real window over it with
-// a pause of 0 and scripted messages.
+// A fresh data folder with a new database on the engine under test, and the
+// real window over it with a pause of 0 and scripted messages.
 class FormFixture {
 public:
     FormFixture();
@@ -20,6 +21,8 @@ public:
 
     QString dataDir() const { return m_dir.path(); }
     QSqlDatabase db() const { return m_context.db; }
+    // The database under the window, for a second connection as another desk.
+    const ScratchDatabase& scratch() const { return *m_scratch; }
     Form1& form() { return *m_form; }
     ScriptedMessages messages;
 
@@ -59,6 +62,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     PanelContext m_context;
     std::unique_ptr<Form1> m_form;
     QString m_connection;

@@ -56,7 +56,8 @@ void WheelPagingTest::init() {
     m_f = std::make_unique<FormFixture>();
     FormFixture& f = *m_f;
     f.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                          "INSERT INTO 用户数据 (序号, 阅览证, 姓名) SELECT i, printf('%05d', i), '读者' || i FROM n"),
+                          "INSERT INTO 用户数据 (序号, 阅览证, 姓名) SELECT i, substr(CAST(100000 + i AS "
+                          "TEXT), 2), '读者' || i FROM n"),
            {rowsPerGrid});
     f.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                           "INSERT INTO 图书目录 (序号, 条形码, 书名) SELECT i, 'B-' || i, '《书' || i || '》' FROM n"),

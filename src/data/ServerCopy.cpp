@@ -1,0 +1,195 @@
+#include "data/ServerCopy.h"
+
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/Dialect.h"
+#include "data/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ServerCopy {
+
+namespace {
+
+// The columns of each table in their order, and which hold whole numbers.
+struct Table {
+    QString name;
+    QStringList columns;
+    QList<bool> whole;
+};
+
+QList<Table> tables() {
+    const auto text = [](const QStringList& names, const QStringList& wholeNames) {
+        QList<bool> whole;
+        for (const QString& name : names)
+            whole << wholeNames.contains(name);
+        return whole;
+    };
+    const QStringList catalogue = {QStringLiteral("ID"),       QStringLiteral("序号"),
+                                   QStringLiteral("条形码"),   QStringLiteral("书名"),
+                                   QStringLiteral("金额"),     QStringLiteral("所有者"),
+                                   QStringLiteral("录入日期"), QStringLiteral("出借时间"),
+                                   QStringLiteral("阅览证"),   QStringLiteral("入库时间")};
+    const QStringList readers = {QStringLiteral("ID"),   QStringLiteral("序号"), QStringLiteral("阅览证"),
+                                 QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("联系电话"),
+                                 QStringLiteral("地址")};
+    const QStringList loans = {QStringLiteral("ID"),       QStringLiteral("阅览证"),
+                               QStringLiteral("书藉ID"),   QStringLiteral("条形码"),
+                               QStringLiteral("出借时间"), QStringLiteral("入库时间")};
+    const QStringList whole = {QStringLiteral("ID"), QStringLiteral("序号"), QStringLiteral("书藉ID")};
+    return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
+            {QStringLiteral("用户数据"), readers, text(readers, whole)},
+            {QStringLiteral("借阅记录"), loans, text(loans, whole)}};
+}
+
+// Rows per INSERT statement: fewer round trips to the server.
+constexpr int rowsPerStatement = 200;
+
+// A value as the server column takes it: text stays text (an empty text is
+// not Null), a whole number must be one.
+QVariant serverValue(const QVariant& value, bool whole, const Table& table, const QString& column,
+                     qint64 id) {
+    if (value.isNull())
+        return QVariant(QMetaType(whole ? QMetaType::LongLong : QMetaType::QString));
+    if (whole) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("%1 中 ID 为 %2 的行的 %3 不是整数：%4")
+                                    .arg(table.name)
+                                    .arg(id)
+                                    .arg(column, value.toString()));
+        return number;
+    }
+    QString text =
+        value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+    if (text.isNull())
+        text = QStringLiteral("");
+    return text;
+}
+
+qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const Table& table) {
+    QSqlQuery rows(source);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                       .arg(table.columns.join(QStringLiteral(", ")), table.name)))
+        throw DatabaseError(rows.lastError().text());
+    const int columns = int(table.columns.size());
+    const QString group = QStringLiteral("(") +
+                          QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                          QStringLiteral(")");
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                             .arg(table.name, table.columns.join(QStringLiteral(", ")));
+    QSqlQuery full =
+        Sql::prepare(target, head + QStringList(rowsPerStatement, group).join(QStringLiteral(", ")));
+    QVariantList pending;
+    qint64 copied = 0;
+    const auto flush = [&](bool all) {
+        const int waiting = int(pending.size()) / columns;
+        if (waiting == 0 || (!all && waiting < rowsPerStatement))
+            return;
+        if (waiting == rowsPerStatement) {
+            for (int i = 0; i < pending.size(); ++i)
+                full.bindValue(i, pending[i]);
+            Sql::exec(full);
+        } else {
+            Sql::run(target, head + QStringList(waiting, group).join(QStringLiteral(", ")), pending);
+        }
+        copied += waiting;
+        pending.clear();
+    };
+    while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
+        for (int column = 0; column < columns; ++column)
+            pending << serverValue(rows.value(column), table.whole[column], table, table.columns[column], id);
+        flush(false);
+    }
+    if (rows.lastError().isValid())
+        throw DatabaseError(rows.lastError().text());
+    flush(true);
+    return copied;
+}
+
+} // namespace
+
+Result copyToServer(const QString& dataDir, const Settings& server) {
+    Result result;
+    if (Dialect::engineOf(server.driver) != Dialect::Engine::PostgreSQL) {
+        result.message =
+            QStringLiteral(
+                "%1 的 [database] 没有指定数据库服务器（driver=QPSQL 以及 host、port、name、user）。")
+                .arg(Settings::fileName());
+        return result;
+    }
+    const QString sourceName = QStringLiteral("copy-source");
+    const QString targetName = QStringLiteral("copy-target");
+    {
+        QString error;
+        QSqlDatabase source = Database::open(dataDir, Settings(), sourceName, &error);
+        if (!source.isValid()) {
+            result.message = error;
+            return result;
+        }
+        QSqlDatabase target = Database::connectToServer(server, targetName, &error);
+        Dialect::setEngine(Dialect::Engine::PostgreSQL);
+        if (!target.isValid()) {
+            result.message = error;
+        } else {
+            try {
+                // One view of the file for the whole copy.
+                Sql::run(source, QStringLiteral("BEGIN"));
+                Transaction transaction(target);
+                const QStringList present = target.tables();
+                int missing = 0;
+                for (const QString& name : Schema::tables())
+                    missing += !present.contains(name);
+                if (missing == Schema::tables().size()) {
+                    Schema::create(target);
+                } else if (missing > 0) {
+                    throw DatabaseError(
+                        QStringLiteral("%1 只有部分数据表。").arg(Database::serverName(server)));
+                }
+                for (const QString& name : Schema::tables()) {
+                    transaction.holdTables({name});
+                    if (Sql::scalar(target, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)).isValid())
+                        throw DatabaseError(QStringLiteral("%1 的数据表 %2 已有数据，不会覆盖。")
+                                                .arg(Database::serverName(server), name));
+                }
+                QStringList counts;
+                for (const Table& table : tables()) {
+                    const qint64 stored =
+                        Sql::scalar(source, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name))
+                            .toLongLong();
+                    const qint64 copied = copyTable(source, target, table);
+                    const qint64 there =
+                        Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name))
+                            .toLongLong();
+                    if (copied != stored || there != stored)
+                        throw DatabaseError(QStringLiteral("%1：文件中 %2 行，复制了 %3 行。")
+                                                .arg(table.name)
+                                                .arg(stored)
+                                                .arg(there));
+                    counts << QStringLiteral("%1：%2 行").arg(table.name).arg(there);
+                }
+                Database::moveKeysPastRows(target);
+                transaction.commit();
+                result.ok = true;
+                result.counts = counts;
+                result.message = QStringLiteral("已把 %1 复制到%2。")
+                                     .arg(Database::filePath(dataDir), Database::serverName(server));
+            } catch (const DatabaseError& failure) {
+                result.message = QStringLiteral("没有复制任何数据：%1").arg(failure.message());
+            }
+            target.close();
+        }
+        QSqlQuery(source).exec(QStringLiteral("ROLLBACK"));
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(targetName);
+    QSqlDatabase::removeDatabase(sourceName);
+    return result;
+}
+
+} // namespace ServerCopy

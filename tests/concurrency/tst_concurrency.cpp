@@ -1,0 +1,89 @@
+// Several desks at once on one database: four processes lend and return the
+// same few barcodes, add and delete catalogue records, add readers with
+// colliding cards and import readers for a few seconds; afterwards every rule
+// of lending, numbering and cards holds (Invariants::check) and no action
+// failed with an error. Runs on each engine (tst_concurrency, _pg).
+#include "ScratchDatabase.h"
+#include "data/Database.h"
+#include "data/Invariants.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ConcurrencyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fourDesksKeepEveryRule();
+};
+
+void ConcurrencyTest::fourDesksKeepEveryRule() {
+    QTemporaryDir dir;
+    ScratchDatabase scratch(dir.path());
+    {
+        QSqlDatabase db = scratch.open(QStringLiteral("setup"));
+        // The shared barcodes, two copies each, numbered first; the shared readers.
+        for (int copy = 0; copy < 6; ++copy)
+            Sql::run(db,
+                     QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
+                                    "VALUES (?, ?, '《共用》', '10', '图书室', '2026-01-05')"),
+                     {copy + 1, QStringLiteral("SCAN-%1").arg(copy / 2 + 1)});
+        for (int reader = 1; reader <= 4; ++reader)
+            Sql::run(
+                db,
+                QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别) VALUES (?, ?, '读者', '男')"),
+                {reader, QStringLiteral("RD%1").arg(reader, 3, 10, QLatin1Char('0'))});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    const int desks = 4;
+    const QString seconds = qEnvironmentVariable("FOLIVANT_CONCURRENCY_SECONDS", QStringLiteral("4"));
+    std::vector<std::unique_ptr<QProcess>> players;
+    for (int desk = 1; desk <= desks; ++desk) {
+        auto player = std::make_unique<QProcess>();
+        player->setProcessChannelMode(QProcess::SeparateChannels);
+        player->start(QStringLiteral(DESK_PLAYER), {dir.path(), seconds, QString::number(desk)});
+        QVERIFY2(player->waitForStarted(), qPrintable(player->errorString()));
+        players.push_back(std::move(player));
+    }
+    int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0;
+    const QRegularExpression count(QStringLiteral("(\\S+) (\\d+)"));
+    for (auto& player : players) {
+        QVERIFY(player->waitForFinished(120000));
+        const QString out = QString::fromUtf8(player->readAllStandardOutput());
+        const QString err = QString::fromUtf8(player->readAllStandardError());
+        qInfo("%s%s", qPrintable(out.trimmed()),
+              qPrintable(err.isEmpty() ? QString() : QStringLiteral("\n") + err));
+        QVERIFY2(player->exitStatus() == QProcess::NormalExit && player->exitCode() == 0, qPrintable(err));
+        for (const QRegularExpressionMatch& m : count.globalMatch(out)) {
+            const int n = m.captured(2).toInt();
+            const QString what = m.captured(1);
+            lent += what == QStringLiteral("lent") ? n : 0;
+            returned += what == QStringLiteral("returned") ? n : 0;
+            added += what == QStringLiteral("added") ? n : 0;
+            deleted += what == QStringLiteral("deleted") ? n : 0;
+            duplicates += what == QStringLiteral("duplicate") ? n : 0;
+        }
+    }
+    // The desks did meet: every kind of action happened many times.
+    QVERIFY(lent > 20 && returned > 20 && added > 5 && deleted > 5 && duplicates > 0);
+
+    QSqlDatabase db = scratch.open(QStringLiteral("check"));
+    const QList<Invariants::Violation> found = Invariants::check(db);
+    for (const Invariants::Violation& v : found)
+        qWarning("%s", qPrintable(v.text));
+    QVERIFY(found.isEmpty());
+    // Lends and returns balance against what the copies say.
+    const qint64 out =
+        Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 IS NOT NULL"))
+            .toLongLong();
+    QCOMPARE(out, qint64(lent - returned));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+QTEST_GUILESS_MAIN(ConcurrencyTest)
+#include "tst_concurrency.moc"

@@ -1,0 +1,148 @@
+// The server on its own: moving a data folder onto it (every row and value as
+// stored, Null and empty text apart, quotes and wildcards as they are, keys
+// kept, the server's keys moved past the highest, a database that holds rows
+// refused), and a server that goes away while the window is open.
+#include "ScratchDatabase.h"
+#include "circulation/Desk.h"
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/ServerCopy.h"
+
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QList<QVariantList> rowsOf(const QSqlDatabase& db, const QString& statement) {
+    QSqlQuery q = Sql::run(db, statement);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << (q.value(i).isNull() ? QVariant() : QVariant(q.value(i).toString()));
+        rows << row;
+    }
+    return rows;
+}
+
+const QStringList everything = {
+    QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证, 入库时间 FROM "
+                   "图书目录 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录 ORDER BY ID"),
+};
+
+} // namespace
+
+class ServerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void copiesEveryValueAndKeyOnce();
+    void refusesWithoutAServer();
+    void lostServerIsNamedAtTheAction();
+};
+
+void ServerTest::copiesEveryValueAndKeyOnce() {
+    QTemporaryDir folder;
+    QString error;
+    QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
+    {
+        QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file"), &error);
+        QVERIFY2(file.isValid(), qPrintable(error));
+        // Keys with gaps; a copy out, one returned ("" card), one never lent (Null).
+        Sql::run(file,
+                 QStringLiteral("INSERT INTO 图书目录 VALUES "
+                                "(5, 1, 'AB-1', '《O''Brien \\ 50% _x》', '25.5', '图书室', '2026-01-05', "
+                                "'2026-03-01', 'Rd001', NULL), "
+                                "(9, 2, 'AB-1', '《乙》', '', NULL, '2026-01-05', NULL, '', NULL), "
+                                "(12, 3, 'C-3', '《丙》', NULL, '', '', NULL, NULL, '')"));
+        Sql::run(file, QStringLiteral("INSERT INTO 用户数据 VALUES (3, 1, 'Rd001', '张三', NULL, '', NULL), "
+                                      "(7, 2, '00002', NULL, '女', '123', '北路')"));
+        Sql::run(file,
+                 QStringLiteral("INSERT INTO 借阅记录 VALUES (40, 'Rd001', 5, 'AB-1', '2026-03-01', NULL), "
+                                "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03')"));
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("file"));
+
+    // The server database as a new server's administrator hands it over: empty.
+    QTemporaryDir other;
+    ScratchDatabase server(other.path(), false);
+    const ServerCopy::Result copied = ServerCopy::copyToServer(folder.path(), server.settings());
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    QCOMPARE(copied.counts, (QStringList{QStringLiteral("图书目录：3 行"), QStringLiteral("用户数据：2 行"),
+                                         QStringLiteral("借阅记录：2 行")}));
+
+    {
+        QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file"), &error);
+        QSqlDatabase target = server.open(QStringLiteral("target"));
+        for (const QString& statement : everything)
+            QCOMPARE(rowsOf(target, statement), rowsOf(file, statement));
+        QCOMPARE(rowsOf(target, QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE 阅览证 = '' ORDER BY ID"))
+                     .size(),
+                 1);
+        QCOMPARE(rowsOf(target, QStringLiteral("SELECT ID FROM 图书目录 WHERE 阅览证 IS NULL")).size(), 1);
+        // New rows get keys past the copied ones.
+        QCOMPARE(Sql::insert(target, QStringLiteral("INSERT INTO 借阅记录 (阅览证) VALUES ('x')")), 42);
+        QVERIFY(Sql::insert(target, QStringLiteral("INSERT INTO 图书目录 (序号) VALUES (4)")) > 12);
+
+        // A second copy finds rows there and writes nothing.
+        const qint64 before =
+            Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
+        const ServerCopy::Result again = ServerCopy::copyToServer(folder.path(), server.settings());
+        QVERIFY(!again.ok);
+        QVERIFY2(again.message.contains(QStringLiteral("已有数据")), qPrintable(again.message));
+        QCOMPARE(Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong(), before);
+        file.close();
+        target.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("file"));
+    QSqlDatabase::removeDatabase(QStringLiteral("target"));
+}
+
+void ServerTest::refusesWithoutAServer() {
+    QTemporaryDir folder;
+    QString error;
+    QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
+    const ServerCopy::Result copied = ServerCopy::copyToServer(folder.path(), Settings());
+    QVERIFY(!copied.ok);
+    QVERIFY2(copied.message.contains(QStringLiteral("folivant.ini")), qPrintable(copied.message));
+
+    // A server that is not there: named, with the reason.
+    Settings nowhere = ScratchDatabase::serverSettings(QStringLiteral("nowhere"));
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = 1;
+    const ServerCopy::Result refused = ServerCopy::copyToServer(folder.path(), nowhere);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.contains(QStringLiteral("127.0.0.1:1")), qPrintable(refused.message));
+}
+
+void ServerTest::lostServerIsNamedAtTheAction() {
+    QTemporaryDir folder;
+    ScratchDatabase server(folder.path());
+    {
+        QSqlDatabase desk = server.open(QStringLiteral("desk"));
+        Sql::run(desk, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证) VALUES (1, '00001')"));
+        Sql::run(desk, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (1, 'B-1')"));
+        const qint64 backend = Sql::scalar(desk, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QString error;
+        QVERIFY2(ScratchDatabase::onMaintenance(
+                     QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), &error),
+                 qPrintable(error));
+        Desk logic(desk);
+        try {
+            logic.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+            QFAIL("lent without a server");
+        } catch (const DatabaseError& failure) {
+            QVERIFY2(failure.message().contains(QStringLiteral("连接中断")) &&
+                         failure.message().contains(server.settings().host),
+                     qPrintable(failure.message()));
+        }
+        desk.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+}
+
+QTEST_GUILESS_MAIN(ServerTest)
+#include "tst_server.moc"
