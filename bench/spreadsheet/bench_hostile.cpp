@@ -59,7 +59,7 @@ void measure(const char* label, const QString& path, int (*operation)(const QStr
     const pid_t pid = fork();
     if (pid == 0) {
         const rlimit as{addressLimit, addressLimit};
-        const rlimit cpu{cpuLimit, cpuLimit};
+        const rlimit cpu{cpuLimit, cpuLimit + 10};
         setrlimit(RLIMIT_AS, &as);
         setrlimit(RLIMIT_CPU, &cpu);
         int code = OtherError;
