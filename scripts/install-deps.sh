@@ -8,6 +8,7 @@ packages=(
   libzip-dev libpugixml-dev
   fonts-noto-cjk xdg-utils
   python3-openpyxl
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,3 +6,6 @@ scripts/install-deps.sh
 scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+
+# The workbook component under the sanitizers, with a bounded fuzzing run (its own build folder).
+bash ../scripts/fuzz.sh
