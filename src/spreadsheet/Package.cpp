@@ -293,6 +293,11 @@ Package::Package(const QString& path, bool writable) : m_path(path) {
     } else {
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     }
+    // Every look-up of a part by name may pass all entries; their number is bounded.
+    if (m_zip && zip_get_num_entries(m_zip, 0) > limits::parts) {
+        discard();
+        throw openError(path, reasonCorrupt());
+    }
     if (!m_zip) {
         switch (error) {
         case ZIP_ER_NOENT:
@@ -498,8 +503,12 @@ QList<Relationship> readRelationships(const Package& package, const QString& sou
 
 WorkbookInfo readWorkbookInfo(const Package& package) {
     WorkbookInfo info;
+    // The first of them that exists is the workbook; only a few are looked up, as a look-up may
+    // pass every entry of the package.
+    int candidates = 0;
     for (const Relationship& rel : readRelationships(package, {}))
-        if (!rel.external && typeIs(rel.type, "officeDocument") && package.contains(rel.target)) {
+        if (!rel.external && typeIs(rel.type, "officeDocument") && ++candidates <= 8 &&
+            package.contains(rel.target)) {
             info.workbookPart = rel.target;
             break;
         }

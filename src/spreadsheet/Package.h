@@ -51,6 +51,7 @@ constexpr qint64 fileBytes = 256ll << 20;      // the workbook file
 constexpr quint64 partBytes = 128ull << 20;    // one part of a package, as inflated
 constexpr size_t documentBytes = 384ull << 20; // the parsed form of one part
 constexpr int depth = 256;                     // nesting of XML elements
+constexpr qint64 parts = 65536;                // entries of a package
 constexpr int sheets = 4096;                   // tabs of a workbook
 constexpr int relationships = 65536;           // relationships of one part
 constexpr int cells = 4000000;                 // non-empty cells of the active sheet

@@ -130,26 +130,30 @@ private:
 };
 
 // The reader never looks at column ranges, and the export copies the shared strings as they are:
-// those files are refused only where they are read.
+// those files are refused only where they are read. The files "...-within" stay inside the limits.
 void HostileWorkbooksTest::readAndExport_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("readRefused");
+    QTest::addColumn<QString>("read"); // what the reading gives, or "refused"
     QTest::addColumn<bool>("exportRefused");
-    QTest::newRow("50,000 sheets and relationships") << "many-sheets.xlsx" << true << true;
-    QTest::newRow("a cell format 100,000 elements deep") << "deep-style.xlsx" << true << true;
-    QTest::newRow("10,000 full-width column ranges") << "many-cols-10000.xlsx" << false << false;
-    QTest::newRow("100,000 full-width column ranges") << "many-cols-100000.xlsx" << false << true;
-    QTest::newRow("40,000 number and cell formats") << "many-formats.xlsx" << true << true;
-    QTest::newRow("a part declaring 1 GiB") << "declared-1gib.xlsx" << true << true;
-    QTest::newRow("a billion blanks in sheetData") << "billion-blanks.xlsx" << true << true;
-    QTest::newRow("170 million empty rows") << "many-rows.xlsx" << true << true;
-    QTest::newRow("170 million empty shared strings") << "many-strings.xlsx" << true << false;
+    const QString refused = "refused", empty = "read: 0 rows, A1 ", one = "read: 1 rows, A1 a";
+    QTest::newRow("50,000 sheets and relationships") << "many-sheets.xlsx" << refused << true;
+    QTest::newRow("4,000 sheets and relationships") << "many-sheets-within.xlsx" << one << false;
+    QTest::newRow("a cell format 100,000 elements deep") << "deep-style.xlsx" << refused << true;
+    QTest::newRow("10,000 full-width column ranges") << "many-cols-10000.xlsx" << empty << false;
+    QTest::newRow("100,000 full-width column ranges") << "many-cols-100000.xlsx" << empty << true;
+    QTest::newRow("40,000 number and cell formats") << "many-formats.xlsx" << refused << true;
+    QTest::newRow("8,000 number and 60,000 cell formats") << "many-formats-within.xlsx" << one << false;
+    QTest::newRow("a part declaring 1 GiB") << "declared-1gib.xlsx" << refused << true;
+    QTest::newRow("a billion blanks in sheetData") << "billion-blanks.xlsx" << refused << true;
+    QTest::newRow("170 million empty rows") << "many-rows.xlsx" << refused << true;
+    QTest::newRow("170 million empty shared strings") << "many-strings.xlsx" << refused << false;
 }
 
 void HostileWorkbooksTest::readAndExport() {
     QFETCH(QString, file);
-    QFETCH(bool, readRefused);
+    QFETCH(QString, read);
     QFETCH(bool, exportRefused);
+    const bool readRefused = read == u"refused";
     const QString source = hostile(file);
     QVERIFY2(QFileInfo::exists(source), qPrintable(source));
     const QString damaged =
@@ -161,7 +165,7 @@ void HostileWorkbooksTest::readAndExport() {
         return QString("read: %1 rows, A1 %2").arg(sheet.lastRow()).arg(sheet.text(1, 1));
     });
     checkChild(r);
-    QCOMPARE(r.output, readRefused ? damaged : QString("read: 0 rows, A1 "));
+    QCOMPARE(r.output, readRefused ? damaged : read);
 
     // Placed as the export workbook: refused with nothing written, or exported and read back.
     QTemporaryDir dir;

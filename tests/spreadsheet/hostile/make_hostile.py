@@ -2,8 +2,12 @@
 """Makes the hostile workbooks of the workbook limits tests: small files that would make a naive
 reader hang, crash or exhaust memory. Standard library only; run it in this folder:
     python3 make_hostile.py
+    python3 make_hostile.py many-sheets-within.xlsx   (only the files named)
 The files are committed; the script is how they are made (never edit them by hand). Each one is a
-well-formed package except for the single trait its name gives."""
+well-formed package except for the single trait its name gives. Those named "...-within" stay
+inside the limits the workbook component sets, and must be read and exported quickly."""
+
+import sys
 
 import io
 import os
@@ -12,6 +16,7 @@ import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ONLY = set(sys.argv[1:])
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
@@ -58,6 +63,8 @@ def workbook_rels(sheets=1, shared_strings=False):
 def write(name, parts):
     """parts: (part name, str | bytes | generator of bytes chunks). Deflated at the highest level."""
     path = os.path.join(HERE, name)
+    if ONLY and name not in ONLY:
+        return path
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         for part, content in parts:
             info = zipfile.ZipInfo(part, date_time=(2024, 1, 1, 0, 0, 0))
@@ -151,6 +158,8 @@ def main():
     # 50,000 tabs, each with its relationship: a lookup per tab must not scan them all.
     write("many-sheets.xlsx", standard_parts(sheets=50000))
 
+    write("many-sheets-within.xlsx", standard_parts(sheets=4000))
+
     # One cell format nested 100,000 elements deep: no recursion may follow the file's depth.
     deep = "<a>" * 100000 + "</a>" * 100000
     write("deep-style.xlsx", standard_parts(styles=styles_with(f'<xf numFmtId="0">{deep}</xf>')))
@@ -164,9 +173,14 @@ def main():
     xfs = "".join(f'<xf numFmtId="{164 + i}"/>' for i in range(40000))
     write("many-formats.xlsx", standard_parts(styles=styles_with(xfs, f"<numFmts>{fmts}</numFmts>")))
 
+    fmts = "".join(f'<numFmt numFmtId="{164 + i}" formatCode="0.{"0" * (i % 9)}_{i}"/>' for i in range(8000))
+    xfs = "".join(f'<xf numFmtId="{164 + i % 8000}" fontId="{i // 8000}"/>' for i in range(60000))
+    write("many-formats-within.xlsx", standard_parts(styles=styles_with(xfs, f"<numFmts>{fmts}</numFmts>")))
+
     # A sheet part that declares 1 GiB uncompressed but holds a few bytes.
     path = write("declared-1gib.xlsx", standard_parts())
-    declared_size(path, "xl/worksheets/sheet1.xml", 1 << 30)
+    if not ONLY or "declared-1gib.xlsx" in ONLY:
+        declared_size(path, "xl/worksheets/sheet1.xml", 1 << 30)
 
     # A billion blanks inside <sheetData> (about 1 GB inflated).
     write("billion-blanks.xlsx", standard_parts(sheet=repeated(sheet_head, " ", 10**9, sheet_tail)))
