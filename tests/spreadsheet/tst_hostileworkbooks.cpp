@@ -144,6 +144,8 @@ void HostileWorkbooksTest::readAndExport_data() {
     QTest::newRow("40,000 number and cell formats") << "many-formats.xlsx" << refused << true;
     QTest::newRow("8,000 number and 60,000 cell formats") << "many-formats-within.xlsx" << one << false;
     QTest::newRow("a part declaring 1 GiB") << "declared-1gib.xlsx" << refused << true;
+    QTest::newRow("a part declaring 4 KiB, inflating to 240 MB")
+        << "understated-size.xlsx" << refused << true;
     QTest::newRow("a billion blanks in sheetData") << "billion-blanks.xlsx" << refused << true;
     QTest::newRow("170 million empty rows") << "many-rows.xlsx" << refused << true;
     QTest::newRow("170 million empty shared strings") << "many-strings.xlsx" << refused << false;

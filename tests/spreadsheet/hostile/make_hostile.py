@@ -182,6 +182,11 @@ def main():
     if not ONLY or "declared-1gib.xlsx" in ONLY:
         declared_size(path, "xl/worksheets/sheet1.xml", 1 << 30)
 
+    # A sheet part that declares 4 KiB but inflates to 240 MB.
+    path = write("understated-size.xlsx", standard_parts(sheet=repeated(sheet_head, "<row/>", 40_000_000, sheet_tail)))
+    if not ONLY or "understated-size.xlsx" in ONLY:
+        declared_size(path, "xl/worksheets/sheet1.xml", 4096)
+
     # A billion blanks inside <sheetData> (about 1 GB inflated).
     write("billion-blanks.xlsx", standard_parts(sheet=repeated(sheet_head, " ", 10**9, sheet_tail)))
 
