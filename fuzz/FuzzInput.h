@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -16,16 +17,20 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace fuzz {
 
-// A file of this process in the temporary folder, holding the input.
-inline QString writeInput(const uint8_t* data, size_t size, const char* ending) {
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("folivant-fuzz-%1%2").arg(::getpid()).arg(QLatin1String(ending)));
+// A folder of this process, removed when it ends.
+inline QString scratchFile(const char* name) {
+    static const QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("folivant-fuzz-XXXXXX")));
+    return dir.filePath(QLatin1String(name));
+}
+
+// A file holding the input (the workbook component reads files).
+inline QString writeInput(const uint8_t* data, size_t size, const char* name) {
+    const QString path = scratchFile(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
@@ -35,8 +40,7 @@ inline QString writeInput(const uint8_t* data, size_t size, const char* ending) 
 // Mutates one of the entries of a zip (chosen by seed) and packs it again, in a file of this
 // process. Returns 0 when the input is no zip or the result does not fit.
 inline size_t mutateZipEntry(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("folivant-fuzz-mutation-%1.zip").arg(::getpid()));
+    const QString path = scratchFile("mutation.zip");
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -8,7 +8,7 @@ FOLIVANT_ZIP_MUTATOR
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace spreadsheet;
-    const QString path = fuzz::writeInput(data, size, ".xlsx");
+    const QString path = fuzz::writeInput(data, size, "export.xlsx");
     bool readable = true;
     try {
         readActiveSheet(path);

@@ -5,7 +5,7 @@
 #include "spreadsheet/Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = fuzz::writeInput(data, size, ".xls");
+    const QString path = fuzz::writeInput(data, size, "input.xls");
     try {
         const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
         for (int r = 1; r <= std::min(sheet.lastRow(), 50); ++r)

@@ -6,7 +6,7 @@
 FOLIVANT_ZIP_MUTATOR
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = fuzz::writeInput(data, size, ".xlsx");
+    const QString path = fuzz::writeInput(data, size, "input.xlsx");
     try {
         const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
         for (int r = 1; r <= std::min(sheet.lastRow(), 50); ++r)
