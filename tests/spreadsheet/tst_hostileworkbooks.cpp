@@ -147,6 +147,7 @@ void HostileWorkbooksTest::readAndExport_data() {
     QTest::newRow("a part declaring 4 KiB, inflating to 240 MB")
         << "understated-size.xlsx" << refused << true;
     QTest::newRow("a billion blanks in sheetData") << "billion-blanks.xlsx" << refused << true;
+    QTest::newRow("20 million empty rows in 120 MB") << "parse-budget.xlsx" << refused << true;
     QTest::newRow("170 million empty rows") << "many-rows.xlsx" << refused << true;
     QTest::newRow("170 million empty shared strings") << "many-strings.xlsx" << refused << false;
 }

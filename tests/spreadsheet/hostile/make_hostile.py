@@ -190,6 +190,9 @@ def main():
     # A billion blanks inside <sheetData> (about 1 GB inflated).
     write("billion-blanks.xlsx", standard_parts(sheet=repeated(sheet_head, " ", 10**9, sheet_tail)))
 
+    # 20 million empty rows: within the size of a part (120 MB), beyond the memory for parsing it.
+    write("parse-budget.xlsx", standard_parts(sheet=repeated(sheet_head, "<row/>", 20_000_000, sheet_tail)))
+
     # 170 million empty rows, and 170 million empty shared strings.
     write("many-rows.xlsx", standard_parts(sheet=repeated(sheet_head, "<row/>", 170_000_000, sheet_tail)))
     strings_head = DECL + f'<sst xmlns="{MAIN}">'
