@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <zip.h>
 
@@ -293,10 +294,22 @@ Package::Package(const QString& path, bool writable) : m_path(path) {
     } else {
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     }
-    // Every look-up of a part by name may pass all entries; their number is bounded.
-    if (m_zip && zip_get_num_entries(m_zip, 0) > limits::parts) {
-        discard();
-        throw openError(path, reasonCorrupt());
+    // Every look-up of a part by name may pass all entries; their number is bounded. Two entries
+    // of one name (part names do not depend on case) would make a part mean two things.
+    if (m_zip) {
+        const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
+        bool valid = entries <= limits::parts;
+        QSet<QString> names;
+        for (zip_int64_t i = 0; valid && i < entries; ++i) {
+            const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+            const QString key = QString::fromUtf8(name ? name : "").toCaseFolded();
+            valid = !names.contains(key);
+            names.insert(key);
+        }
+        if (!valid) {
+            discard();
+            throw openError(path, reasonCorrupt());
+        }
     }
     if (!m_zip) {
         switch (error) {

@@ -143,6 +143,7 @@ void HostileWorkbooksTest::readAndExport_data() {
     QTest::newRow("100,000 full-width column ranges") << "many-cols-100000.xlsx" << empty << true;
     QTest::newRow("40,000 number and cell formats") << "many-formats.xlsx" << refused << true;
     QTest::newRow("8,000 number and 60,000 cell formats") << "many-formats-within.xlsx" << one << false;
+    QTest::newRow("two entries of one part name") << "duplicate-names.xlsx" << refused << true;
     QTest::newRow("a part declaring 1 GiB") << "declared-1gib.xlsx" << refused << true;
     QTest::newRow("a part declaring 4 KiB, inflating to 240 MB")
         << "understated-size.xlsx" << refused << true;

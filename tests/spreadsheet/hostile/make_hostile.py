@@ -177,6 +177,10 @@ def main():
     xfs = "".join(f'<xf numFmtId="{164 + i % 8000}" fontId="{i // 8000}"/>' for i in range(60000))
     write("many-formats-within.xlsx", standard_parts(styles=styles_with(xfs, f"<numFmts>{fmts}</numFmts>")))
 
+    # Two entries of one part name: a reader and the export could take different ones.
+    other = SHEET.replace("<t>a</t>", "<t>b</t>")
+    write("duplicate-names.xlsx", standard_parts() + [("XL/worksheets/Sheet1.xml", other)])
+
     # A sheet part that declares 1 GiB uncompressed but holds a few bytes.
     path = write("declared-1gib.xlsx", standard_parts())
     if not ONLY or "declared-1gib.xlsx" in ONLY:
