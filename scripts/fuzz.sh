@@ -35,9 +35,11 @@ seed() { # target, file pattern
 seed fuzz_xlsx_read '*.xlsx'
 seed fuzz_export '*.xlsx'
 seed fuzz_xls_read '*.xls'
+# The targets' scratch files (left behind when a target stops on a finding) stay in the build folder.
+mkdir -p "$runs/tmp"
 for target in fuzz_xlsx_read fuzz_xls_read fuzz_export; do
   echo "fuzzing $target for ${seconds}s"
-  "build-fuzz/$target" "$runs/$target-corpus" "$runs/$target-seeds" \
+  TMPDIR="$PWD/$runs/tmp" "build-fuzz/$target" "$runs/$target-corpus" "$runs/$target-seeds" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=1048576 \
     -artifact_prefix="$runs/$target-findings/" -print_final_stats=1 2>"$runs/$target.log" || {
     tail -n 60 "$runs/$target.log"
