@@ -11,6 +11,7 @@ packages=(
   help2man dpkg-dev desktop-file-utils
   python3-openpyxl
   mdbtools
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

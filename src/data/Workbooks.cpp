@@ -58,6 +58,9 @@ bool isExportWorkbookOpen(const QString& dataDir) {
 QStringList createMissing(const QString& dataDir) {
     QStringList created;
     const QDir dir(dataDir);
+    // What saves interrupted in an earlier run left beside the workbooks.
+    for (const QString& name : {catalogueImportName(), readerImportName(), exportName()})
+        spreadsheet::removeSaveLeftovers(dir.filePath(name + QStringLiteral(".xlsx")));
     if (!importPresent(dataDir, catalogueImportName())) {
         const QString path = dir.filePath(catalogueImportName() + QStringLiteral(".xlsx"));
         createImportWorkbook(path,

@@ -27,7 +27,8 @@ bool isExportWorkbookOpen(const QString& dataDir);
 // import workbooks with their heading row (the barcode, card and phone
 // columns formatted as text, so leading zeros stay as typed) and an empty
 // export workbook. An import workbook counts as present when its .xlsx or
-// its legacy .xls is there. Returns the paths created. Throws
+// its legacy .xls is there. First removes what interrupted saves of these
+// workbooks left beside them. Returns the paths created. Throws
 // spreadsheet::WorkbookError.
 QStringList createMissing(const QString& dataDir);
 

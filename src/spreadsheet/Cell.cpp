@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "Package.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +127,14 @@ void Sheet::setCell(int row, int column, Cell cell) {
         d->cells.erase(cellKey(row, column));
         return;
     }
+    auto [it, added] = d->cells.try_emplace(cellKey(row, column));
+    if (added && d->cells.size() > static_cast<size_t>(detail::limits::cells)) {
+        d->cells.erase(it);
+        throw detail::LimitExceeded();
+    }
     d->lastRow = std::max(d->lastRow, row);
     d->lastColumn = std::max(d->lastColumn, column);
-    d->cells[cellKey(row, column)] = std::move(cell);
+    it->second = std::move(cell);
 }
 
 } // namespace spreadsheet

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
-
 namespace spreadsheet {
 
 using namespace detail;
@@ -108,41 +106,15 @@ void createWorkbook(const QString& path, const QStringList& headingRow) {
         info.exists() ? QFile::permissions(target)
                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
-    int error = 0;
-    // libzip writes to a temporary file beside the target and renames it on close.
-    zip* z = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw saveError(path, QStringLiteral("无法写入文件（%1）。").arg(reason));
-    }
     const std::string sheet = sheetXml(headingRow);
-    const std::pair<const char*, std::string_view> parts[] = {
-        {"[Content_Types].xml", contentTypes},
-        {"_rels/.rels", packageRels},
-        {"xl/workbook.xml", workbook},
-        {"xl/_rels/workbook.xml.rels", workbookRels},
-        {"xl/styles.xml", styles},
-        {"xl/worksheets/sheet1.xml", sheet},
-    };
-    for (const auto& [name, data] : parts) {
-        zip_source_t* source = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (!source || zip_file_add(z, name, source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source)
-                zip_source_free(source);
-            const QString reason = QString::fromUtf8(zip_strerror(z));
-            zip_discard(z);
-            throw saveError(path, QStringLiteral("无法写入文件（%1）。").arg(reason));
-        }
-    }
-    if (zip_close(z) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(z));
-        zip_discard(z);
-        throw saveError(path, QStringLiteral("无法写入文件（%1）。").arg(reason));
-    }
-    QFile::setPermissions(target, permissions);
+    replaceFile(target,
+                packageBytes(path, {{"[Content_Types].xml", contentTypes},
+                                    {"_rels/.rels", packageRels},
+                                    {"xl/workbook.xml", workbook},
+                                    {"xl/_rels/workbook.xml.rels", workbookRels},
+                                    {"xl/styles.xml", styles},
+                                    {"xl/worksheets/sheet1.xml", sheet}}),
+                permissions);
 }
 
 } // namespace spreadsheet

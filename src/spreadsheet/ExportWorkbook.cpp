@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -85,25 +86,37 @@ std::string prefixOf(const pugi::xml_node& node) {
 }
 
 // An element's content in a form that does not depend on attribute order, to compare styles.
-void canonical(const pugi::xml_node& node, std::string& out) {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-        out += node.value();
-        return;
+// Walks the tree without recursion: its depth comes from the file.
+void canonical(const pugi::xml_node& root, std::string& out) {
+    pugi::xml_node node = root;
+    for (;;) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            out += node.value();
+        } else if (node.type() == pugi::node_element) {
+            out += '<';
+            out += localName(node.name());
+            std::vector<std::pair<std::string, std::string>> attributes;
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                attributes.emplace_back(a.name(), a.value());
+            std::sort(attributes.begin(), attributes.end());
+            for (const auto& [name, value] : attributes)
+                out += ' ' + name + "=\"" + value + '"';
+            out += '>';
+            if (const pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+            out += "</>";
+        }
+        // Up to the next sibling, closing the elements left on the way.
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            out += "</>";
+        }
+        if (node == root)
+            return;
+        node = node.next_sibling();
     }
-    if (node.type() != pugi::node_element)
-        return;
-    out += '<';
-    out += localName(node.name());
-    std::vector<std::pair<std::string, std::string>> attributes;
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        attributes.emplace_back(a.name(), a.value());
-    std::sort(attributes.begin(), attributes.end());
-    for (const auto& [name, value] : attributes)
-        out += ' ' + name + "=\"" + value + '"';
-    out += '>';
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        canonical(child, out);
-    out += "</>";
 }
 
 enum class Value { Keep, Empty, Number, Text, Date };
@@ -145,13 +158,17 @@ struct ExportWorkbook::Impl {
     std::vector<RowEntry> rows; // index = row - 1
     std::unordered_map<quint64, StyleChange> styleChanges;
     std::map<int, double> widths;
-    std::map<int, int> columnStyles; // from <cols>, for new cells
+    std::vector<int> columnStyles; // by column, from <cols>, for new cells; -1 for none
     bool cellsChanged = false;
 
     pugi::xml_document stylesDoc;
     bool hasStyles = false;
     std::vector<pugi::xml_node> xfs;
-    std::vector<unsigned char> xfKinds; // 0 other, 1 date, 2 text
+    std::vector<unsigned char> xfKinds;                 // 0 other, 1 date, 2 text
+    std::unordered_map<int, QString> numberFormatCodes; // the file's <numFmt>s, first of an id
+    QHash<QString, int> numberFormatIds;                // and the first id of each code
+    int maxNumberFormatId = 163;
+    int numberFormatCount = 0;
     std::unordered_map<std::string, int> xfByContent;
     std::map<std::tuple<int, int, QString>, int> resolved;
     bool stylesChanged = false;
@@ -160,6 +177,8 @@ struct ExportWorkbook::Impl {
     std::vector<std::unique_ptr<std::string>> buffers;
 
     void load();
+    void readColumnStyles(const pugi::xml_node& worksheet);
+    void readNumberFormats();
     CellEntry& cellAt(int row, int column);
     int formatKind(int numFmtId) const;
     int numberFormatId(const QString& code);
@@ -184,13 +203,10 @@ void ExportWorkbook::Impl::load() {
         throw openError(path, QStringLiteral("当前工作表不是普通的数据表，无法写入。"));
     prefix = prefixOf(sheetData);
 
-    for (pugi::xml_node col = childNamed(worksheet, "cols").first_child(); col; col = col.next_sibling())
-        if (isNamed(col, "col") && col.attribute("style"))
-            for (int c = std::max(1, col.attribute("min").as_int());
-                 c <= std::min(16384, col.attribute("max").as_int()); ++c)
-                columnStyles[c] = col.attribute("style").as_int();
+    readColumnStyles(worksheet);
 
     int rowNumber = 0;
+    int cellCount = 0;
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
         if (!isNamed(row, "row"))
             continue;
@@ -216,6 +232,8 @@ void ExportWorkbook::Impl::load() {
             cell.original = c;
             if (!entry.cells.empty() && entry.cells.back().column >= col)
                 throw openError(path, reasonCorrupt());
+            if (++cellCount > limits::cells)
+                throw LimitExceeded();
             entry.cells.push_back(cell);
         }
     }
@@ -224,9 +242,12 @@ void ExportWorkbook::Impl::load() {
         if (const auto bytes = package->read(info.stylesPart)) {
             package->parse(info.stylesPart, *bytes, stylesDoc, keepFlags);
             hasStyles = true;
+            readNumberFormats();
             for (pugi::xml_node xf = childNamed(stylesDoc.document_element(), "cellXfs").first_child(); xf;
                  xf = xf.next_sibling())
                 if (isNamed(xf, "xf")) {
+                    if (xfs.size() >= static_cast<size_t>(limits::cellFormats))
+                        throw LimitExceeded();
                     xfs.push_back(xf);
                     xfKinds.push_back(
                         static_cast<unsigned char>(formatKind(xf.attribute("numFmtId").as_int(0))));
@@ -235,13 +256,61 @@ void ExportWorkbook::Impl::load() {
     }
 }
 
-int ExportWorkbook::Impl::formatKind(int numFmtId) const {
-    for (pugi::xml_node f = childNamed(stylesDoc.document_element(), "numFmts").first_child(); f;
-         f = f.next_sibling())
-        if (isNamed(f, "numFmt") && f.attribute("numFmtId").as_int(-1) == numFmtId) {
-            const QString code = QString::fromUtf8(f.attribute("formatCode").value());
-            return isDateFormatCode(code) ? 1 : isTextFormatCode(code) ? 2 : 0;
+void ExportWorkbook::Impl::readColumnStyles(const pugi::xml_node& worksheet) {
+    // The last <col> that covers a column gives its style. Walking them backwards, each column is
+    // set once: next[c] is the first column from c on that no later range has set.
+    std::vector<pugi::xml_node> styled;
+    int ranges = 0;
+    for (pugi::xml_node col = childNamed(worksheet, "cols").first_child(); col; col = col.next_sibling()) {
+        if (!isNamed(col, "col"))
+            continue;
+        if (++ranges > limits::columnRanges)
+            throw LimitExceeded();
+        if (col.attribute("style"))
+            styled.push_back(col);
+    }
+    columnStyles.assign(16385, -1);
+    if (styled.empty())
+        return;
+    std::vector<int> next(16386);
+    for (int c = 0; c <= 16385; ++c)
+        next[static_cast<size_t>(c)] = c;
+    auto unset = [&next](int c) {
+        while (next[static_cast<size_t>(c)] != c) {
+            next[static_cast<size_t>(c)] = next[static_cast<size_t>(next[static_cast<size_t>(c)])];
+            c = next[static_cast<size_t>(c)];
         }
+        return c;
+    };
+    for (auto it = styled.rbegin(); it != styled.rend(); ++it) {
+        const int style = it->attribute("style").as_int();
+        const int last = std::min(16384, it->attribute("max").as_int());
+        for (int c = unset(std::max(1, it->attribute("min").as_int())); c <= last; c = unset(c + 1)) {
+            columnStyles[static_cast<size_t>(c)] = style;
+            next[static_cast<size_t>(c)] = c + 1;
+        }
+    }
+}
+
+void ExportWorkbook::Impl::readNumberFormats() {
+    for (pugi::xml_node f = childNamed(stylesDoc.document_element(), "numFmts").first_child(); f;
+         f = f.next_sibling()) {
+        if (!isNamed(f, "numFmt"))
+            continue;
+        if (++numberFormatCount > limits::numberFormats)
+            throw LimitExceeded();
+        const int id = f.attribute("numFmtId").as_int(-1);
+        const QString code = QString::fromUtf8(f.attribute("formatCode").value());
+        numberFormatCodes.emplace(id, code);
+        if (!numberFormatIds.contains(code))
+            numberFormatIds.insert(code, f.attribute("numFmtId").as_int());
+        maxNumberFormatId = std::max(maxNumberFormatId, f.attribute("numFmtId").as_int());
+    }
+}
+
+int ExportWorkbook::Impl::formatKind(int numFmtId) const {
+    if (const auto f = numberFormatCodes.find(numFmtId); f != numberFormatCodes.end())
+        return isDateFormatCode(f->second) ? 1 : isTextFormatCode(f->second) ? 2 : 0;
     return isBuiltinDateFormat(numFmtId) ? 1 : numFmtId == 49 ? 2 : 0;
 }
 
@@ -266,8 +335,9 @@ CellEntry& ExportWorkbook::Impl::cellAt(int row, int column) {
     // A new cell takes the style of its row or column, as the spreadsheet program gives it.
     if (entry.original && entry.original.attribute("customFormat").as_bool() && entry.original.attribute("s"))
         cell.style = entry.original.attribute("s").as_int();
-    else if (const auto c = columnStyles.find(column); c != columnStyles.end())
-        cell.style = c->second;
+    else if (static_cast<size_t>(column) < columnStyles.size() &&
+             columnStyles[static_cast<size_t>(column)] >= 0)
+        cell.style = columnStyles[static_cast<size_t>(column)];
     return *cells.insert(it, cell);
 }
 
@@ -275,28 +345,24 @@ int ExportWorkbook::Impl::numberFormatId(const QString& code) {
     const int builtin = builtinFormatId(code);
     if (builtin >= 0)
         return builtin;
+    if (const auto known = numberFormatIds.constFind(code); known != numberFormatIds.constEnd())
+        return *known;
     pugi::xml_node styleSheet = stylesDoc.document_element();
     pugi::xml_node numFmts = childNamed(styleSheet, "numFmts");
-    int maxId = 163;
-    for (pugi::xml_node f = numFmts.first_child(); f; f = f.next_sibling()) {
-        if (!isNamed(f, "numFmt"))
-            continue;
-        if (QString::fromUtf8(f.attribute("formatCode").value()) == code)
-            return f.attribute("numFmtId").as_int();
-        maxId = std::max(maxId, f.attribute("numFmtId").as_int());
-    }
     const std::string p = prefixOf(styleSheet);
     if (!numFmts)
         numFmts = styleSheet.prepend_child((p + "numFmts").c_str());
+    const int id = ++maxNumberFormatId;
     pugi::xml_node f = numFmts.append_child((p + "numFmt").c_str());
-    f.append_attribute("numFmtId") = maxId + 1;
+    f.append_attribute("numFmtId") = id;
     f.append_attribute("formatCode") = code.toUtf8().constData();
-    int count = 0;
-    for (pugi::xml_node n = numFmts.first_child(); n; n = n.next_sibling())
-        count += isNamed(n, "numFmt");
-    (numFmts.attribute("count") ? numFmts.attribute("count") : numFmts.append_attribute("count")) = count;
+    numberFormatCodes.emplace(id, code);
+    numberFormatIds.insert(code, id);
+    ++numberFormatCount;
+    (numFmts.attribute("count") ? numFmts.attribute("count") : numFmts.append_attribute("count")) =
+        numberFormatCount;
     stylesChanged = true;
-    return maxId + 1;
+    return id;
 }
 
 int ExportWorkbook::Impl::resolveStyle(int base, const StyleChange& change) {
@@ -709,7 +775,13 @@ ExportWorkbook ExportWorkbook::open(const QString& path) {
     impl->path = QFileInfo(path).canonicalFilePath();
     if (impl->path.isEmpty())
         throw openError(path, reasonMissing());
-    impl->load();
+    try {
+        impl->load();
+    } catch (const LimitExceeded&) {
+        throw openError(path, reasonCorrupt());
+    } catch (const std::bad_alloc&) {
+        throw openError(path, reasonTooLarge());
+    }
     return ExportWorkbook(std::move(impl));
 }
 
@@ -787,22 +859,23 @@ void ExportWorkbook::save() {
         throw;
     }
 
-    // libzip writes the new package beside the file and renames it over the file.
-    zip* z = s.package->archive();
-    if (zip_close(z) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(z));
+    // The new package is made in memory, then replaces the file whole.
+    auto reopen = [&s] {
         s.package->discard();
         s.buffers.clear();
         s.package = std::make_unique<Package>(s.path, true);
-        throw saveError(s.path, QStringLiteral("无法写入文件（%1）。").arg(reason));
+    };
+    try {
+        const QByteArray bytes = s.package->closeToBytes();
+        s.buffers.clear();
+        replaceFile(s.path, bytes, permissions);
+    } catch (const WorkbookError&) {
+        reopen();
+        throw;
     }
-    // The archive is closed; forget the handle without discarding again.
-    s.package->forget();
-    s.buffers.clear();
-    QFile::setPermissions(s.path, permissions);
     s.cellsChanged = false;
     s.stylesChanged = false;
-    s.package = std::make_unique<Package>(s.path, true);
+    reopen();
 }
 
 } // namespace spreadsheet

@@ -7,12 +7,17 @@
 
 #include <pugixml.hpp>
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 struct zip;
 
@@ -34,6 +39,31 @@ inline QString reasonCorrupt() {
 inline QString reasonUnreadable() {
     return QStringLiteral("没有读取权限或文件被占用，无法读取。");
 }
+inline QString reasonTooLarge() {
+    return QStringLiteral("文件过大，无法读取。");
+}
+
+// Bounds far beyond any workbook this program reads or writes (a catalogue of a few hundred
+// thousand rows), which a damaged or crafted file must not pass: reading and exporting take
+// bounded time and memory. A workbook beyond one is refused as damaged.
+namespace limits {
+constexpr qint64 fileBytes = 256ll << 20;      // the workbook file
+constexpr quint64 partBytes = 128ull << 20;    // one part of a package, as inflated
+constexpr size_t documentBytes = 384ull << 20; // the parsed form of one part
+constexpr int depth = 256;                     // nesting of XML elements
+constexpr qint64 parts = 65536;                // entries of a package
+constexpr int sheets = 4096;                   // tabs of a workbook
+constexpr int relationships = 65536;           // relationships of one part
+constexpr int cells = 4000000;                 // non-empty cells of the active sheet
+constexpr int sharedStrings = 4000000;         // shared strings (.xlsx) or SST items (.xls)
+constexpr int cellFormats = 65536;             // cell formats (cellXfs, XF records)
+constexpr int numberFormats = 8192;            // number formats defined in the file
+constexpr int columnRanges = 16384;            // <col> elements of a sheet
+} // namespace limits
+
+// Thrown where a workbook passes one of the limits; the reading or export that caught it reports
+// the file as damaged.
+struct LimitExceeded {};
 
 // What the first bytes of a file say it is.
 enum class FileKind { Zip, Compound, Biff, Other };
@@ -60,7 +90,9 @@ QString relationshipId(const pugi::xml_node& node);
 // when it has none. Throws openError for the file at path when out of range.
 int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path);
 
-// An open zip package. Read-only unless opened for writing.
+// An open zip package. Read-only unless opened for writing; a writable package is read into
+// memory and written out by closeToBytes(), so that the file itself is only ever replaced whole
+// (see replaceFile()).
 class Package {
 public:
     Package(const QString& path, bool writable); // throws openError
@@ -69,6 +101,9 @@ public:
     Package& operator=(const Package&) = delete;
 
     zip* archive() const { return m_zip; }
+    // Writes the changed package and closes it: the bytes of the new file. Throws saveError; the
+    // package is discarded either way.
+    QByteArray closeToBytes();
     const QString& path() const { return m_path; }
     // The bytes of a part (names without the leading "/"), or nothing when it does not exist.
     std::optional<std::string> read(const QString& part) const;
@@ -81,13 +116,22 @@ public:
     void parse(const QString& part, const std::string& bytes, pugi::xml_document& doc, unsigned flags) const;
     // Releases the archive without writing anything.
     void discard();
-    // Forgets the archive after zip_close() has written and freed it.
-    void forget() { m_zip = nullptr; }
 
 private:
     zip* m_zip = nullptr;
     QString m_path;
+    std::unique_ptr<struct MemorySource> m_memory; // when writable: the file's bytes, and the new package
 };
+
+// The bytes of a new package holding these parts, deflated. Throws saveError for path.
+QByteArray packageBytes(const QString& path,
+                        const std::vector<std::pair<const char*, std::string_view>>& parts);
+
+// Replaces the file at path (symlinks already resolved) by bytes: they are written to a temporary
+// file beside it, which is renamed over it, so the file is either the old one or the new one
+// whatever happens. The temporary file is locked while it is written; one left behind by a save
+// that was interrupted is removed by removeSaveLeftovers(). Throws saveError.
+void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions);
 
 struct Relationship {
     QString id;

@@ -255,6 +255,8 @@ struct Globals {
             date = isDateFormatCode(*code);
         else if (biff >= 5)
             date = isBuiltinDateFormat(formatId);
+        if (xfIsDate.size() >= static_cast<size_t>(limits::cellFormats))
+            throw LimitExceeded();
         xfIsDate.push_back(date ? 1 : 0);
     }
     bool isDate(int xf) const { return xf >= 0 && xf < static_cast<int>(xfIsDate.size()) && xfIsDate[xf]; }
@@ -326,6 +328,8 @@ void readFormat(Globals& g, const Record& r, int order) {
         const int n = std::min<int>(static_cast<quint8>(r.data[skip]), r.size - skip - 1);
         code = g.text8(r.data + skip + 1, n);
     }
+    if (g.formats.size() >= limits::numberFormats && !g.formats.contains(id))
+        throw LimitExceeded();
     g.formats.insert(id, code);
 }
 
@@ -339,6 +343,8 @@ void readSst(Globals& g, RecordReader& reader, const Record& first) {
     for (quint32 i = 0; i < unique && !c.atEnd(); ++i) {
         if (!c.unicodeString(s))
             break;
+        if (g.sst.size() >= limits::sharedStrings)
+            throw LimitExceeded();
         g.sst << s;
     }
 }
@@ -386,6 +392,8 @@ void readGlobals(Globals& g, const QByteArray& stream) {
                 } else {
                     s.name = g.text8(r.data + 7, std::min<int>(n, r.size - 7));
                 }
+                if (g.sheets.size() >= static_cast<size_t>(limits::sheets))
+                    throw LimitExceeded();
                 g.sheets.push_back(s);
             }
             break;
@@ -639,8 +647,8 @@ QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw openError(path, reasonUnreadable());
-    if (file.size() > 512ll * 1024 * 1024)
-        throw openError(path, QStringLiteral("文件过大，无法读取。"));
+    if (file.size() > limits::fileBytes)
+        throw openError(path, reasonTooLarge());
     return file.readAll();
 }
 

@@ -58,8 +58,11 @@ Sheet readXlsx(const QString& path) {
             pugi::xml_document doc;
             package.parse(info.sharedStringsPart, *bytes, doc, readFlags);
             for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-                if (isNamed(si, "si"))
+                if (isNamed(si, "si")) {
+                    if (sharedStrings.size() >= limits::sharedStrings)
+                        throw LimitExceeded();
                     sharedStrings << stringItemText(si);
+                }
         }
     }
 
@@ -145,15 +148,21 @@ Sheet readXlsx(const QString& path) {
 } // namespace
 
 Sheet readActiveSheet(const QString& path) {
-    switch (recogniseWorkbookFile(path)) {
-    case FileKind::Zip:
-        return readXlsx(path);
-    case FileKind::Compound:
-        return readXls(path);
-    case FileKind::Biff:
-        return readBiffStream(path);
-    case FileKind::Other:
-        break;
+    try {
+        switch (recogniseWorkbookFile(path)) {
+        case FileKind::Zip:
+            return readXlsx(path);
+        case FileKind::Compound:
+            return readXls(path);
+        case FileKind::Biff:
+            return readBiffStream(path);
+        case FileKind::Other:
+            break;
+        }
+    } catch (const LimitExceeded&) {
+        throw openError(path, reasonCorrupt());
+    } catch (const std::bad_alloc&) {
+        throw openError(path, reasonTooLarge());
     }
     throw openError(path, reasonCorrupt());
 }

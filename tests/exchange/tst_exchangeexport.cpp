@@ -246,7 +246,11 @@ void ExchangeExportTest::createMissingWorkbooks() {
     QVERIFY(QFile::remove(Workbooks::readerImportPath(dir.path())));
     QVERIFY(QFile::copy(exchangeFixture(QStringLiteral("readers.xls")),
                         dir.filePath(QStringLiteral("借阅人员批量录入.xls"))));
+    // What a save killed in an earlier run left beside a workbook goes at start.
+    const QString leftover = dir.filePath(QStringLiteral(".导出查询结果.xlsx.save-0a1b2c3d"));
+    QVERIFY(QFile::copy(Workbooks::exportPath(dir.path()), leftover));
     QCOMPARE(Workbooks::createMissing(dir.path()), QStringList());
+    QVERIFY(!QFile::exists(leftover));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("借阅人员批量录入.xlsx"))));
     QFile after(Workbooks::exportPath(dir.path()));
     QVERIFY(after.open(QIODevice::ReadOnly));

@@ -35,6 +35,14 @@ QString fixture(const QString& directory, const QString& name) {
         .filePath(QStringLiteral("tests/") + directory + QStringLiteral("/fixtures/") + name);
 }
 
+// A workbook made by tests/spreadsheet/hostile/make_hostile.py.
+QString hostile(const QString& name) {
+    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/spreadsheet/hostile/") + name);
+}
+
+const QString damaged = QStringLiteral("：文件已损坏或不是有效的工作簿。");
+
 QByteArray digest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -172,6 +180,8 @@ void ExchangePanelsTest::catalogueImportRefusals_data() {
         << fixture(QStringLiteral("exchange"), QStringLiteral("catalogue.xlsx")) << false
         << QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")};
     QTest::newRow("no workbook") << QString() << true << QStringList{bookFile};
+    QTest::newRow("170 million empty rows")
+        << hostile(QStringLiteral("many-rows.xlsx")) << true << QStringList{"“" + bookFile + "”" + damaged};
 }
 
 void ExchangePanelsTest::catalogueImportRefusals() {
@@ -317,32 +327,46 @@ void ExchangePanelsTest::exportRefusals_data() {
     QTest::addColumn<QString>("open");   // menu action showing the panel
     QTest::addColumn<QString>("button"); // 导出
     QTest::addColumn<bool>("withRows");
-    QTest::addColumn<bool>("workbookThere");
+    QTest::addColumn<QString>("workbook"); // placed as the export workbook; none when empty
     QTest::addColumn<QStringList>("course");
+    const QString exportTemplate =
+        fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx"));
     QTest::newRow("empty catalogue") << "tushuluru"
-                                     << "Command14" << false << true << QStringList{nothingToExport};
+                                     << "Command14" << false << exportTemplate
+                                     << QStringList{nothingToExport};
     QTest::newRow("empty register") << "jieyuerenyuanluru"
-                                    << "Command20" << false << true << QStringList{nothingToExport};
+                                    << "Command20" << false << exportTemplate << QStringList{nothingToExport};
     QTest::newRow("catalogue, no export workbook")
         << "tushuluru"
-        << "Command14" << true << false << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
+        << "Command14" << true << QString()
+        << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
     QTest::newRow("register, no export workbook")
         << "jieyuerenyuanluru"
-        << "Command20" << true << false << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
+        << "Command20" << true << QString()
+        << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
+    QTest::newRow("catalogue, 50,000 sheets in the export workbook")
+        << "tushuluru"
+        << "Command14" << true << hostile(QStringLiteral("many-sheets.xlsx"))
+        << QStringList{QStringLiteral("notice: ") + exporting, "“" + exportFile + "”" + damaged};
+    QTest::newRow("register, a billion blanks in the export workbook")
+        << "jieyuerenyuanluru"
+        << "Command20" << true << hostile(QStringLiteral("billion-blanks.xlsx"))
+        << QStringList{QStringLiteral("notice: ") + exporting, "“" + exportFile + "”" + damaged};
 }
 
 void ExchangePanelsTest::exportRefusals() {
     QFETCH(QString, open);
     QFETCH(QString, button);
     QFETCH(bool, withRows);
-    QFETCH(bool, workbookThere);
+    QFETCH(QString, workbook);
     QFETCH(QStringList, course);
+    const bool workbookThere = !workbook.isEmpty();
     if (withRows) {
         f().addBook(QStringLiteral("B-1"), QStringLiteral("《书》"));
         f().addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     }
     if (workbookThere)
-        place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+        place(workbook, exportFile);
     const QByteArray before = digest(dataPath(exportFile));
     f().trigger(open);
     Course seen(f());

@@ -11,8 +11,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace spreadsheet;
@@ -121,6 +127,8 @@ private Q_SLOTS:
     void symlinkedWorkbook();
     void createdWorkbooks();
     void openErrors();
+    void saveRemovesLeftovers();
+    void interruptedSaves();
 
 private:
     QTemporaryDir m_dir;
@@ -436,6 +444,87 @@ void ExportWorkbookTest::openErrors() {
         QVERIFY2(e.message().contains("“libreoffice.xls”") && e.message().contains(".xlsx"),
                  qPrintable(e.message()));
     }
+}
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+// What an interrupted save left is removed by the next save; what another program wrote, or a
+// save still writing, is left alone.
+void ExportWorkbookTest::saveRemovesLeftovers() {
+    QTemporaryDir dir;
+    const QString name = "导出查询结果.xlsx";
+    const QString path = copyTo(fixture("export-template.xlsx"), dir, name);
+    const QByteArray zipStart = fileBytes(path).left(300);
+    const QStringList leftovers = {"." + name + ".save-0123abcd", name + ".Ab12Cd", name + ".XyZ789"};
+    writeFile(dir.filePath(leftovers[0]), zipStart);
+    writeFile(dir.filePath(leftovers[1]), zipStart);
+    writeFile(dir.filePath(leftovers[2]), QByteArray()); // killed before the first byte
+    const QStringList others = {name + ".Zz99Yy", name + ".bak", "其他.xlsx.Ab12Cd",
+                                "." + name + ".save-0123abcz"};
+    writeFile(dir.filePath(others[0]), "a note that only looks like a temporary name");
+    writeFile(dir.filePath(others[1]), zipStart);
+    writeFile(dir.filePath(others[2]), zipStart);
+    writeFile(dir.filePath(others[3]), zipStart);
+    // A save in progress (here: of another process) holds the lock on its file.
+    const QString busy = "." + name + ".save-89abcdef";
+    writeFile(dir.filePath(busy), zipStart);
+    const int fd = ::open(QFile::encodeName(dir.filePath(busy)).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+    {
+        ExportWorkbook book = ExportWorkbook::open(path);
+        book.setText(2, 1, "saved");
+        book.save();
+    }
+    QStringList expected = others + QStringList{name, busy};
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readActiveSheet(path).text(2, 1), QStringLiteral("saved"));
+
+    // Once that save has ended without finishing, its file goes too.
+    ::close(fd);
+    QCOMPARE(removeSaveLeftovers(path), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(busy)));
+}
+
+// Saves killed at random moments leave the workbook whole, and nothing behind once the next save
+// has run.
+void ExportWorkbookTest::interruptedSaves() {
+    QTemporaryDir dir;
+    const QString path = copyTo(fixture("export-template.xlsx"), dir, "导出查询结果.xlsx");
+    int killedWithLeftover = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int n = 0;; ++n) {
+                ExportWorkbook book = ExportWorkbook::open(path);
+                for (int r = 1; r <= 20000; ++r)
+                    book.setText(r, 1, QString("row %1 of save %2").arg(r).arg(n));
+                book.save();
+            }
+        }
+        QThread::msleep(100 + QRandomGenerator::global()->bounded(600));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const Sheet sheet = readActiveSheet(path); // whole, old or new
+        QVERIFY(sheet.lastRow() >= 1);
+        killedWithLeftover += QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() > 1;
+    }
+    qInfo("%d of 12 kills left a temporary file", killedWithLeftover);
+    {
+        ExportWorkbook book = ExportWorkbook::open(path);
+        book.setText(1, 1, "after the kills");
+        book.save();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"导出查询结果.xlsx"});
+    QCOMPARE(readActiveSheet(path).text(1, 1), QStringLiteral("after the kills"));
 }
 
 QTEST_GUILESS_MAIN(ExportWorkbookTest)
