@@ -40,8 +40,8 @@ public:
 bool windowless(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        for (const char* option :
-             {"--init", "--check", "--restore", "--import-mdb", "--copy-to-server", "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
+        for (const char* option : {"--init", "--check", "--restore", "--import-mdb", "--copy-to-server",
+                                   "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
             if (arg == option || arg.startsWith(QByteArray(QByteArray(option) + "=")))
                 return true;
         }
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(importMdbOption))
         return MdbImport::command(parser.value(importMdbOption), location.path);
     if (parser.isSet(copyOption)) {
-        const ServerCopy::Result copied = ServerCopy::copyToServer(location.path, Settings::load(location.path));
+        const ServerCopy::Result copied =
+            ServerCopy::copyToServer(location.path, Settings::load(location.path));
         for (const QString& line : copied.counts)
             out << line << Qt::endl;
         (copied.ok ? out : err) << copied.message << Qt::endl;

@@ -186,7 +186,8 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
                            "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
                            "ORDER BY ID LIMIT 1")
-                .arg(Dialect::sameCode(QStringLiteral("条形码")), Dialect::sameCode(QStringLiteral("阅览证"))),
+                .arg(Dialect::sameCode(QStringLiteral("条形码")),
+                     Dialect::sameCode(QStringLiteral("阅览证"))),
             {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
         if (loan.isValid())
             Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),

@@ -43,8 +43,9 @@ bool initialise(const QString& dataDir, QStringList* created, QString* error) {
     const Settings settings = Settings::load(dataDir);
     const bool made = Database::create(dataDir, settings, error);
     if (made)
-        *created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite ? Database::filePath(dataDir)
-                                                                                   : Database::serverName(settings));
+        *created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite
+                         ? Database::filePath(dataDir)
+                         : Database::serverName(settings));
     try {
         *created << Workbooks::createMissing(dataDir);
     } catch (const spreadsheet::WorkbookError& failure) {

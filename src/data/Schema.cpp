@@ -118,7 +118,8 @@ QStringList caseInsensitiveCodes(const std::function<QString(const char*)>& code
         {"图书目录_条形码", "图书目录", false, code("条形码")},
         {"图书目录_阅览证", "图书目录", false, code("阅览证")},
         {"用户数据_阅览证", "用户数据", true, code("阅览证")},
-        {"借阅记录_阅览证", "借阅记录", false, code("阅览证") + QStringLiteral(", 入库时间, 出借时间, 书藉ID")},
+        {"借阅记录_阅览证", "借阅记录", false,
+         code("阅览证") + QStringLiteral(", 入库时间, 出借时间, 书藉ID")},
         {"借阅记录_条形码", "借阅记录", false,
          code("条形码") + QStringLiteral(", ") + code("阅览证") + QStringLiteral(", 出借时间")},
     };

@@ -238,8 +238,11 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
                 cleanup.createdFile = summary.database;
             }
         } else {
-            summary.database =
-                QStringLiteral("%1（%2 %3）").arg(settings.databaseName, settings.driver, settings.host);
+            summary.database = Database::serverName(settings);
+            // An empty server database gets its tables first; one that has
+            // them already is checked for rows below.
+            QString present;
+            Database::create(dataDir, settings, &present);
         }
         QSqlDatabase db = Database::open(dataDir, settings, connectionName, &error);
         if (!db.isValid())
@@ -257,6 +260,8 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
             insertRows(db, old.catalogue, rows.copies);
             insertRows(db, old.readers, rows.readers);
             insertRows(db, old.loans, rows.loans);
+            // The rows keep their keys: the server's next keys follow them.
+            Database::moveKeysPastRows(db);
             summary.copies = rows.copies.size();
             summary.readers = rows.readers.size();
             summary.loans = rows.loans.size();

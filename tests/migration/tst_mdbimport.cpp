@@ -2,6 +2,7 @@
 // every fixture (counts, chosen rows field by field, the report), the desk
 // working on what was imported, and every kind of bad file refused with
 // nothing created.
+#include "ScratchDatabase.h"
 #include "circulation/Desk.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -58,7 +59,7 @@ class Opened {
 public:
     explicit Opened(const QString& dataDir) : m_name(QStringLiteral("check-%1").arg(++s_count)) {
         QString error;
-        m_db = Database::open(dataDir, Settings(), m_name, &error);
+        m_db = Database::open(dataDir, Settings::load(dataDir), m_name, &error);
         if (!m_db.isValid())
             qWarning("%s", qPrintable(error));
     }
@@ -123,7 +124,11 @@ private Q_SLOTS:
 private:
     // One import per fixture, shared by the row comparisons.
     QString imported(const QString& name);
-    std::map<QString, std::unique_ptr<QTemporaryDir>> m_imports;
+    struct Imported {
+        std::unique_ptr<QTemporaryDir> dir;
+        std::unique_ptr<ScratchDatabase> database; // the server's, when the tests run on one
+    };
+    std::map<QString, Imported> m_imports;
 };
 
 void MdbImportTest::initTestCase() {
@@ -134,12 +139,13 @@ void MdbImportTest::initTestCase() {
 }
 
 QString MdbImportTest::imported(const QString& name) {
-    auto& dir = m_imports[name];
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        MdbImport::run(fixture(name), dir->path());
+    Imported& import = m_imports[name];
+    if (!import.dir) {
+        import.dir = std::make_unique<QTemporaryDir>();
+        import.database = std::make_unique<ScratchDatabase>(import.dir->path(), false);
+        MdbImport::run(fixture(name), import.dir->path());
     }
-    return dir->path();
+    return import.dir->path();
 }
 
 void MdbImportTest::programImportsEveryFixture_data() {
@@ -158,6 +164,9 @@ void MdbImportTest::programImportsEveryFixture_data() {
 }
 
 void MdbImportTest::programImportsEveryFixture() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QFETCH(QString, name);
     QFETCH(qint64, copies);
     QFETCH(qint64, readers);
@@ -307,6 +316,9 @@ void MdbImportTest::reportHoldsTheReaderLeftOutAndTheLoanWithoutCopy() {
 // open loan 15 to 10001, names 10009 instead (a card stored compressed, one
 // byte a character, after the copy's barcode).
 void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QFile small(fixture(QStringLiteral("small")));
     QVERIFY(small.open(QIODevice::ReadOnly));
     QByteArray bytes = small.readAll();
@@ -363,6 +375,7 @@ void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
 
 void MdbImportTest::deskLendsAndReturnsImportedCopies() {
     QTemporaryDir dir;
+    ScratchDatabase database(dir.path(), false);
     MdbImport::run(fixture(QStringLiteral("small")), dir.path());
     Opened opened(dir.path());
     Desk desk(opened.db());
@@ -401,6 +414,7 @@ void MdbImportTest::deskLendsAndReturnsImportedCopies() {
 
 void MdbImportTest::copyAboveShortRangeIsLentAfterImport() {
     QTemporaryDir dir;
+    ScratchDatabase database(dir.path(), false);
     MdbImport::run(fixture(QStringLiteral("wide")), dir.path());
     Opened opened(dir.path());
     Desk desk(opened.db());
@@ -449,6 +463,9 @@ void MdbImportTest::badFilesAreRefusedWithNothingCreated_data() {
 }
 
 void MdbImportTest::badFilesAreRefusedWithNothingCreated() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QFETCH(QString, source);
     QFETCH(QString, message);
     QTemporaryDir dir;
@@ -492,6 +509,9 @@ void MdbImportTest::badFilesAreRefusedWithNothingCreated() {
 }
 
 void MdbImportTest::databaseWithRowsIsNeverOverwritten() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QTemporaryDir dir;
     QString error;
     // An empty database, as --init leaves it, is filled.
@@ -514,6 +534,9 @@ void MdbImportTest::databaseWithRowsIsNeverOverwritten() {
 // The rows are written, then the report can't be (a folder has its name):
 // the transaction is rolled back and the new database removed.
 void MdbImportTest::failureAfterWritingLeavesNoDatabase() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(MdbImport::reportFileName()));
     const Run run = runProgram({QStringLiteral("--import-mdb"), fixture(QStringLiteral("small")),
@@ -528,6 +551,9 @@ void MdbImportTest::failureAfterWritingLeavesNoDatabase() {
 // MDBICONV's: a C locale can't even name the table 图书目录, and GB18030 would
 // garble every name and value. The import sets both for its tools.
 void MdbImportTest::userEnvironmentDoesNotChangeTheText() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     const QByteArray locale = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C");
     qputenv("MDBICONV", "GB18030");
@@ -548,6 +574,9 @@ void MdbImportTest::userEnvironmentDoesNotChangeTheText() {
 }
 
 void MdbImportTest::toolsAreStoppedAtTheirLimits() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     MdbTools::Limits limits;
     limits.outputBytes = 1024 * 1024;
     limits.milliseconds = 300;
@@ -569,6 +598,9 @@ void MdbImportTest::toolsAreStoppedAtTheirLimits() {
 // The mask that hides the database key also hides the password: taking it
 // off the password fixture's header shows the password its README names.
 void MdbImportTest::headerMaskIsJetFours() {
+    if (ScratchDatabase::onServer())
+        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
+              "server too");
     QFile file(fixture(QStringLiteral("small-password")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray page = file.read(4096);
