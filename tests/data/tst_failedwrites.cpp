@@ -20,18 +20,6 @@ private Q_SLOTS:
     void failedWriteKeepsWhatWasTyped();
 };
 
-namespace {
-
-// A press and release sent to the window where the button is shown.
-void clickOnWindow(FormFixture& f, const QString& buttonName) {
-    auto* button = f.find<QPushButton>(buttonName);
-    QVERIFY2(button->isVisible(), qPrintable(buttonName));
-    const QPoint point = button->mapTo(&f.form(), button->rect().center());
-    QTest::mouseClick(f.form().windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
-}
-
-} // namespace
-
 void FailedWritesTest::failedWriteKeepsWhatWasTyped_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<Boxes>("boxes");
@@ -74,7 +62,7 @@ void FailedWritesTest::failedWriteKeepsWhatWasTyped() {
         {
             Transaction holding(other); // another desk writing
             holding.holdTables({table});
-            clickOnWindow(f, button);
+            f.click(button); // at the point of the window where it is shown
         }
         other.close();
     }
@@ -92,7 +80,7 @@ void FailedWritesTest::failedWriteKeepsWhatWasTyped() {
 
     // Once the other desk lets go, the same click stores it.
     f.messages.clear();
-    clickOnWindow(f, button);
+    f.click(button); // at the point of the window where it is shown
     QCOMPARE(f.messages.shown, QStringList());
     QCOMPARE(f.scalar(count).toInt(), 2);
     QCOMPARE(f.find<DataGrid>(grid)->rowCountAll(), 2);
