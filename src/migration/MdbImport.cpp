@@ -145,10 +145,10 @@ void writeReport(const QString& path, const QString& mdbPath, const Summary& sum
         for (int c = 0; c < headings.size(); ++c)
             book.setText(row, c + 1, headings.at(c));
     };
-    auto values = [&](const QVariantList& values) {
+    auto values = [&](const QVariantList& cells) {
         ++row;
-        for (int c = 0; c < values.size(); ++c) {
-            const QVariant& v = values.at(c);
+        for (int c = 0; c < cells.size(); ++c) {
+            const QVariant& v = cells.at(c);
             if (v.typeId() == QMetaType::LongLong)
                 book.setNumber(row, c + 1, double(v.toLongLong()));
             else if (!v.isNull())
