@@ -11,7 +11,7 @@ packages=(
   help2man dpkg-dev desktop-file-utils
   python3-openpyxl
   mdbtools
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

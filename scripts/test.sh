@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs the whole test suite: the workbook
+# Installs what is needed, checks the layout of the sources, builds (warnings
+# are errors) and runs the whole test suite: the workbook
 # component under the sanitizers with a bounded fuzzing run (its own build
 # folder), the Debian package (built, installed, run and removed; as root),
 # then every test, each that touches the database once on SQLite and once
@@ -8,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 scripts/build.sh
 
 bash scripts/fuzz.sh

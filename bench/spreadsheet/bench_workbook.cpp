@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
         book.setColumnWidth(2, 30);
         book.save();
         ms = timer.nsecsElapsed() / 1e6;
-        printAgainstOpenpyxl(e.name, ms,
-              pythonMs(openpyxlWrite, {theirs, QString::number(e.rows), QString::number(e.columns)}));
+        printAgainstOpenpyxl(
+            e.name, ms,
+            pythonMs(openpyxlWrite, {theirs, QString::number(e.rows), QString::number(e.columns)}));
     }
     return 0;
 }

@@ -13,7 +13,8 @@ static void drawShelf(QPainter& p, int y, int width, QRandomGenerator& rng) {
     while (x < width - 80) {
         const int w = 18 + int(rng.bounded(26));
         const int h = 120 + int(rng.bounded(60));
-        const QColor c = QColor::fromHsv(int(rng.bounded(360)), 90 + int(rng.bounded(80)), 120 + int(rng.bounded(90)));
+        const QColor c =
+            QColor::fromHsv(int(rng.bounded(360)), 90 + int(rng.bounded(80)), 120 + int(rng.bounded(90)));
         p.fillRect(x, y - h, w, h, c);
         p.fillRect(x + 3, y - h + 14, w - 6, 4, c.lighter(150));
         p.fillRect(x + 3, y - 24, w - 6, 4, c.lighter(150));

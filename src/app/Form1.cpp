@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-static void loadResources() { Q_INIT_RESOURCE(resources); }
+static void loadResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* parent)
     : QMainWindow(parent), m_context(context) {
@@ -41,8 +43,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     setCentralWidget(client);
 
     // Created from the bottom of the stacking order up: a later sibling covers an earlier one.
-    m_label29 = Controls::label(client, QStringLiteral("Label29"), QStringLiteral("FolivantV1.0"), 1080, 4800, 7095,
-                                975, Layout::songti(35.25, true));
+    m_label29 = Controls::label(client, QStringLiteral("Label29"), QStringLiteral("FolivantV1.0"), 1080, 4800,
+                                7095, 975, Layout::songti(35.25, true));
     Layout::setTextColor(m_label29, Layout::fromWindowsColor(Layout::redText));
     m_image1 = new QLabel(client);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -63,14 +65,16 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_calendar2->hide();
     m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
 
-    m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440, 7935, 1695);
+    m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440,
+                                7935, 1695);
     Layout::setBackground(m_frame18, palette().color(QPalette::Window));
-    QPushButton* command19 = Controls::button(m_frame18, QStringLiteral("Command19"), QStringLiteral("确定"), 6960,
-                                              1200, 735, 375, Layout::songti(12, true));
+    QPushButton* command19 = Controls::button(m_frame18, QStringLiteral("Command19"), QStringLiteral("确定"),
+                                              6960, 1200, 735, 375, Layout::songti(12, true));
     QLabel* label38 = Controls::label(
         m_frame18, QStringLiteral("Label38"),
-        QStringLiteral("    批量导入说明：导入文件位于EXE文件的所在文件夹下的“书籍批量录入.xls”，其中“第5列”的“数量”"
-                       "指同一条形码书的本数，不填表示1本。"),
+        QStringLiteral(
+            "    批量导入说明：导入文件位于EXE文件的所在文件夹下的“书籍批量录入.xls”，其中“第5列”的“数量”"
+            "指同一条形码书的本数，不填表示1本。"),
         360, 360, 7455, 1095, Layout::songti(15));
     Layout::setTextColor(label38, Layout::fromWindowsColor(Layout::redText));
     m_frame18->hide();
@@ -132,7 +136,9 @@ void Form1::tushuluru_Click() {
     m_frame2->loadGrid();
 }
 
-void Form1::jieyueqingkuang_Click() { m_frame11->show(); }
+void Form1::jieyueqingkuang_Click() {
+    m_frame11->show();
+}
 
 void Form1::tushuchujie_Click() {
     m_frame2->show();

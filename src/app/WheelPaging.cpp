@@ -23,9 +23,13 @@ WheelPaging* WheelPaging::attach(QWidget* window) {
 
 WheelPaging::WheelPaging(QWidget* window) : QObject(window), m_window(window) {}
 
-WheelPaging::~WheelPaging() { remove(); }
+WheelPaging::~WheelPaging() {
+    remove();
+}
 
-void WheelPaging::watch(QAbstractItemView* grid) { grid->installEventFilter(this); }
+void WheelPaging::watch(QAbstractItemView* grid) {
+    grid->installEventFilter(this);
+}
 
 void WheelPaging::install(QAbstractItemView* grid) {
     m_grid = grid;

@@ -23,10 +23,10 @@ public:
     // A key typed in Text1(index); setting keyAscii to 0 cancels the key.
     void Text1_KeyPress(int index, int& keyAscii);
     void MSHFlexGrid1_Click();
-    void Command1_Click(); // 新增
-    void Command2_Click(); // 修改
-    void Command5_Click(); // 删除
-    void Command7_Click(); // 清空
+    void Command1_Click();  // 新增
+    void Command2_Click();  // 修改
+    void Command5_Click();  // 删除
+    void Command7_Click();  // 清空
     void Command12_Click(); // 导入: shows the book import notice
     void Command19_Click(); // 确定 on the book import notice: runs the import
     void Command14_Click(); // 导出

@@ -25,8 +25,8 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
 
     // Scan line
     m_frame5 = frame(this, QStringLiteral("Frame5"), QString(), 120, 120, 11295, 975);
-    QLabel* label3 = label(m_frame5, QStringLiteral("Label3"), QStringLiteral("阅览证和书籍条  形码通用扫描框"), 240,
-                           240, 1575, 495);
+    QLabel* label3 = label(m_frame5, QStringLiteral("Label3"),
+                           QStringLiteral("阅览证和书籍条  形码通用扫描框"), 240, 240, 1575, 495);
     m_text3 = lineEdit(m_frame5, QStringLiteral("Text3"), 1920, 240, 2775, 405, Layout::songti(12));
     scannerInput(m_text3);
     labelFor(label3, m_text3);
@@ -57,7 +57,8 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
         {"入库日期：", "Label16", "Label17", 2040, 1695, &m_label17},
     };
     for (const Detail& d : details) {
-        label(m_frame6, QString::fromLatin1(d.captionName), QString::fromUtf8(d.caption), 120, d.top, 1200, 375);
+        label(m_frame6, QString::fromLatin1(d.captionName), QString::fromUtf8(d.caption), 120, d.top, 1200,
+              375);
         *d.value = label(m_frame6, QString::fromLatin1(d.valueName), QString(), 1320, d.top, d.width, 375);
     }
 
@@ -65,7 +66,8 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     m_frame7 = frame(this, QStringLiteral("Frame7"), QString(), 120, 3840, 3255, 1575);
     // Wider than the layout's 1215, which holds two of the 24-point characters
     // and not the three of 未识别; still clear of the two marks.
-    m_label18 = label(m_frame7, QStringLiteral("Label18"), QString(), 840, 480, 1575, 495, Layout::songti(24, true));
+    m_label18 =
+        label(m_frame7, QStringLiteral("Label18"), QString(), 840, 480, 1575, 495, Layout::songti(24, true));
     m_label25 = label(m_frame7, QStringLiteral("Label25"), QStringLiteral("左"), 240, 840, 495, 495,
                       Layout::songti(21.75, true));
     m_label26 = label(m_frame7, QStringLiteral("Label26"), QStringLiteral("右"), 2520, 840, 495, 495,

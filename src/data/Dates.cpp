@@ -6,7 +6,9 @@ QDate fixedToday;
 
 namespace Dates {
 
-QString toStored(QDate day) { return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+QString toStored(QDate day) {
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
 
 QDate fromStored(const QVariant& value) {
     if (value.isNull())
@@ -24,17 +26,25 @@ QDate fromStored(const QVariant& value) {
     return day;
 }
 
-QString toDisplay(QDate day) { return day.isValid() ? day.toString(QStringLiteral("yyyy-M-d")) : QString(); }
+QString toDisplay(QDate day) {
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-M-d")) : QString();
+}
 
-QString displayStored(const QVariant& value) { return toDisplay(fromStored(value)); }
+QString displayStored(const QVariant& value) {
+    return toDisplay(fromStored(value));
+}
 
 bool isDateField(const QString& fieldName) {
     return fieldName == QStringLiteral("出借时间") || fieldName == QStringLiteral("入库时间") ||
            fieldName == QStringLiteral("录入日期");
 }
 
-QDate today() { return fixedToday.isValid() ? fixedToday : QDate::currentDate(); }
+QDate today() {
+    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+}
 
-void setFixedToday(QDate day) { fixedToday = day; }
+void setFixedToday(QDate day) {
+    fixedToday = day;
+}
 
 } // namespace Dates

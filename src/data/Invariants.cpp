@@ -8,7 +8,9 @@ namespace Invariants {
 
 namespace {
 
-QString text(const QVariant& value) { return value.isNull() ? QStringLiteral("Null") : value.toString(); }
+QString text(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
 
 // A loan is open while its 入库时间 holds no day.
 const char* const openLoan = "(借阅记录.入库时间 IS NULL OR 借阅记录.入库时间 = '')";
@@ -18,15 +20,17 @@ void checkLentCopies(const QSqlDatabase& db, QList<Violation>& found) {
                                               "AND (阅览证 IS NULL OR 阅览证 = '') ORDER BY ID"));
     while (q.next())
         found.append({Rule::LentCopyWithoutReader,
-                      QStringLiteral("书藉ID %1（条形码 %2）已出借，但没有借阅人。").arg(text(q.value(0)), text(q.value(1))),
+                      QStringLiteral("书藉ID %1（条形码 %2）已出借，但没有借阅人。")
+                          .arg(text(q.value(0)), text(q.value(1))),
                       {q.value(0)}});
 
     // Lent copies and how many open loans of their reader point at them.
-    q = Sql::run(db, QStringLiteral("SELECT 图书目录.ID, 图书目录.条形码, 图书目录.阅览证, "
-                                    "(SELECT COUNT(*) FROM 借阅记录 WHERE 借阅记录.书藉ID = 图书目录.ID AND %1 "
-                                    "AND 借阅记录.阅览证 = 图书目录.阅览证) "
-                                    "FROM 图书目录 WHERE 图书目录.出借时间 IS NOT NULL ORDER BY 图书目录.ID")
-                         .arg(QString::fromUtf8(openLoan)));
+    q = Sql::run(db,
+                 QStringLiteral("SELECT 图书目录.ID, 图书目录.条形码, 图书目录.阅览证, "
+                                "(SELECT COUNT(*) FROM 借阅记录 WHERE 借阅记录.书藉ID = 图书目录.ID AND %1 "
+                                "AND 借阅记录.阅览证 = 图书目录.阅览证) "
+                                "FROM 图书目录 WHERE 图书目录.出借时间 IS NOT NULL ORDER BY 图书目录.ID")
+                     .arg(QString::fromUtf8(openLoan)));
     while (q.next()) {
         const qint64 loans = q.value(3).toLongLong();
         if (loans == 1)
@@ -40,45 +44,51 @@ void checkLentCopies(const QSqlDatabase& db, QList<Violation>& found) {
 }
 
 void checkOpenLoans(const QSqlDatabase& db, QList<Violation>& found) {
-    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 借阅记录.ID, 借阅记录.书藉ID, 借阅记录.条形码, 借阅记录.阅览证 "
-                                              "FROM 借阅记录 LEFT JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
-                                              "WHERE %1 AND (图书目录.ID IS NULL OR 图书目录.出借时间 IS NULL "
-                                              "OR 图书目录.阅览证 IS NULL OR 图书目录.阅览证 <> 借阅记录.阅览证) "
-                                              "ORDER BY 借阅记录.ID")
-                                   .arg(QString::fromUtf8(openLoan)));
+    QSqlQuery q =
+        Sql::run(db, QStringLiteral("SELECT 借阅记录.ID, 借阅记录.书藉ID, 借阅记录.条形码, 借阅记录.阅览证 "
+                                    "FROM 借阅记录 LEFT JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
+                                    "WHERE %1 AND (图书目录.ID IS NULL OR 图书目录.出借时间 IS NULL "
+                                    "OR 图书目录.阅览证 IS NULL OR 图书目录.阅览证 <> 借阅记录.阅览证) "
+                                    "ORDER BY 借阅记录.ID")
+                         .arg(QString::fromUtf8(openLoan)));
     while (q.next())
-        found.append({Rule::OpenLoanOnCopyNotOut,
-                      QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3，阅览证 %4）未还，但该书不在此人手中。")
-                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))),
-                      {q.value(0)}});
+        found.append(
+            {Rule::OpenLoanOnCopyNotOut,
+             QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3，阅览证 %4）未还，但该书不在此人手中。")
+                 .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))),
+             {q.value(0)}});
 }
 
 // 序号 must be exactly 1..N: no Null, no repeat, none outside the range.
 void checkNumbering(const QSqlDatabase& db, const QString& table, Rule rule, QList<Violation>& found) {
     const qint64 rows = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
-    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT ID FROM %1 WHERE 序号 IS NULL OR 序号 < 1 OR 序号 > ? "
-                                              "ORDER BY ID")
-                                   .arg(table),
+    QSqlQuery q = Sql::run(db,
+                           QStringLiteral("SELECT ID FROM %1 WHERE 序号 IS NULL OR 序号 < 1 OR 序号 > ? "
+                                          "ORDER BY ID")
+                               .arg(table),
                            {rows});
     while (q.next())
-        found.append({rule, QStringLiteral("%1 ID %2 的序号不在 1 到 %3 之间。").arg(table, text(q.value(0))).arg(rows),
-                      {q.value(0)}});
+        found.append(
+            {rule,
+             QStringLiteral("%1 ID %2 的序号不在 1 到 %3 之间。").arg(table, text(q.value(0))).arg(rows),
+             {q.value(0)}});
     q = Sql::run(db, QStringLiteral("SELECT 序号, COUNT(*) FROM %1 WHERE 序号 IS NOT NULL GROUP BY 序号 "
                                     "HAVING COUNT(*) > 1 ORDER BY 序号")
                          .arg(table));
     while (q.next()) {
         QVariantList keys;
-        QSqlQuery ids = Sql::run(db, QStringLiteral("SELECT ID FROM %1 WHERE 序号 = ? ORDER BY ID").arg(table),
-                                 {q.value(0)});
+        QSqlQuery ids = Sql::run(
+            db, QStringLiteral("SELECT ID FROM %1 WHERE 序号 = ? ORDER BY ID").arg(table), {q.value(0)});
         QStringList shown;
         while (ids.next()) {
             keys << ids.value(0);
             shown << ids.value(0).toString();
         }
-        found.append({rule,
-                      QStringLiteral("%1 的序号 %2 出现 %3 次（ID %4）。")
-                          .arg(table, text(q.value(0)), q.value(1).toString(), shown.join(QStringLiteral(", "))),
-                      keys});
+        found.append(
+            {rule,
+             QStringLiteral("%1 的序号 %2 出现 %3 次（ID %4）。")
+                 .arg(table, text(q.value(0)), q.value(1).toString(), shown.join(QStringLiteral(", "))),
+             keys});
     }
 }
 
@@ -86,8 +96,9 @@ void checkCards(const QSqlDatabase& db, QList<Violation>& found) {
     QSqlQuery q = Sql::run(db, QStringLiteral("SELECT LOWER(阅览证) FROM 用户数据 WHERE 阅览证 IS NOT NULL "
                                               "GROUP BY LOWER(阅览证) HAVING COUNT(*) > 1 ORDER BY 1"));
     while (q.next()) {
-        QSqlQuery ids = Sql::run(db, QStringLiteral("SELECT ID, 阅览证 FROM 用户数据 WHERE LOWER(阅览证) = ? ORDER BY ID"),
-                                 {q.value(0)});
+        QSqlQuery ids = Sql::run(
+            db, QStringLiteral("SELECT ID, 阅览证 FROM 用户数据 WHERE LOWER(阅览证) = ? ORDER BY ID"),
+            {q.value(0)});
         QVariantList keys;
         QStringList shown;
         while (ids.next()) {

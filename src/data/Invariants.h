@@ -20,17 +20,17 @@ namespace Invariants {
 
 enum class Rule {
     LentCopyWithoutReader,
-    LentCopyOpenLoans,   // a lent copy with no open loan, or with more than one
-    OpenLoanOnCopyNotOut,// an open loan whose copy is in, missing, or out to another reader
-    CatalogueNumbering,  // 序号 of 图书目录 not 1..N
-    ReaderNumbering,     // 序号 of 用户数据 not 1..N
+    LentCopyOpenLoans,    // a lent copy with no open loan, or with more than one
+    OpenLoanOnCopyNotOut, // an open loan whose copy is in, missing, or out to another reader
+    CatalogueNumbering,   // 序号 of 图书目录 not 1..N
+    ReaderNumbering,      // 序号 of 用户数据 not 1..N
     DuplicateCard,
 };
 
 struct Violation {
     Rule rule;
-    QString text;       // one line a librarian can read, naming the rows
-    QVariantList keys;  // the ID values of the rows concerned
+    QString text;      // one line a librarian can read, naming the rows
+    QVariantList keys; // the ID values of the rows concerned
 };
 
 // Every violation found; empty when all rules hold. Throws DatabaseError when

@@ -109,7 +109,8 @@ Statement statement(const Query& query, Columns columns) {
 bool deleteReturnedLoans(QSqlDatabase db) {
     const QString returned = Dialect::holdsDay(QStringLiteral("入库时间"));
     // A dated copy of the database first, outside the deleting transaction.
-    if (Sql::scalar(db, QStringLiteral("SELECT 1 FROM 借阅记录 WHERE ") + returned + QStringLiteral(" LIMIT 1"))
+    if (Sql::scalar(db,
+                    QStringLiteral("SELECT 1 FROM 借阅记录 WHERE ") + returned + QStringLiteral(" LIMIT 1"))
             .isValid())
         Backups::beforeDeleting(db, QStringLiteral("delete-returned-loans"));
     Transaction transaction(db);

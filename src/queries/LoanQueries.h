@@ -26,12 +26,24 @@
 namespace LoanQueries {
 
 // The kinds, as the panel remembers them in `queryKind`.
-inline QString byDateKind() { return QStringLiteral("按日期查询"); }
-inline QString byTitleKind() { return QStringLiteral("按书名模糊"); }
-inline QString allBooksKind() { return QStringLiteral("所有书籍查询"); }
-inline QString inStockKind() { return QStringLiteral("未出借书籍"); }
-inline QString lentKind() { return QStringLiteral("出借书籍"); }
-inline QString personKind() { return QStringLiteral("个人查询"); }
+inline QString byDateKind() {
+    return QStringLiteral("按日期查询");
+}
+inline QString byTitleKind() {
+    return QStringLiteral("按书名模糊");
+}
+inline QString allBooksKind() {
+    return QStringLiteral("所有书籍查询");
+}
+inline QString inStockKind() {
+    return QStringLiteral("未出借书籍");
+}
+inline QString lentKind() {
+    return QStringLiteral("出借书籍");
+}
+inline QString personKind() {
+    return QStringLiteral("个人查询");
+}
 
 enum class Family { Loans, Books };
 
@@ -81,8 +93,8 @@ Statement statement(const Query& query, Columns columns);
 
 // Deletes every loan record that has a return day, in one transaction, and
 // keeps the loans still open; a copy of the database is taken first when
-// there is something to delete (Backups::beforeDeleting; no copy, no deletion). Returns false, deleting nothing, when there is
-// no loan record at all. Throws DatabaseError.
+// there is something to delete (Backups::beforeDeleting; no copy, no deletion). Returns false, deleting
+// nothing, when there is no loan record at all. Throws DatabaseError.
 bool deleteReturnedLoans(QSqlDatabase db);
 
 } // namespace LoanQueries

@@ -49,13 +49,17 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, 
     setAutoFillBackground(true);
     Layout::place(this, 120, 0, 11535, 5535);
 
-    m_command18 = button(this, QStringLiteral("Command18"), QStringLiteral("已归还的借阅记录删除"), 8280, 4960, 2175, 375);
+    m_command18 = button(this, QStringLiteral("Command18"), QStringLiteral("已归还的借阅记录删除"), 8280,
+                         4960, 2175, 375);
     colourButton(m_command18);
 
-    QGroupBox* frame17 = frame(this, QStringLiteral("Frame17"), QStringLiteral("按日期查询借阅记录"), 120, 3960, 2055, 1415);
+    QGroupBox* frame17 =
+        frame(this, QStringLiteral("Frame17"), QStringLiteral("按日期查询借阅记录"), 120, 3960, 2055, 1415);
     m_command17 = button(frame17, QStringLiteral("Command17"), QStringLiteral("确定"), 1320, 1080, 615, 255);
-    m_command16 = button(frame17, QStringLiteral("Command16"), QStringLiteral("终止日期 "), 120, 600, 885, 300);
-    m_command15 = button(frame17, QStringLiteral("Command15"), QStringLiteral("起始日期"), 120, 240, 885, 300);
+    m_command16 =
+        button(frame17, QStringLiteral("Command16"), QStringLiteral("终止日期 "), 120, 600, 885, 300);
+    m_command15 =
+        button(frame17, QStringLiteral("Command15"), QStringLiteral("起始日期"), 120, 240, 885, 300);
     // 930 wide, not the layout's 855: a day like 2026-12-28 is wider than 855.
     m_label37 = label(frame17, QStringLiteral("Label37"), QString(), 1080, 600, 930, 255);
     m_label36 = label(frame17, QStringLiteral("Label36"), QString(), 1080, 240, 930, 255);
@@ -70,25 +74,34 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, 
     m_command10 = button(this, QStringLiteral("Command10"), QStringLiteral("导出"), 10560, 4960, 735, 375);
     colourButton(m_command10);
 
-    QGroupBox* frame12 = frame(this, QStringLiteral("Frame12"), QStringLiteral("按书名模糊查找"), 120, 2760, 2055, 1165);
+    QGroupBox* frame12 =
+        frame(this, QStringLiteral("Frame12"), QStringLiteral("按书名模糊查找"), 120, 2760, 2055, 1165);
     m_text9 = lineEdit(frame12, QStringLiteral("Text9"), 120, 240, 1815, 615);
     m_text9->setAccessibleName(QStringLiteral("按书名模糊查找"));
-    label(frame12, QStringLiteral("Label32"), QStringLiteral("以回车键确认"), 360, 890, 1335, 255, Layout::songti(9, true));
+    label(frame12, QStringLiteral("Label32"), QStringLiteral("以回车键确认"), 360, 890, 1335, 255,
+          Layout::songti(9, true));
 
-    QGroupBox* frame14 = frame(this, QStringLiteral("Frame14"), QStringLiteral("个人借阅模糊查找"), 120, 1560, 2055, 1125);
+    QGroupBox* frame14 =
+        frame(this, QStringLiteral("Frame14"), QStringLiteral("个人借阅模糊查找"), 120, 1560, 2055, 1125);
     m_text10 = lineEdit(frame14, QStringLiteral("Text10"), 160, 480, 1695, 345, Layout::songti(12));
     // A card is scanned or typed in Latin letters, but a name is typed in
     // Chinese: the box starts in Latin and the input method can be switched on.
     scannerInput(m_text10);
-    label(frame14, QStringLiteral("Label30"), QStringLiteral("以回车键确认"), 360, 840, 1335, 255, Layout::songti(9, true));
-    labelFor(label(frame14, QStringLiteral("Label31"), QStringLiteral("请输入阅览证号或姓名"), 120, 240, 1815, 375),
+    label(frame14, QStringLiteral("Label30"), QStringLiteral("以回车键确认"), 360, 840, 1335, 255,
+          Layout::songti(9, true));
+    labelFor(label(frame14, QStringLiteral("Label31"), QStringLiteral("请输入阅览证号或姓名"), 120, 240, 1815,
+                   375),
              m_text10);
 
-    QGroupBox* frame13 = frame(this, QStringLiteral("Frame13"), QStringLiteral("书籍出借情况"), 120, 240, 2055, 1245);
+    QGroupBox* frame13 =
+        frame(this, QStringLiteral("Frame13"), QStringLiteral("书籍出借情况"), 120, 240, 2055, 1245);
     const QFont listFont = Layout::songti(10.5);
-    m_command9 = button(frame13, QStringLiteral("Command9"), QStringLiteral("出借书籍"), 120, 550, 1815, 320, listFont);
-    m_command8 = button(frame13, QStringLiteral("Command8"), QStringLiteral("未出借书籍"), 120, 860, 1815, 320, listFont);
-    m_command11 = button(frame13, QStringLiteral("Command11"), QStringLiteral("所有书籍"), 120, 240, 1815, 320, listFont);
+    m_command9 = button(frame13, QStringLiteral("Command9"), QStringLiteral("出借书籍"), 120, 550, 1815, 320,
+                        listFont);
+    m_command8 = button(frame13, QStringLiteral("Command8"), QStringLiteral("未出借书籍"), 120, 860, 1815,
+                        320, listFont);
+    m_command11 = button(frame13, QStringLiteral("Command11"), QStringLiteral("所有书籍"), 120, 240, 1815,
+                         320, listFont);
 
     m_grid = new DataGrid(QStringLiteral("MSHFlexGrid4"), this);
     Layout::place(m_grid, 2235, 360, 9135, 4515);
@@ -137,7 +150,9 @@ LoanQueries::Inputs QueryPanel::inputs() const {
     return LoanQueries::Inputs{m_text9->text(), m_text10->text(), m_startDate, m_endDate};
 }
 
-bool QueryPanel::daysChosen() const { return !m_label36->text().isEmpty() && !m_label37->text().isEmpty(); }
+bool QueryPanel::daysChosen() const {
+    return !m_label36->text().isEmpty() && !m_label37->text().isEmpty();
+}
 
 void QueryPanel::runQuery() {
     const std::optional<LoanQueries::Query> query = LoanQueries::build(m_queryKind, inputs());
@@ -151,9 +166,13 @@ void QueryPanel::runQuery() {
     });
 }
 
-void QueryPanel::Command15_Click() { m_calendar1->show(); }
+void QueryPanel::Command15_Click() {
+    m_calendar1->show();
+}
 
-void QueryPanel::Command16_Click() { m_calendar2->show(); }
+void QueryPanel::Command16_Click() {
+    m_calendar2->show();
+}
 
 void QueryPanel::Calendar1_Click(QDate day) {
     m_label36->setText(Dates::toDisplay(day));
@@ -206,8 +225,9 @@ void QueryPanel::Text10_KeyPress(int keyAscii) {
 
 void QueryPanel::Command18_Click() {
     MessageService& messages = *m_context.messages;
-    if (!messages.ask(QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），"
-                                     "请确认是否真的需要删除？")))
+    if (!messages.ask(
+            QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），"
+                           "请确认是否真的需要删除？")))
         return;
     bool deleted = false;
     if (!guarded(messages, QStringLiteral("删除已归还的借阅记录"),
@@ -251,9 +271,8 @@ void exportRows(const PanelContext& context, const LoanQueries::Statement& state
                 const std::function<void(spreadsheet::ExportWorkbook&, QSqlQuery&)>& write,
                 const QString& endMessage) {
     QSqlQuery rows(context.db);
-    const bool ran = guarded(*context.messages, [&] {
-        rows = Sql::run(context.db, statement.text, statement.values);
-    });
+    const bool ran =
+        guarded(*context.messages, [&] { rows = Sql::run(context.db, statement.text, statement.values); });
     if (!ran)
         return;
     if (!rows.next()) {
@@ -281,7 +300,9 @@ void QueryPanel::ExportBookList(const LoanQueries::Statement& statement) {
     const QString kind = m_queryKind;
     exportRows(
         m_context, statement,
-        [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) { QueryExport::writeBookList(workbook, rows, kind); },
+        [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
+            QueryExport::writeBookList(workbook, rows, kind);
+        },
         QStringLiteral("      导出结束！"));
 }
 

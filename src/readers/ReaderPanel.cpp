@@ -28,10 +28,14 @@ ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
 
     QGroupBox* frame10 = frame(this, QStringLiteral("Frame10"), QString(), 120, 120, 2895, 5295);
     const QFont buttonFont = Layout::heiti(10.5, true);
-    m_command20 = button(frame10, QStringLiteral("Command20"), QStringLiteral("导出"), 120, 4680, 735, 375, buttonFont);
-    m_command13 = button(frame10, QStringLiteral("Command13"), QStringLiteral("导入"), 120, 4200, 735, 375, buttonFont);
-    m_command6 = button(frame10, QStringLiteral("Command6"), QStringLiteral("清空"), 120, 3720, 735, 375, buttonFont);
-    m_command4 = button(frame10, QStringLiteral("Command4"), QStringLiteral("修改"), 120, 3240, 735, 375, buttonFont);
+    m_command20 =
+        button(frame10, QStringLiteral("Command20"), QStringLiteral("导出"), 120, 4680, 735, 375, buttonFont);
+    m_command13 =
+        button(frame10, QStringLiteral("Command13"), QStringLiteral("导入"), 120, 4200, 735, 375, buttonFont);
+    m_command6 =
+        button(frame10, QStringLiteral("Command6"), QStringLiteral("清空"), 120, 3720, 735, 375, buttonFont);
+    m_command4 =
+        button(frame10, QStringLiteral("Command4"), QStringLiteral("修改"), 120, 3240, 735, 375, buttonFont);
     colourButton(m_command20);
     colourButton(m_command13);
 
@@ -43,13 +47,22 @@ ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
     m_text8 = multiLineEdit(frame10, QStringLiteral("Text8"), 960, 2160, 1815, 3045, boxFont);
     for (QLineEdit* box : {m_text4, m_text5, m_text6, m_text7})
         scannerInput(box);
-    m_command3 = button(frame10, QStringLiteral("Command3"), QStringLiteral("新增"), 120, 2760, 735, 375, buttonFont);
+    m_command3 =
+        button(frame10, QStringLiteral("Command3"), QStringLiteral("新增"), 120, 2760, 735, 375, buttonFont);
 
-    labelFor(label(frame10, QStringLiteral("Label20"), QStringLiteral("阅览证"), 120, 840, 855, 255, boxFont), m_text4);
-    labelFor(label(frame10, QStringLiteral("Label21"), QStringLiteral("姓  名"), 120, 360, 855, 255, boxFont), m_text5);
-    labelFor(label(frame10, QStringLiteral("Label22"), QStringLiteral("性  别"), 120, 1320, 855, 255, boxFont), m_text6);
-    labelFor(label(frame10, QStringLiteral("Label23"), QStringLiteral("电  话"), 120, 1800, 855, 255, boxFont), m_text7);
-    labelFor(label(frame10, QStringLiteral("Label24"), QStringLiteral("住  址"), 120, 2280, 855, 255, boxFont), m_text8);
+    labelFor(label(frame10, QStringLiteral("Label20"), QStringLiteral("阅览证"), 120, 840, 855, 255, boxFont),
+             m_text4);
+    labelFor(label(frame10, QStringLiteral("Label21"), QStringLiteral("姓  名"), 120, 360, 855, 255, boxFont),
+             m_text5);
+    labelFor(
+        label(frame10, QStringLiteral("Label22"), QStringLiteral("性  别"), 120, 1320, 855, 255, boxFont),
+        m_text6);
+    labelFor(
+        label(frame10, QStringLiteral("Label23"), QStringLiteral("电  话"), 120, 1800, 855, 255, boxFont),
+        m_text7);
+    labelFor(
+        label(frame10, QStringLiteral("Label24"), QStringLiteral("住  址"), 120, 2280, 855, 255, boxFont),
+        m_text8);
 
     m_grid = new DataGrid(QStringLiteral("MSHFlexGrid3"), this);
     Layout::place(m_grid, 3120, 240, 8295, 5130);
@@ -65,9 +78,9 @@ ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
     QWidget::setTabOrder(m_command6, m_command13);
     QWidget::setTabOrder(m_command13, m_command20);
 
-    for (QWidget* box : {static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5),
-                         static_cast<QWidget*>(m_text6), static_cast<QWidget*>(m_text7),
-                         static_cast<QWidget*>(m_text8)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5), static_cast<QWidget*>(m_text6),
+          static_cast<QWidget*>(m_text7), static_cast<QWidget*>(m_text8)})
         box->installEventFilter(this);
     connect(m_grid, &DataGrid::clicked, this, &ReaderPanel::MSHFlexGrid3_Click);
     connect(m_command3, &QPushButton::clicked, this, &ReaderPanel::Command3_Click);
@@ -110,11 +123,21 @@ void ReaderPanel::emptyBoxes() {
     m_text5->setFocus();
 }
 
-void ReaderPanel::Text4_GotFocus() { m_text4->selectAll(); }
-void ReaderPanel::Text5_GotFocus() { m_text5->selectAll(); }
-void ReaderPanel::Text6_GotFocus() { m_text6->selectAll(); }
-void ReaderPanel::Text7_GotFocus() { m_text7->selectAll(); }
-void ReaderPanel::Text8_GotFocus() { m_text8->selectAll(); }
+void ReaderPanel::Text4_GotFocus() {
+    m_text4->selectAll();
+}
+void ReaderPanel::Text5_GotFocus() {
+    m_text5->selectAll();
+}
+void ReaderPanel::Text6_GotFocus() {
+    m_text6->selectAll();
+}
+void ReaderPanel::Text7_GotFocus() {
+    m_text7->selectAll();
+}
+void ReaderPanel::Text8_GotFocus() {
+    m_text8->selectAll();
+}
 
 void ReaderPanel::loadGrid() {
     guarded(*m_context.messages, [&] {
@@ -166,7 +189,8 @@ void ReaderPanel::Command4_Click() {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no reader row to change
-        const Readers::Result result = m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
+        const Readers::Result result =
+            m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
         action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         if (result.outcome == Readers::Outcome::NoReader)
             return;
@@ -184,7 +208,8 @@ void ReaderPanel::Command6_Click() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空借阅人员");
     guarded(messages, action, [&] {
-        if (messages.ask(QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
+        if (messages.ask(
+                QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
             if (!m_readers.clear())
                 return; // an empty register: nothing to delete, nothing to show anew
             action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading

@@ -29,9 +29,9 @@ public:
     void Text7_GotFocus();
     void Text8_GotFocus();
     void MSHFlexGrid3_Click();
-    void Command3_Click(); // 新增
-    void Command4_Click(); // 修改
-    void Command6_Click(); // 清空
+    void Command3_Click();  // 新增
+    void Command4_Click();  // 修改
+    void Command6_Click();  // 清空
     void Command13_Click(); // 导入
     void Command20_Click(); // 导出
 
@@ -45,11 +45,11 @@ private:
 
     PanelContext m_context;
     Readers m_readers;
-    QLineEdit* m_text4; // 阅览证
-    QLineEdit* m_text5; // 姓名
-    QLineEdit* m_text6; // 性别
-    QLineEdit* m_text7; // 联系电话
-    QPlainTextEdit* m_text8; // 地址
+    QLineEdit* m_text4;       // 阅览证
+    QLineEdit* m_text5;       // 姓名
+    QLineEdit* m_text6;       // 性别
+    QLineEdit* m_text7;       // 联系电话
+    QPlainTextEdit* m_text8;  // 地址
     QPushButton* m_command3;  // 新增
     QPushButton* m_command4;  // 修改
     QPushButton* m_command6;  // 清空

@@ -28,4 +28,6 @@ void BusyNotice::showNotice(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void BusyNotice::hideNotice() { hide(); }
+void BusyNotice::hideNotice() {
+    hide();
+}

@@ -40,8 +40,8 @@ protected:
     }
 };
 
-template <class W> W* setUp(W* widget, const QString& name, int left, int top, int width, int height,
-                            const QFont& font) {
+template <class W>
+W* setUp(W* widget, const QString& name, int left, int top, int width, int height, const QFont& font) {
     widget->setObjectName(name);
     Layout::place(widget, left, top, width, height);
     if (font != QFont())
@@ -68,8 +68,8 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     return l;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-                    int height, const QFont& font) {
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                    int width, int height, const QFont& font) {
     auto* b = setUp(new CommandButton(caption, parent), name, left, top, width, height, font);
     b->setAutoDefault(false);
     return b;
@@ -137,6 +137,8 @@ QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, i
     return calendar;
 }
 
-void colourButton(QPushButton* button) { Layout::setBackground(button, Layout::fromWindowsColor(Layout::buttonColor)); }
+void colourButton(QPushButton* button) {
+    Layout::setBackground(button, Layout::fromWindowsColor(Layout::buttonColor));
+}
 
 } // namespace Controls

@@ -19,8 +19,8 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, i
                  int height);
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
               int height, const QFont& font = QFont());
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-                    int height, const QFont& font = QFont());
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                    int width, int height, const QFont& font = QFont());
 QLineEdit* lineEdit(QWidget* parent, const QString& name, int left, int top, int width, int height,
                     const QFont& font = QFont());
 QPlainTextEdit* multiLineEdit(QWidget* parent, const QString& name, int left, int top, int width, int height,

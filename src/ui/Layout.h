@@ -9,7 +9,9 @@ class QWidget;
 // Positions and sizes are given in twips, 15 to a pixel.
 namespace Layout {
 
-constexpr int twips(int value) { return value / 15; }
+constexpr int twips(int value) {
+    return value / 15;
+}
 // Places a widget at a rectangle given in twips, relative to its parent.
 void place(QWidget* widget, int left, int top, int width, int height);
 
@@ -21,8 +23,8 @@ void installFontSubstitutions();
 
 // Colours given as Windows values (0x00BBGGRR).
 QColor fromWindowsColor(unsigned value);
-inline const unsigned highlightColor = 12615680;    // row highlight
-inline const unsigned buttonColor = 8421631;        // coloured buttons
+inline const unsigned highlightColor = 12615680; // row highlight
+inline const unsigned buttonColor = 8421631;     // coloured buttons
 inline const unsigned redText = 255;
 
 void setBackground(QWidget* widget, const QColor& color);

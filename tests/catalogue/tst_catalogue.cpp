@@ -9,7 +9,8 @@
 
 namespace {
 Catalogue::Entry entry(const QString& barcode, const QString& title = QStringLiteral("红楼梦"),
-                       const QString& price = QStringLiteral("25.5"), const QString& owner = QStringLiteral("图书室")) {
+                       const QString& price = QStringLiteral("25.5"),
+                       const QString& owner = QStringLiteral("图书室")) {
     return {barcode, title, price, owner};
 }
 } // namespace
@@ -34,12 +35,18 @@ private Q_SLOTS:
 void CatalogueTest::titleMarks_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "《三国演义》" << "三国演义";
-    QTest::newRow("doubled") << "《《三国演义》》" << "三国演义";
-    QTest::newRow("inside") << "《论《红楼梦》的版本》" << "论红楼梦的版本";
-    QTest::newRow("none") << "三国演义" << "三国演义";
-    QTest::newRow("only marks") << "《》" << "";
-    QTest::newRow("ASCII angle brackets stay") << "《<a> & b》" << "<a> & b";
+    QTest::newRow("plain") << "《三国演义》"
+                           << "三国演义";
+    QTest::newRow("doubled") << "《《三国演义》》"
+                             << "三国演义";
+    QTest::newRow("inside") << "《论《红楼梦》的版本》"
+                            << "论红楼梦的版本";
+    QTest::newRow("none") << "三国演义"
+                          << "三国演义";
+    QTest::newRow("only marks") << "《》"
+                                << "";
+    QTest::newRow("ASCII angle brackets stay") << "《<a> & b》"
+                                               << "<a> & b";
 }
 
 void CatalogueTest::titleMarks() {
@@ -56,18 +63,57 @@ void CatalogueTest::addRefusals_data() {
     QTest::addColumn<QString>("refusal"); // "" when added
     const QString card = Catalogue::readerCardMessage();
     const QString incomplete = Catalogue::incompleteMessage();
-    QTest::newRow("five digits") << "12345" << "书" << "1" << "室" << card;
-    QTest::newRow("five letters") << "ABCDE" << "书" << "1" << "室" << card;
-    QTest::newRow("five with blanks") << " 12 3" << "书" << "1" << "室" << card;
-    QTest::newRow("five, other boxes empty too") << "12345" << "" << "" << "" << card;
-    QTest::newRow("four") << "1234" << "书" << "1" << "室" << "";
-    QTest::newRow("six") << "123456" << "书" << "1" << "室" << "";
-    QTest::newRow("five CJK characters") << "一二三四五" << "书" << "1" << "室" << card;
-    QTest::newRow("no barcode") << "" << "书" << "1" << "室" << incomplete;
-    QTest::newRow("no title") << "978-70" << "" << "1" << "室" << incomplete;
-    QTest::newRow("no price") << "978-70" << "书" << "" << "室" << incomplete;
-    QTest::newRow("no owner") << "978-70" << "书" << "1" << "" << incomplete;
-    QTest::newRow("a blank is not empty") << "978-70" << " " << "1" << "室" << "";
+    QTest::newRow("five digits") << "12345"
+                                 << "书"
+                                 << "1"
+                                 << "室" << card;
+    QTest::newRow("five letters") << "ABCDE"
+                                  << "书"
+                                  << "1"
+                                  << "室" << card;
+    QTest::newRow("five with blanks") << " 12 3"
+                                      << "书"
+                                      << "1"
+                                      << "室" << card;
+    QTest::newRow("five, other boxes empty too") << "12345"
+                                                 << ""
+                                                 << ""
+                                                 << "" << card;
+    QTest::newRow("four") << "1234"
+                          << "书"
+                          << "1"
+                          << "室"
+                          << "";
+    QTest::newRow("six") << "123456"
+                         << "书"
+                         << "1"
+                         << "室"
+                         << "";
+    QTest::newRow("five CJK characters") << "一二三四五"
+                                         << "书"
+                                         << "1"
+                                         << "室" << card;
+    QTest::newRow("no barcode") << ""
+                                << "书"
+                                << "1"
+                                << "室" << incomplete;
+    QTest::newRow("no title") << "978-70"
+                              << ""
+                              << "1"
+                              << "室" << incomplete;
+    QTest::newRow("no price") << "978-70"
+                              << "书"
+                              << ""
+                              << "室" << incomplete;
+    QTest::newRow("no owner") << "978-70"
+                              << "书"
+                              << "1"
+                              << "" << incomplete;
+    QTest::newRow("a blank is not empty") << "978-70"
+                                          << " "
+                                          << "1"
+                                          << "室"
+                                          << "";
 }
 
 void CatalogueTest::addRefusals() {
@@ -86,17 +132,21 @@ void CatalogueTest::addRefusals() {
 void CatalogueTest::addNumbersAndStoresAsTyped() {
     FormFixture f;
     Catalogue catalogue(f.db());
-    const Catalogue::AddResult first = catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("O'Brien; DROP TABLE 图书目录")));
+    const Catalogue::AddResult first =
+        catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("O'Brien; DROP TABLE 图书目录")));
     QCOMPARE(first.number, 1);
     QVERIFY(first.needsRestart());
-    const Catalogue::AddResult second = catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("《三国演义》"), QStringLiteral("abc")));
+    const Catalogue::AddResult second =
+        catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("《三国演义》"), QStringLiteral("abc")));
     QCOMPARE(second.number, 2);
     QCOMPARE(second.count, 2);
     QVERIFY(!second.needsRestart());
-    const QList<QVariantList> rows = f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 "
-                                                           "FROM 图书目录 ORDER BY ID"));
+    const QList<QVariantList> rows =
+        f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 "
+                              "FROM 图书目录 ORDER BY ID"));
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0], (QVariantList{1, "A-1", "《O'Brien; DROP TABLE 图书目录》", "25.5", "图书室", "2026-03-05", QVariant(), QVariant()}));
+    QCOMPARE(rows[0], (QVariantList{1, "A-1", "《O'Brien; DROP TABLE 图书目录》", "25.5", "图书室",
+                                    "2026-03-05", QVariant(), QVariant()}));
     // Marks typed by the user stay: doubled. The price is stored as typed.
     QCOMPARE(rows[1][2].toString(), QStringLiteral("《《三国演义》》"));
     QCOMPARE(rows[1][3].toString(), QStringLiteral("abc"));
@@ -156,30 +206,39 @@ void CatalogueTest::failedDeleteWritesNothing() {
                                   QStringLiteral("图书目录"), QStringLiteral("disk full"));
     Catalogue catalogue(f.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.remove(1));
-    QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")), (QList<QVariantList>{{1}, {2}, {3}}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")),
+             (QList<QVariantList>{{1}, {2}, {3}}));
 }
 
 void CatalogueTest::changeKeepsNumberLendingAndLoans() {
     FormFixture f;
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     const qint64 lent = f.addBook(QStringLiteral("B-2"), QStringLiteral("《边城》"));
-    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, 'B-2', '2026-03-01')"), {lent});
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"),
+           {lent});
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, "
+                          "'B-2', '2026-03-01')"),
+           {lent});
     Catalogue catalogue(f.db());
     QCOMPARE(catalogue.change(2, entry(QStringLiteral("12345"))).refusal, Catalogue::readerCardMessage());
-    const Catalogue::ChangeResult result = catalogue.change(2, {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
+    const Catalogue::ChangeResult result =
+        catalogue.change(2, {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
     QVERIFY(result.changed);
     QVERIFY(result.refusal.isEmpty());
-    QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE ID = ?"), {lent}),
+    QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM "
+                                   "图书目录 WHERE ID = ?"),
+                    {lent}),
              (QList<QVariantList>{{2, "B-2b", "《《边城》》", "", "", "2026-03-05", "00001", "2026-03-01"}}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT 条形码 FROM 借阅记录")).toString(), QStringLiteral("B-2"));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT 条形码 FROM 图书目录 WHERE 序号 = 1")).toString(), QStringLiteral("B-1"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 条形码 FROM 图书目录 WHERE 序号 = 1")).toString(),
+             QStringLiteral("B-1"));
 }
 
 void CatalogueTest::clearTakesTheLoansWithIt() {
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
     Catalogue catalogue(f.db());
     // An empty catalogue: the loan records are left alone.
     QVERIFY(!catalogue.clear());
@@ -195,7 +254,8 @@ void CatalogueTest::clearTakesTheLoansWithIt() {
 void CatalogueTest::failedClearWritesNothing() {
     FormFixture f;
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("keep_loans"), QStringLiteral("DELETE"),
                                   QStringLiteral("借阅记录"), QStringLiteral("locked"));
     Catalogue catalogue(f.db());

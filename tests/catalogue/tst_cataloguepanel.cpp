@@ -50,16 +50,15 @@ private:
     void open() { m_f->trigger(QStringLiteral("tushuluru")); }
     void books(int count) {
         for (int i = 1; i <= count; ++i)
-            m_f->addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i), QString::number(i));
+            m_f->addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i),
+                         QString::number(i));
     }
     void fill(const QString& barcode, const QString& title, const QString& price, const QString& owner) {
         const QString texts[] = {barcode, title, price, owner};
         for (int i = 0; i < 4; ++i)
             box(i)->setText(texts[i]);
     }
-    QStringList boxes() {
-        return {box(0)->text(), box(1)->text(), box(2)->text(), box(3)->text()};
-    }
+    QStringList boxes() { return {box(0)->text(), box(1)->text(), box(2)->text(), box(3)->text()}; }
     void clickRow(int row) {
         const QModelIndex index = grid()->model()->index(row - 1, 1);
         grid()->scrollTo(index);
@@ -96,8 +95,8 @@ void CataloguePanelTest::openingShowsNewestFirst() {
     QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期"}));
     const int widths[] = {800, 2500, 3280, 800, -1, 2600};
     for (int column = 0; column < 6; ++column)
-        QCOMPARE(g->columnWidth(column), widths[column] < 0 ? g->horizontalHeader()->defaultSectionSize()
-                                                           : widths[column] / 15);
+        QCOMPARE(g->columnWidth(column),
+                 widths[column] < 0 ? g->horizontalHeader()->defaultSectionSize() : widths[column] / 15);
     QCOMPARE(g->rowCountAll(), 3);
     QCOMPARE(g->text(1, 0), QStringLiteral("3"));
     QCOMPARE(g->text(3, 1), QStringLiteral("B-1"));
@@ -141,20 +140,23 @@ void CataloguePanelTest::tabOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, (QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Command1", "Command2", "Command5", "Command7",
-                                 "Command12", "Command14"}));
+    QCOMPARE(order, (QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Command1", "Command2", "Command5",
+                                 "Command7", "Command12", "Command14"}));
 }
 
 void CataloguePanelTest::addsACopy() {
     books(2);
     open();
-    fill(QStringLiteral("978-7-02"), QStringLiteral("O'Brien 的书"), QStringLiteral("25.5"), QStringLiteral("三楼"));
+    fill(QStringLiteral("978-7-02"), QStringLiteral("O'Brien 的书"), QStringLiteral("25.5"),
+         QStringLiteral("三楼"));
     f().click(QStringLiteral("Command1"));
     QVERIFY(f().messages.shown.isEmpty());
     QCOMPARE(boxes(), (QStringList{"", "", "", "三楼"}));
     QVERIFY(box(0)->hasFocus());
-    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE 序号 = 3")),
-             (QList<QVariantList>{{3, "978-7-02", "《O'Brien 的书》", "25.5", "三楼", "2026-03-05", QVariant(), QVariant()}}));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 "
+                                     "FROM 图书目录 WHERE 序号 = 3")),
+             (QList<QVariantList>{
+                 {3, "978-7-02", "《O'Brien 的书》", "25.5", "三楼", "2026-03-05", QVariant(), QVariant()}}));
     DataGrid* g = grid();
     QCOMPARE(g->text(1, 0), QStringLiteral("3"));
     QCOMPARE(g->text(1, 2), QStringLiteral("《O'Brien 的书》"));
@@ -165,7 +167,8 @@ void CataloguePanelTest::addsACopy() {
     QCOMPARE(topRow(), 1);
 
     // The same barcode again is one more copy; marks typed by the user stay.
-    fill(QStringLiteral("978-7-02"), QStringLiteral("《三国演义》"), QStringLiteral("9"), QStringLiteral("三楼"));
+    fill(QStringLiteral("978-7-02"), QStringLiteral("《三国演义》"), QStringLiteral("9"),
+         QStringLiteral("三楼"));
     f().click(QStringLiteral("Command1"));
     QVERIFY(f().messages.shown.isEmpty());
     QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}, {2, "B-2"}, {3, "978-7-02"}, {4, "978-7-02"}}));
@@ -235,14 +238,15 @@ void CataloguePanelTest::firstRecordOfAnEmptyCatalogueEndsTheProgram() {
 void CataloguePanelTest::barcodeLookup() {
     books(60);
     f().addBook(QStringLiteral("O'B-1"), QStringLiteral("《《双》》"), QStringLiteral("7"));
-    f().addBook(QStringLiteral("B-30"), QStringLiteral("《书30》"), QStringLiteral("99")); // a second copy, 序号 62
+    f().addBook(QStringLiteral("B-30"), QStringLiteral("《书30》"),
+                QStringLiteral("99")); // a second copy, 序号 62
     open();
     QSignalSpy entered(box(0), &QLineEdit::returnPressed);
 
     f().typeAndEnter(box(0), QStringLiteral("B-30"));
     QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
     QCOMPARE(boxes(), (QStringList{"B-30", "书30", "30", "图书室"})); // the first copy
-    QCOMPARE(grid()->currentRow(), 33); // 62 - 30 + 1
+    QCOMPARE(grid()->currentRow(), 33);                               // 62 - 30 + 1
     QCOMPARE(grid()->text(33, 0), QStringLiteral("30"));
     QCOMPARE(topRow(), 33);
     QVERIFY(highlighted(33));
@@ -331,15 +335,18 @@ void CataloguePanelTest::gridClickFillsTheBoxes() {
 void CataloguePanelTest::changesTheRecordOfTheCurrentRow() {
     books(3);
     const qint64 lent = f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 序号 = 2")).toLongLong();
-    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"),
+             {lent});
     open();
     clickRow(1); // loaded into the boxes ...
     clickRow(2); // ... but this row is the one changed
     fill(QStringLiteral("B-2b"), QStringLiteral("《边城》"), QStringLiteral("12"), QStringLiteral("三楼"));
     f().click(QStringLiteral("Command2"));
     QVERIFY(f().messages.shown.isEmpty());
-    QCOMPARE(f().rows(QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM 图书目录 WHERE 序号 = 2")),
-             (QList<QVariantList>{{lent, 2, "B-2b", "《《边城》》", "12", "三楼", "2026-03-05", "00001", "2026-03-01"}}));
+    QCOMPARE(f().rows(QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, "
+                                     "出借时间 FROM 图书目录 WHERE 序号 = 2")),
+             (QList<QVariantList>{
+                 {lent, 2, "B-2b", "《《边城》》", "12", "三楼", "2026-03-05", "00001", "2026-03-01"}}));
     QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}, {2, "B-2b"}, {3, "B-3"}}));
     QCOMPARE(boxes(), (QStringList{"B-2b", "《边城》", "12", "三楼"}));
     QCOMPARE(grid()->currentRow(), 2);
@@ -402,12 +409,16 @@ void CataloguePanelTest::deleteRenumbers() {
 void CataloguePanelTest::deletesALentCopyAndKeepsItsLoans() {
     books(2);
     const qint64 lent = f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 序号 = 2")).toLongLong();
-    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"), {lent});
-    f().exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, 'B-2', '2026-03-01')"), {lent});
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"),
+             {lent});
+    f().exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', ?, "
+                            "'B-2', '2026-03-01')"),
+             {lent});
     open();
     f().click(QStringLiteral("Command5")); // row 1 is current after opening
     QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}}));
-    QCOMPARE(f().rows(QStringLiteral("SELECT 书藉ID, 条形码 FROM 借阅记录")), (QList<QVariantList>{{lent, "B-2"}}));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 书藉ID, 条形码 FROM 借阅记录")),
+             (QList<QVariantList>{{lent, "B-2"}}));
     QCOMPARE(boxes(), (QStringList{"B-1", "书1", "1", "图书室"}));
 }
 
@@ -457,7 +468,8 @@ void CataloguePanelTest::clear() {
     QFETCH(bool, requeried);
     books(copies);
     f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
-    f().exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
+    f().exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
     open();
     fill(QStringLiteral("X-1"), QStringLiteral("书"), QStringLiteral("1"), QStringLiteral("室"));
     // Written behind the grid's back: only a re-query shows it.

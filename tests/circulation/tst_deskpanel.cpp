@@ -1,9 +1,8 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
-#include "data/Database.h"
-#include "data/DatabaseProblem.h"
 #include "circulation/DeskPanel.h"
 #include "data/Database.h"
+#include "data/DatabaseProblem.h"
 #include "data/Dates.h"
 #include "ui/DataGrid.h"
 
@@ -15,8 +14,12 @@
 #include <QTimer>
 
 namespace {
-const QString today() { return Dates::toDisplay(Dates::today()); }
-const QString todayStored() { return Dates::toStored(Dates::today()); }
+const QString today() {
+    return Dates::toDisplay(Dates::today());
+}
+const QString todayStored() {
+    return Dates::toStored(Dates::today());
+}
 } // namespace
 
 class DeskPanelTest : public QObject {
@@ -58,7 +61,8 @@ void DeskPanelTest::readerScanShowsReaderAndLoans() {
     const qint64 a = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
     const qint64 b = f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
     const qint64 gone = f.addBook(QStringLiteral("C-1"), QStringLiteral("《已删除》"));
-    const QString insert = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10001', ?, ?, ?, ?)");
+    const QString insert = QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES ('10001', ?, ?, ?, ?)");
     f.exec(insert, {a, QStringLiteral("A-1"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-05")});
     f.exec(insert, {b, QStringLiteral("B-1"), QStringLiteral("2026-02-01"), QVariant()});
     f.exec(insert, {a, QStringLiteral("A-1"), QStringLiteral("2026-04-02"), QVariant()});
@@ -97,14 +101,22 @@ void DeskPanelTest::refusedCodes_data() {
     QTest::addColumn<QString>("message");
     const QString noReader = QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
     const QString noBook = QStringLiteral("在数据库中无此书藉！");
-    QTest::newRow("barcode before any reader") << "" << "A-1" << noReader;
-    QTest::newRow("empty code before any reader") << "" << "" << noReader;
-    QTest::newRow("unknown card") << "" << "99999" << QStringLiteral("    无此阅览证号！");
-    QTest::newRow("five-character barcode is a card") << "" << "BK-01" << QStringLiteral("    无此阅览证号！");
-    QTest::newRow("four digits and a blank is a card") << "" << "1234 " << QStringLiteral("    无此阅览证号！");
-    QTest::newRow("unknown barcode") << "10001" << "X-4040" << noBook;
-    QTest::newRow("empty code") << "10001" << "" << noBook;
-    QTest::newRow("five digits and a blank is a barcode") << "10001" << "12345 " << noBook;
+    QTest::newRow("barcode before any reader") << ""
+                                               << "A-1" << noReader;
+    QTest::newRow("empty code before any reader") << ""
+                                                  << "" << noReader;
+    QTest::newRow("unknown card") << ""
+                                  << "99999" << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("five-character barcode is a card") << ""
+                                                      << "BK-01" << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("four digits and a blank is a card") << ""
+                                                       << "1234 " << QStringLiteral("    无此阅览证号！");
+    QTest::newRow("unknown barcode") << "10001"
+                                     << "X-4040" << noBook;
+    QTest::newRow("empty code") << "10001"
+                                << "" << noBook;
+    QTest::newRow("five digits and a blank is a barcode") << "10001"
+                                                          << "12345 " << noBook;
 }
 
 void DeskPanelTest::refusedCodes() {
@@ -166,7 +178,8 @@ void DeskPanelTest::lendsAFreeCopy() {
     QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 出借时间 FROM 图书目录")),
              (QList<QVariantList>{{QStringLiteral("10001"), todayStored()}}));
     QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录")),
-             (QList<QVariantList>{{QStringLiteral("10001"), id, QStringLiteral("A-1"), todayStored(), QVariant()}}));
+             (QList<QVariantList>{
+                 {QStringLiteral("10001"), id, QStringLiteral("A-1"), todayStored(), QVariant()}}));
     QCOMPARE(grid()->text(1, 0), QStringLiteral("A-1"));
     QCOMPARE(grid()->text(1, 3), today());
     QCOMPARE(scanBox()->text(), QString());
@@ -189,7 +202,8 @@ void DeskPanelTest::lendsTheFreeCopyAmongCopiesOut() {
     scan(QStringLiteral("10001"));
     scan(QStringLiteral("A-1"));
     QVERIFY(f.messages.shown.isEmpty());
-    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {third}).toString(), QStringLiteral("10001"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {third}).toString(),
+             QStringLiteral("10001"));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 3);
 }
 
@@ -206,7 +220,8 @@ void DeskPanelTest::refusesWhenEveryCopyIsOut() {
     scan(QStringLiteral("10001"));
     scan(QStringLiteral("A-1"));
     QCOMPARE(f.messages.shown,
-             QStringList{QStringLiteral("《红楼梦》 已被阅览证号为 90009() 20002(乙) 的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！")});
+             QStringList{QStringLiteral("《红楼梦》 已被阅览证号为 90009() 20002(乙) "
+                                        "的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！")});
     QCOMPARE(label("Label18"), QStringLiteral("未识别"));
     QVERIFY(!visible("Label25"));
     QVERIFY(!visible("Label26"));
@@ -247,7 +262,8 @@ void DeskPanelTest::returnsCopiesLentOnDifferentDays() {
     const qint64 first = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
     const qint64 second = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
     const QString lend = QStringLiteral("UPDATE 图书目录 SET 阅览证 = '10001', 出借时间 = ? WHERE ID = ?");
-    const QString loan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10001', ?, 'A-1', ?)");
+    const QString loan = QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10001', ?, 'A-1', ?)");
     f.exec(lend, {QStringLiteral("2026-05-01"), first});
     f.exec(loan, {first, QStringLiteral("2026-05-01")});
     f.exec(lend, {QStringLiteral("2026-06-01"), second});
@@ -288,8 +304,10 @@ void DeskPanelTest::valuesWithApostrophesAreLookedUp() {
     scan(QStringLiteral("it's-1"));
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(label("Label5"), QStringLiteral("O'Brien"));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 借阅记录 WHERE 条形码 = ?"), {QStringLiteral("it's-1")}).toString(),
-             QStringLiteral("O'Br1"));
+    QCOMPARE(
+        f.scalar(QStringLiteral("SELECT 阅览证 FROM 借阅记录 WHERE 条形码 = ?"), {QStringLiteral("it's-1")})
+            .toString(),
+        QStringLiteral("O'Br1"));
     scan(QStringLiteral("it's-1"));
     QCOMPARE(label("Label18"), QStringLiteral("入库"));
 }
@@ -298,11 +316,13 @@ void DeskPanelTest::keepsLargeCopyKeysAndManyHolders() {
     FormFixture& f = *m_f;
     f.addReader(QStringLiteral("10001"), QStringLiteral("甲"));
     // A key beyond 16 bits is kept whole in the loan record.
-    f.exec(QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名) VALUES (70000, 1, 'BIG-01', '《大》')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 图书目录 (ID, 序号, 条形码, 书名) VALUES (70000, 1, 'BIG-01', '《大》')"));
     // Sixty copies of one barcode, all out: every holder is named.
     for (int i = 0; i < 60; ++i) {
         const QString card = QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
-        f.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 阅览证, 出借时间) VALUES (?, 'MANY', '《多》', ?, '2026-01-01')"),
+        f.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 阅览证, 出借时间) VALUES (?, "
+                              "'MANY', '《多》', ?, '2026-01-01')"),
                {i + 2, card});
     }
     openDesk();
@@ -375,13 +395,15 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
     const QList<QVariantList> stored = f.rows(QStringLiteral("SELECT * FROM 借阅记录"));
 
     ScratchDatabase::shortenWaits(f.db()); // the program's own wait, shortened
-    QStringList whileShown; // the indicator and the scan box while the message is shown
+    QStringList whileShown;                // the indicator and the scan box while the message is shown
     {
         QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
         {
             Transaction holding(other); // another desk writing
             holding.holdTables({QStringLiteral("图书目录"), QStringLiteral("借阅记录")});
-            f.messages.onMessage = [&](const QString&) { whileShown << label("Label18") << scanBox()->text(); };
+            f.messages.onMessage = [&](const QString&) {
+                whileShown << label("Label18") << scanBox()->text();
+            };
             scan(code);
             f.messages.onMessage = nullptr;
         }

@@ -28,12 +28,14 @@ void InvariantsTest::init() {
     m_scratch = std::make_unique<ScratchDatabase>(m_dir->path());
     m_db = m_scratch->open(QStringLiteral("invariants"));
     // Two readers; copy 1 out to 00001 with its open loan, copy 2 returned, copy 3 never lent.
-    run(QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', '张三'), (2, 2, '00002', '李四')"));
+    run(QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', '张三'), (2, 2, "
+                       "'00002', '李四')"));
     run(QStringLiteral("INSERT INTO 图书目录 (ID, 序号, 条形码, 书名, 出借时间, 阅览证) VALUES "
                        "(1, 1, 'B-1', '《甲》', '2024-03-05', '00001'), (2, 2, 'B-2', '《乙》', NULL, ''), "
                        "(3, 3, 'B-3', '《丙》', NULL, NULL)"));
-    run(QStringLiteral("INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
-                       "(1, '00001', 1, 'B-1', '2024-03-05', NULL), (2, '00002', 2, 'B-2', '2024-03-01', '2024-03-02')"));
+    run(QStringLiteral(
+        "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES "
+        "(1, '00001', 1, 'B-1', '2024-03-05', NULL), (2, '00002', 2, 'B-2', '2024-03-01', '2024-03-02')"));
     Database::moveKeysPastRows(m_db); // the rows above were given their keys
 }
 
@@ -54,26 +56,32 @@ void InvariantsTest::plantedFaultsAreFound_data() {
     QTest::addColumn<int>("rule");
     QTest::addColumn<qint64>("key");
     using R = Invariants::Rule;
-    QTest::newRow("lent copy without reader") << "UPDATE 图书目录 SET 阅览证 = '' WHERE ID = 1" << int(R::LentCopyWithoutReader) << 1LL;
-    QTest::newRow("lent copy without open loan") << "UPDATE 借阅记录 SET 入库时间 = '2024-03-06' WHERE ID = 1"
-                                                 << int(R::LentCopyOpenLoans) << 1LL;
+    QTest::newRow("lent copy without reader")
+        << "UPDATE 图书目录 SET 阅览证 = '' WHERE ID = 1" << int(R::LentCopyWithoutReader) << 1LL;
+    QTest::newRow("lent copy without open loan")
+        << "UPDATE 借阅记录 SET 入库时间 = '2024-03-06' WHERE ID = 1" << int(R::LentCopyOpenLoans) << 1LL;
     QTest::newRow("lent copy with two open loans")
         << "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2024-03-04')"
         << int(R::LentCopyOpenLoans) << 1LL;
-    QTest::newRow("open loan on a copy that is in")
-        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (9, '00002', 3, 'B-3', '2024-03-04')"
-        << int(R::OpenLoanOnCopyNotOut) << 9LL;
+    QTest::newRow("open loan on a copy that is in") << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, "
+                                                       "出借时间) VALUES (9, '00002', 3, 'B-3', '2024-03-04')"
+                                                    << int(R::OpenLoanOnCopyNotOut) << 9LL;
     QTest::newRow("open loan with empty-text return day on a copy that is in")
-        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (9, '00002', 2, 'B-2', '2024-03-04', '')"
+        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间) VALUES (9, '00002', 2, "
+           "'B-2', '2024-03-04', '')"
         << int(R::OpenLoanOnCopyNotOut) << 9LL;
-    QTest::newRow("open loan of a deleted copy")
-        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (9, '00002', 77, 'B-9', '2024-03-04')"
-        << int(R::OpenLoanOnCopyNotOut) << 9LL;
-    QTest::newRow("catalogue numbering gap") << "UPDATE 图书目录 SET 序号 = 4 WHERE ID = 3" << int(R::CatalogueNumbering) << 3LL;
-    QTest::newRow("catalogue numbering repeat") << "UPDATE 图书目录 SET 序号 = 1 WHERE ID = 2" << int(R::CatalogueNumbering) << 1LL;
-    QTest::newRow("reader numbering Null") << "UPDATE 用户数据 SET 序号 = NULL WHERE ID = 2" << int(R::ReaderNumbering) << 2LL;
+    QTest::newRow("open loan of a deleted copy") << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, "
+                                                    "出借时间) VALUES (9, '00002', 77, 'B-9', '2024-03-04')"
+                                                 << int(R::OpenLoanOnCopyNotOut) << 9LL;
+    QTest::newRow("catalogue numbering gap")
+        << "UPDATE 图书目录 SET 序号 = 4 WHERE ID = 3" << int(R::CatalogueNumbering) << 3LL;
+    QTest::newRow("catalogue numbering repeat")
+        << "UPDATE 图书目录 SET 序号 = 1 WHERE ID = 2" << int(R::CatalogueNumbering) << 1LL;
+    QTest::newRow("reader numbering Null")
+        << "UPDATE 用户数据 SET 序号 = NULL WHERE ID = 2" << int(R::ReaderNumbering) << 2LL;
     QTest::newRow("card twice, other case")
-        << "INSERT INTO 用户数据 (ID, 序号, 阅览证) VALUES (3, 3, 'ab123'), (4, 4, 'AB123')" << int(R::DuplicateCard) << 3LL;
+        << "INSERT INTO 用户数据 (ID, 序号, 阅览证) VALUES (3, 3, 'ab123'), (4, 4, 'AB123')"
+        << int(R::DuplicateCard) << 3LL;
 }
 
 void InvariantsTest::plantedFaultsAreFound() {

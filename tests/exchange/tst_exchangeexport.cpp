@@ -301,7 +301,8 @@ void ExchangeExportTest::pricesByOneRuleInEveryExport() {
             const QString kind = books ? LoanQueries::allBooksKind() : LoanQueries::personKind();
             const auto query = LoanQueries::build(kind, {QString(), QStringLiteral("10001"), {}, {}});
             QVERIFY(query);
-            const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);
+            const LoanQueries::Statement statement =
+                LoanQueries::statement(*query, LoanQueries::Columns::Export);
             QSqlQuery rows(data.db());
             QVERIFY(rows.prepare(statement.text));
             for (const QVariant& value : statement.values)

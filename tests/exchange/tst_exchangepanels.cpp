@@ -146,18 +146,18 @@ void ExchangePanelsTest::catalogueImport() {
     f().messages.answers << true;
     f().click(QStringLiteral("Command19"));
     QVERIFY(!notice->isVisible());
-    QCOMPARE(f().messages.asked,
-             QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")});
+    QCOMPARE(f().messages.asked, QStringList{QStringLiteral(
+                                     "书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")});
     QCOMPARE(f().messages.defaults, QList{MessageService::Answer::Yes}); // Enter imports
-    QVERIFY(f().messages.shown.isEmpty()); // success says nothing
+    QVERIFY(f().messages.shown.isEmpty());                               // success says nothing
 
-    const QList<QVariantList> appended =
-        f().rows(QStringLiteral("SELECT 序号, 条形码, 书名, 录入日期 FROM 图书目录 WHERE 序号 > 2 ORDER BY 序号"));
+    const QList<QVariantList> appended = f().rows(
+        QStringLiteral("SELECT 序号, 条形码, 书名, 录入日期 FROM 图书目录 WHERE 序号 > 2 ORDER BY 序号"));
     QCOMPARE(appended.size(), 8);
     QCOMPARE(appended.first(), (QVariantList{3, QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"),
                                              QStringLiteral("2026-03-05")}));
-    QCOMPARE(appended.last(),
-             (QVariantList{10, QStringLiteral("123456"), QStringLiteral("《》"), QStringLiteral("2026-03-05")}));
+    QCOMPARE(appended.last(), (QVariantList{10, QStringLiteral("123456"), QStringLiteral("《》"),
+                                            QStringLiteral("2026-03-05")}));
 
     DataGrid* grid = f().find<DataGrid>(QStringLiteral("MSHFlexGrid1"));
     QCOMPARE(grid->rowCountAll(), 10);
@@ -218,16 +218,16 @@ void ExchangePanelsTest::readerImport() {
     f().messages.answers << true;
     f().click(QStringLiteral("Command13"));
 
-    QCOMPARE(course.steps,
-             (QStringList{QStringLiteral("notice: ") + checking,
-                          QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）"),
-                          QStringLiteral("notice: ") + writing, QStringLiteral("     导入结束！")}));
+    QCOMPARE(
+        course.steps,
+        (QStringList{QStringLiteral("notice: ") + checking,
+                     QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）"),
+                     QStringLiteral("notice: ") + writing, QStringLiteral("     导入结束！")}));
     QCOMPARE(f().messages.defaults, QList{MessageService::Answer::Yes}); // Enter imports
     QVERIFY(!f().form().busyNotice()->isVisible());
     QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 阅览证 FROM 用户数据 WHERE 序号 > 2 ORDER BY ID")),
-             (QList<QVariantList>{{3, QStringLiteral("00001")},
-                                  {4, QStringLiteral("12345")},
-                                  {5, QStringLiteral("Ab-c_")}}));
+             (QList<QVariantList>{
+                 {3, QStringLiteral("00001")}, {4, QStringLiteral("12345")}, {5, QStringLiteral("Ab-c_")}}));
 
     DataGrid* grid = f().find<DataGrid>(QStringLiteral("MSHFlexGrid3"));
     QCOMPARE(grid->rowCountAll(), 5);
@@ -244,14 +244,15 @@ void ExchangePanelsTest::readerImportRefusals_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("course"); // what the user sees, in order
     const QString readers = fixture(QStringLiteral("exchange"), QStringLiteral("readers.xlsx"));
-    const QString question = QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）");
+    const QString question =
+        QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）");
     QTest::newRow("a stored reader's card in row 3")
         << fixture(QStringLiteral("exchange"), QStringLiteral("readers-register.xlsx")) << false << true
         << QStringList{QStringLiteral("notice: ") + checking,
                        QStringLiteral("在“借阅人员批量录入.xlsx”文件中的第3行中发现阅览证号与数据库中 李四  "
                                       "的阅览证号重名，新输入的阅览证号需重新输入！")};
-    QTest::newRow("No at the question") << readers << false << false
-                                        << QStringList{QStringLiteral("notice: ") + checking, question};
+    QTest::newRow("No at the question")
+        << readers << false << false << QStringList{QStringLiteral("notice: ") + checking, question};
     QTest::newRow("the disk fills up while appending")
         << readers << true << true
         << QStringList{QStringLiteral("notice: ") + checking, question, QStringLiteral("notice: ") + writing,

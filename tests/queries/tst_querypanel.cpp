@@ -33,8 +33,12 @@ const QString deletionWarning = QStringLiteral(
 const QString deletionDone = QStringLiteral("所有阅览者的借阅记录全部清空！");
 const QString longBarcode = QStringLiteral("9787530212345678");
 
-void type(QLineEdit* box, const QString& text) { FormFixture::type(box, text); }
-void typeAndEnter(QLineEdit* box, const QString& text) { FormFixture::typeAndEnter(box, text); }
+void type(QLineEdit* box, const QString& text) {
+    FormFixture::type(box, text);
+}
+void typeAndEnter(QLineEdit* box, const QString& text) {
+    FormFixture::typeAndEnter(box, text);
+}
 
 } // namespace
 

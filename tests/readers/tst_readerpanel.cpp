@@ -11,9 +11,11 @@
 namespace {
 const QString badCard = QStringLiteral("阅览证号只允许为5位数！");
 QString duplicate(const QString& name) {
-    return QStringLiteral("输入的阅览证号与数据库中 ") + name + QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+    return QStringLiteral("输入的阅览证号与数据库中 ") + name +
+           QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
 }
-const QString clearQuestion = QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？");
+const QString clearQuestion =
+    QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？");
 } // namespace
 
 class ReaderPanelTest : public QObject {
@@ -57,14 +59,16 @@ private:
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
     }
     QList<QVariantList> register_() {
-        return m_f->rows(QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"));
+        return m_f->rows(
+            QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"));
     }
     // Three readers, the middle one holding a book.
     void addThreeReaders() {
         FormFixture& f = *m_f;
-        f.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES "
-                              "(1, '10001', '张三', '男', '111', '东路'), (2, '10002', '李四', '女', '222', '西路'), "
-                              "(3, '10003', '王五', '男', '333', '南路')"));
+        f.exec(QStringLiteral(
+            "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES "
+            "(1, '10001', '张三', '男', '111', '东路'), (2, '10002', '李四', '女', '222', '西路'), "
+            "(3, '10003', '王五', '男', '333', '南路')"));
         f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
         f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '10002', 出借时间 = '2026-03-01'"));
     }
@@ -114,10 +118,11 @@ void ReaderPanelTest::addsReadersAsTyped() {
     type(QStringLiteral("李四"), QStringLiteral("读者卡号五"));
     f.click(QStringLiteral("Command3"));
     QVERIFY(f.messages.shown.isEmpty());
-    QCOMPARE(register_(), (QList<QVariantList>{{1, QStringLiteral("O'B'1"), QStringLiteral("O'Brien"), QStringLiteral("男"),
-                                                QStringLiteral("'555'"), QStringLiteral("St. Mary's\n2nd floor")},
-                                               {2, QStringLiteral("读者卡号五"), QStringLiteral("李四"), QString(),
-                                                QString(), QString()}}));
+    QCOMPARE(register_(), (QList<QVariantList>{{1, QStringLiteral("O'B'1"), QStringLiteral("O'Brien"),
+                                                QStringLiteral("男"), QStringLiteral("'555'"),
+                                                QStringLiteral("St. Mary's\n2nd floor")},
+                                               {2, QStringLiteral("读者卡号五"), QStringLiteral("李四"),
+                                                QString(), QString(), QString()}}));
     QCOMPARE(grid()->rowCountAll(), 2);
     QCOMPARE(grid()->text(1, 2), QStringLiteral("李四"));
     QCOMPARE(grid()->text(2, 5), QStringLiteral("St. Mary's\n2nd floor"));
@@ -129,7 +134,8 @@ void ReaderPanelTest::addRefusals_data() {
     QTest::newRow("empty") << "" << badCard;
     QTest::newRow("four characters") << "1000" << badCard;
     QTest::newRow("six characters") << "100011" << badCard;
-    QTest::newRow("four and a blank") << "1000 " << "";
+    QTest::newRow("four and a blank") << "1000 "
+                                      << "";
     QTest::newRow("held by a reader") << "10001" << duplicate(QStringLiteral("O'Neil"));
     QTest::newRow("held by a reader without name") << "ABCDE" << duplicate(QString());
     QTest::newRow("other letter case") << "abcde" << duplicate(QString());
@@ -180,8 +186,10 @@ void ReaderPanelTest::change_data() {
     QTest::addColumn<int>("row"); // 1 王五 10003, 2 李四 10002 (book out), 3 张三 10001
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("message"); // empty: changed
-    QTest::newRow("card unchanged") << 1 << "10003" << "";
-    QTest::newRow("new card") << 3 << "2000'" << "";
+    QTest::newRow("card unchanged") << 1 << "10003"
+                                    << "";
+    QTest::newRow("new card") << 3 << "2000'"
+                              << "";
     QTest::newRow("card of another reader") << 1 << "10001" << duplicate(QStringLiteral("张三"));
     QTest::newRow("card of a reader holding a book") << 3 << "10002" << duplicate(QStringLiteral("李四"));
     QTest::newRow("card too short") << 1 << "1003" << badCard;
@@ -213,7 +221,11 @@ void ReaderPanelTest::change() {
     }
     QVERIFY(f.messages.shown.isEmpty());
     QList<QVariantList> after = before;
-    after[number - 1] = {number, card, QStringLiteral("新名"), QStringLiteral("女"), QStringLiteral("999"),
+    after[number - 1] = {number,
+                         card,
+                         QStringLiteral("新名"),
+                         QStringLiteral("女"),
+                         QStringLiteral("999"),
                          QStringLiteral("O'Hare")};
     QCOMPARE(register_(), after);
     QCOMPARE(grid()->currentRow(), row);
@@ -271,7 +283,8 @@ void ReaderPanelTest::clear() {
         addThreeReaders();
     else
         f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10002', 1, 'A-1', '2026-03-01')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10002', 1, 'A-1', '2026-03-01')"));
     open();
     type(QStringLiteral("留着"), QStringLiteral("10009"));
     // Rows stored after the grid was loaded show whenever the grid is re-queried.
@@ -317,7 +330,8 @@ void ReaderPanelTest::boxesSelectAllAndTabInOrder() {
         QVERIFY(!edit->text().isEmpty());
     }
     QTest::mouseClick(addressBox()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTRY_COMPARE(addressBox()->textCursor().selectedText(), QStringLiteral("东路\u2029" "3号"));
+    QTRY_COMPARE(addressBox()->textCursor().selectedText(), QStringLiteral("东路\u2029"
+                                                                           "3号"));
     QTest::keyClicks(addressBox(), QStringLiteral("West Rd"));
     QCOMPARE(addressBox()->toPlainText(), QStringLiteral("West Rd"));
     QVERIFY(f.messages.shown.isEmpty());

@@ -54,7 +54,8 @@ void ReadersTest::failedAddWritesNothing() {
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_readers"), QStringLiteral("INSERT"),
                                   QStringLiteral("用户数据"), QStringLiteral("disk full"));
     Readers readers(f.db());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);
     // The connection is usable afterwards: no transaction was left open.
     ScratchDatabase::removeFailure(f.db(), QStringLiteral("no_readers"), QStringLiteral("用户数据"));
@@ -66,7 +67,8 @@ void ReadersTest::failedClearDeletesNothing() {
     // The register and the loan history go together or not at all.
     FormFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
-    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-01-02')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-01-02')"));
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("keep_loans"), QStringLiteral("DELETE"),
                                   QStringLiteral("借阅记录"), QStringLiteral("locked"));
     Readers readers(f.db());
@@ -80,7 +82,8 @@ void ReadersTest::changeOfAnUnknownRowWritesNothing() {
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     Readers readers(f.db());
     const Readers::Reader changed = reader(QStringLiteral("00009"), QStringLiteral("乙"));
-    QCOMPARE(readers.change(QStringLiteral("7"), QStringLiteral("00007"), changed).outcome, Readers::Outcome::NoReader);
+    QCOMPARE(readers.change(QStringLiteral("7"), QStringLiteral("00007"), changed).outcome,
+             Readers::Outcome::NoReader);
     QCOMPARE(readers.change(QString(), QString(), changed).outcome, Readers::Outcome::NoReader);
     QCOMPARE(readers.change(QStringLiteral("1 OR 1=1"), QStringLiteral("00001"), changed).outcome,
              Readers::Outcome::NoReader);

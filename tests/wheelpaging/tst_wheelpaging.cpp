@@ -37,9 +37,7 @@ private Q_SLOTS:
     void activeOnlyWhileAGridHasTheFocus();
 
 private:
-    DataGrid* grid(int number) {
-        return m_f->find<DataGrid>(QStringLiteral("MSHFlexGrid%1").arg(number));
-    }
+    DataGrid* grid(int number) { return m_f->find<DataGrid>(QStringLiteral("MSHFlexGrid%1").arg(number)); }
     // Shows the grid's panel and fills the grid with many rows.
     DataGrid* openGrid(int number);
     // Where the grid's own key takes the current row from `row`.
@@ -59,8 +57,9 @@ void WheelPagingTest::init() {
                           "INSERT INTO 用户数据 (序号, 阅览证, 姓名) SELECT i, substr(CAST(100000 + i AS "
                           "TEXT), 2), '读者' || i FROM n"),
            {rowsPerGrid});
-    f.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                          "INSERT INTO 图书目录 (序号, 条形码, 书名) SELECT i, 'B-' || i, '《书' || i || '》' FROM n"),
+    f.exec(QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO 图书目录 (序号, 条形码, 书名) SELECT i, 'B-' || i, '《书' || i || '》' FROM n"),
            {rowsPerGrid});
     f.form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));

@@ -59,14 +59,15 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
 
-    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1, Label29.
+    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1,
+    // Label29.
     const QObjectList children = f.form().centralWidget()->children();
     QStringList order;
     for (QObject* child : children)
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
-    QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9", "Frame4",
-                                 "Frame2", "Image1", "Label29"}));
+    QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
+                                 "Frame4", "Frame2", "Image1", "Label29"}));
 }
 
 void Form1Test::menuCommandsShowTheirPanels() {
@@ -132,18 +133,23 @@ void Form1Test::controlsSitAtTheirPlaces() {
 
 void Form1Test::boxesCarryTheirLabels() {
     FormFixture f;
-    const QList<QPair<const char*, const char*>> boxes{
-        {"Text1(0)", "条形码"}, {"Text1(2)", "金 额"}, {"Text4", "阅览证"}, {"Text8", "住 址"},
-        {"Text3", "阅览证和书籍条 形码通用扫描框"}, {"Text10", "请输入阅览证号或姓名"}};
+    const QList<QPair<const char*, const char*>> boxes{{"Text1(0)", "条形码"},
+                                                       {"Text1(2)", "金 额"},
+                                                       {"Text4", "阅览证"},
+                                                       {"Text8", "住 址"},
+                                                       {"Text3", "阅览证和书籍条 形码通用扫描框"},
+                                                       {"Text10", "请输入阅览证号或姓名"}};
     for (const auto& [box, text] : boxes)
         QCOMPARE(f.find<QWidget>(QString::fromLatin1(box))->accessibleName(), QString::fromUtf8(text));
-    QCOMPARE(f.find<QLabel>(QStringLiteral("Label1(0)"))->buddy(), f.find<QWidget>(QStringLiteral("Text1(0)")));
+    QCOMPARE(f.find<QLabel>(QStringLiteral("Label1(0)"))->buddy(),
+             f.find<QWidget>(QStringLiteral("Text1(0)")));
 }
 
 void Form1Test::initCreatesTheDatabaseOnce() {
     QTemporaryDir dir;
     QProcess init;
-    init.start(QStringLiteral(FOLIVANT_BINARY), {QStringLiteral("--init"), QStringLiteral("--data-dir"), dir.path()});
+    init.start(QStringLiteral(FOLIVANT_BINARY),
+               {QStringLiteral("--init"), QStringLiteral("--data-dir"), dir.path()});
     QVERIFY(init.waitForFinished());
     QCOMPARE(init.exitCode(), 0);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Folivant.db"))));
@@ -156,7 +162,8 @@ void Form1Test::initCreatesTheDatabaseOnce() {
     }();
 
     QProcess again;
-    again.start(QStringLiteral(FOLIVANT_BINARY), {QStringLiteral("--init"), QStringLiteral("--data-dir"), dir.path()});
+    again.start(QStringLiteral(FOLIVANT_BINARY),
+                {QStringLiteral("--init"), QStringLiteral("--data-dir"), dir.path()});
     QVERIFY(again.waitForFinished());
     QVERIFY(again.exitCode() != 0);
     QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QStringLiteral("Folivant.db")));
