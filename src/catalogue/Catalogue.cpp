@@ -9,9 +9,7 @@
 
 namespace {
 
-QString textOf(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
+using Sql::textOf;
 
 // An empty box is stored as empty text, never as Null.
 QString stored(const QString& text) {

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueImport.h"
 
+#include "catalogue/Catalogue.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Workbooks.h"
@@ -13,12 +14,6 @@ namespace {
 
 QVariant valueOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-}
-
-QString withoutTitleMarks(QString title) {
-    title.remove(QChar(0x300A)); // 《
-    title.remove(QChar(0x300B)); // 》
-    return title;
 }
 
 } // namespace
@@ -101,7 +96,7 @@ QString CatalogueImport::read() {
                    QStringLiteral("本，请改正。");
         }
         r.copies = int(copies);
-        r.title = withoutTitleMarks(sheet.text(row, 2));
+        r.title = Catalogue::withoutTitleMarks(sheet.text(row, 2));
         r.price = sheet.text(row, 3);
         r.owner = sheet.text(row, 4);
         m_records += r.copies;

@@ -11,9 +11,7 @@
 
 namespace {
 
-QString textOf(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
+using Sql::textOf;
 
 // "" rather than Null: the copy has been lent before and is in again.
 const QString returnedCard = QString::fromLatin1("");

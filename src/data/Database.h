@@ -79,6 +79,10 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 // Prepares, binds the values in order and runs the statement.
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 void exec(QSqlQuery& query);
+// A field's text: empty for Null.
+inline QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 // The first column of the first row, or an invalid value when there is none.
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // Runs an INSERT of one row and returns the new row's key.

@@ -1,5 +1,6 @@
 #include "queries/QueryExport.h"
 
+#include "data/Database.h"
 #include "data/Dates.h"
 #include "queries/LoanQueries.h"
 #include "spreadsheet/ExportValues.h"
@@ -17,9 +18,7 @@ namespace {
 
 const QString dayFormat = QStringLiteral("yyyy-m-d");
 
-QString textOf(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
+using Sql::textOf;
 
 void writeText(ExportWorkbook& workbook, int row, int column, const QVariant& value) {
     const QString text = textOf(value);

@@ -7,9 +7,7 @@
 #include <QSqlQuery>
 
 namespace {
-QString textOf(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
+using Sql::textOf;
 QString table() {
     return QStringLiteral("用户数据");
 }

@@ -1,5 +1,7 @@
 #include "CompoundFile.h"
 
+#include "Bytes.h"
+
 #include <QtEndian>
 
 namespace spreadsheet::detail {
@@ -8,12 +10,6 @@ namespace {
 constexpr quint32 endOfChain = 0xFFFFFFFE;
 constexpr quint32 freeSector = 0xFFFFFFFF;
 
-quint32 u32(const char* p) {
-    return qFromLittleEndian<quint32>(p);
-}
-quint16 u16(const char* p) {
-    return qFromLittleEndian<quint16>(p);
-}
 } // namespace
 
 const char* CompoundFile::sector(quint32 index) const {

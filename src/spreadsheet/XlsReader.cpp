@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 
+#include "Bytes.h"
 #include "CompoundFile.h"
 #include "Formats.h"
 #include "Package.h"
@@ -53,12 +54,6 @@ enum : quint16 {
     rString2 = 0x0007,
 };
 
-quint16 u16(const char* p) {
-    return qFromLittleEndian<quint16>(p);
-}
-quint32 u32(const char* p) {
-    return qFromLittleEndian<quint32>(p);
-}
 double f64(const char* p) {
     const quint64 bits = qFromLittleEndian<quint64>(p);
     double v;
