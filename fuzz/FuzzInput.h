@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "spreadsheet/Workbook.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -35,6 +37,21 @@ inline QString writeInput(const uint8_t* data, size_t size, const char* name) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     return path;
+}
+
+// Reads the input as the workbook `name` and looks at its first cells: it must
+// be read, or refused with a message; a crash or a refusal without one is a finding.
+inline void readOrRefuse(const uint8_t* data, size_t size, const char* name) {
+    const QString path = writeInput(data, size, name);
+    try {
+        const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
+        for (int r = 1; r <= std::min(sheet.lastRow(), 50); ++r)
+            for (int c = 1; c <= std::min(sheet.lastColumn(), 20); ++c)
+                (void)sheet.text(r, c);
+    } catch (const spreadsheet::WorkbookError& e) {
+        if (e.message().isEmpty())
+            __builtin_trap();
+    }
 }
 
 // Mutates one of the entries of a zip (chosen by seed) and packs it again, in a file of this

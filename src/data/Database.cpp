@@ -61,29 +61,6 @@ void setUpServerConnection(QSqlDatabase& db, const Settings& settings) {
     db.setConnectOptions(options);
 }
 
-// The error of a statement as the user reads it: a server that went away is
-// said so, naming the server; anything else is worded by its cause (busy,
-// read-only, disk full, ...) naming the database.
-DatabaseError failure(const QSqlDatabase& db, const QSqlError& error) {
-    const QSqlDriver* driver = db.driver();
-    const QString text = error.text().trimmed();
-    const bool onServer = driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
-    const bool lost = error.type() == QSqlError::ConnectionError || (driver && !driver->isOpen()) ||
-                      text.contains(QStringLiteral("server closed the connection")) ||
-                      text.contains(QStringLiteral("no connection to the server")) ||
-                      text.contains(QStringLiteral("terminating connection")) ||
-                      text.contains(QStringLiteral("could not send data"));
-    if (onServer && lost) {
-        QString server = db.hostName();
-        if (!server.isEmpty() && db.port() > 0)
-            server += QStringLiteral(":%1").arg(db.port());
-        return DatabaseError(
-            QStringLiteral("与数据库服务器%1的连接中断，此次操作没有完成：%2")
-                .arg(server.isEmpty() ? QString() : QLatin1Char(' ') + server + QLatin1Char(' '), text));
-    }
-    return DatabaseError(error, db);
-}
-
 } // namespace
 
 QString Database::filePath(const QString& dataDir) {
@@ -286,7 +263,7 @@ QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionNa
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     QSqlQuery begin(m_db);
     if (!begin.exec(Dialect::beginWrite()))
-        throw failure(m_db, begin.lastError());
+        throw DatabaseError(begin.lastError(), m_db);
     m_open = true;
 }
 
@@ -311,7 +288,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const DatabaseError error = failure(m_db, m_db.lastError());
+        const DatabaseError error(m_db.lastError(), m_db);
         m_db.rollback();
         m_open = false;
         throw error;
@@ -343,13 +320,13 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     // keep a loop over one result safe while it runs others.
     q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
     if (!q.prepare(statement))
-        throw failure(db, q.lastError());
+        throw DatabaseError(q.lastError(), db);
     return q;
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
-        throw failure(connectionOf(query), query.lastError());
+        throw DatabaseError(query.lastError(), connectionOf(query));
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
@@ -359,7 +336,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         QSqlQuery q(db);
         q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
         if (!q.exec(statement))
-            throw failure(db, q.lastError());
+            throw DatabaseError(q.lastError(), db);
         return q;
     }
     QSqlQuery q = prepare(db, statement);

@@ -1,6 +1,7 @@
 #include "data/DatabaseProblem.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <fcntl.h>
@@ -70,6 +71,17 @@ Kind classifySqlite(int code, const QString& file) {
     }
 }
 
+// A server connection that broke off: the server went away or ended this session.
+bool connectionLost(const QSqlError& error, const QSqlDatabase& db) {
+    const QSqlDriver* driver = db.driver();
+    const QString text = error.text();
+    return error.type() == QSqlError::ConnectionError || (driver && !driver->isOpen()) ||
+           text.contains(QStringLiteral("server closed the connection")) ||
+           text.contains(QStringLiteral("no connection to the server")) ||
+           text.contains(QStringLiteral("terminating connection")) ||
+           text.contains(QStringLiteral("could not send data"));
+}
+
 Kind classifyServer(const QString& state) {
     if (state == QStringLiteral("53100"))
         return Kind::DiskFull;
@@ -87,7 +99,9 @@ Kind classifyServer(const QString& state) {
 QString fileOf(const QSqlDatabase& db) {
     if (isSqlite(db))
         return db.databaseName();
-    return QStringLiteral("%1（%2）").arg(db.databaseName(), db.hostName());
+    const QString server =
+        db.port() > 0 ? QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()) : db.hostName();
+    return QStringLiteral("%1（%2）").arg(db.databaseName(), server);
 }
 
 Kind classify(const QSqlError& error, const QSqlDatabase& db) {
@@ -98,7 +112,7 @@ Kind classify(const QSqlError& error, const QSqlDatabase& db) {
         return numeric ? classifySqlite(value, db.databaseName())
                        : lookAtFile(db.databaseName(), Kind::Other);
     }
-    return classifyServer(code);
+    return connectionLost(error, db) ? Kind::ServerLost : classifyServer(code);
 }
 
 QString describe(Kind kind, const QString& file, const QString& detail) {
@@ -128,6 +142,8 @@ QString describe(Kind kind, const QString& file, const QString& detail) {
         return QStringLiteral(
                    "数据库文件 %1 正被另一个程序或另一台服务台占用，等待之后仍无法写入。请稍后再试。")
             .arg(file);
+    case Kind::ServerLost:
+        return QStringLiteral("与数据库 %1 的连接中断，此次操作没有完成：%2").arg(file, detail.trimmed());
     case Kind::Other:
         break;
     }

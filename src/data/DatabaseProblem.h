@@ -18,7 +18,8 @@ enum class Kind {
     ReadOnlyFolder, // the folder can't be written (a read-only share or mount, no permission)
     ReadOnlyFile,   // the file can't be written
     DiskFull,
-    Locked, // another program or desk holds the database past the wait
+    Locked,     // another program or desk holds the database past the wait
+    ServerLost, // the connection to the database server broke off
 };
 
 // Sorts an error of the engine on the connection db. For SQLite the file and
