@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+
+// What an action that a librarian can be refused returns: done, or refused
+// with the message to show (which may be empty when there is nothing to say,
+// as for a row that names no record). A result that carries more than this
+// derives from it and adds its own fields:
+//
+//     struct AddResult : Verdict { int number = 0; };
+//     return AddResult{Verdict::refuse(Messages::incompleteEntry())};
+//
+// Errors of the database or of a file are not refusals: they are thrown
+// (DatabaseError, spreadsheet::WorkbookError) and shown by the caller's guard.
+struct Verdict {
+    QString message; // the refusal's text; empty when done
+    bool refused = false;
+
+    bool done() const { return !refused; }
+
+    static Verdict ok() { return {}; }
+    static Verdict refuse(QString text = {}) { return {std::move(text), true}; }
+};
