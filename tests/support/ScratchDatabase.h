@@ -2,8 +2,9 @@
 
 // A database of one's own for a test, on the engine under test: SQLite in the
 // data folder, or, when FOLIVANT_TEST_ENGINE is QPSQL, a new database on the
-// test server (TestServer.h), created for this test and dropped after it. The data folder's folivant.ini
-// names it, so a program started on the folder works on the same database.
+// test server (TestServer.h), created for this test and dropped after it.
+// The data folder's folivant.ini names it, so a program started on the
+// folder works on the same database.
 //
 // Header only: tests that link the core library alone use it too.
 
