@@ -91,7 +91,7 @@ void BadTextTest::cases() {
 void BadTextTest::throughTheRules() {
     QFETCH(QString, value);
     QFETCH(QString, card);
-    FormFixture f;
+    DatabaseFixture f; // the rules alone, without a window
     const QString barcode = value + QStringLiteral("-条码");
     Catalogue catalogue(f.db());
     f.addBook(QStringLiteral("FIRST-1"), QStringLiteral("《第一本》")); // no restart for the first record
