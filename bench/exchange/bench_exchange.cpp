@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "Openpyxl.h"
+#include "TestData.h"
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
@@ -93,8 +94,7 @@ QString makeImportXls(const QString& xlsx, QString* maker) {
           QStringLiteral(".xls");
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(FOLIVANT_SOURCE_DIR "/tests/exchange/fixtures/biff8.py"), xls,
-             QString::number(importRows)});
+            {TestData::exchange(QStringLiteral("biff8.py")), xls, QString::number(importRows)});
     p.waitForFinished(300000);
     *maker = QStringLiteral("the fixtures' BIFF8 writer (LibreOffice is not installed)");
     return QFile::exists(xls) ? xls : QString();

@@ -6,6 +6,7 @@
 //   bench_migration [runs] [FILE.mdb]
 
 #include "BenchSupport.h"
+#include "TestData.h"
 
 #include "data/Database.h"
 #include "data/Invariants.h"
@@ -21,9 +22,9 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : QDir(QStringLiteral(FOLIVANT_SOURCE_DIR "/../shared/mdb"))
-                                        .absoluteFilePath(QStringLiteral("Folivant-wide.mdb"));
+    const QString path = argc > 2
+                             ? QString::fromLocal8Bit(argv[2])
+                             : QDir(TestData::mdbDir()).absoluteFilePath(QStringLiteral("Folivant-wide.mdb"));
     try {
         std::vector<double> reading;
         std::vector<double> whole;

@@ -6,6 +6,7 @@
 //
 //   bench_hostile [folder of hostile workbooks]
 
+#include "TestData.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ void measure(const char* label, const QString& path, int (*operation)(const QStr
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(FOLIVANT_SOURCE_DIR "/tests/spreadsheet/hostile");
+                                    : TestData::source(QStringLiteral("tests/spreadsheet/hostile"));
     QTemporaryDir dir;
 
     // The reference: a catalogue export of 100,000 rows, as the program writes it.

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "TestServer.h"
 #include "app/Form1.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -7,9 +8,6 @@
 #include "data/Settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QSettings>
-#include <QSqlError>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,28 +131,11 @@ QString engine() {
 
 namespace {
 
-Settings serverSettings(const QString& name) {
-    Settings s;
-    s.driver = QStringLiteral("QPSQL");
-    s.host = qEnvironmentVariable("PGHOST");
-    s.port = qEnvironmentVariableIntValue("PGPORT");
-    s.userName = qEnvironmentVariable("PGUSER");
-    s.databaseName = name;
-    return s;
-}
-
+// Stops the bench when the statement fails on the server's maintenance database.
 void onServer(const QString& statement) {
     QString error;
-    {
-        QSqlDatabase db = Database::connectToServer(serverSettings(QStringLiteral("postgres")),
-                                                    QStringLiteral("bench-admin"), &error);
-        if (!db.isValid())
-            qFatal("%s", qPrintable(error));
-        QSqlQuery q(db);
-        if (!q.exec(statement))
-            qFatal("%s", qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    if (!TestServer::onMaintenance(statement, &error))
+        qFatal("%s", qPrintable(error));
 }
 
 } // namespace
@@ -163,7 +144,7 @@ void moveToServer(const QString& dataDir) {
     const QString name = QStringLiteral("folivant_bench_%1").arg(QCoreApplication::applicationPid());
     onServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     onServer(QStringLiteral("CREATE DATABASE %1").arg(name));
-    const Settings server = serverSettings(name);
+    const Settings server = TestServer::settings(name);
     QElapsedTimer timer;
     timer.start();
     const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, server);
@@ -171,13 +152,7 @@ void moveToServer(const QString& dataDir) {
         qFatal("%s", qPrintable(copied.message));
     std::printf("# copied to the server (--copy-to-server) in %.1f s: %s\n", double(timer.elapsed()) / 1000.0,
                 qPrintable(copied.counts.join(QStringLiteral(", "))));
-    QSettings ini(QDir(dataDir).filePath(Settings::fileName()), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("database/driver"), server.driver);
-    ini.setValue(QStringLiteral("database/host"), server.host);
-    ini.setValue(QStringLiteral("database/port"), server.port);
-    ini.setValue(QStringLiteral("database/name"), server.databaseName);
-    ini.setValue(QStringLiteral("database/user"), server.userName);
-    ini.sync();
+    TestServer::nameIn(dataDir, server);
     QSqlDatabase db = openDatabase(dataDir);
     QSqlQuery(db).exec(QStringLiteral("VACUUM ANALYZE"));
     db.close();

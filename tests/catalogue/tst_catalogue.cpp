@@ -1,6 +1,6 @@
 // The catalogue's rules without a window: numbering, title marks, and writes
 // that are all or nothing.
-#include "FormFixture.h"
+#include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
@@ -122,7 +122,7 @@ void CatalogueTest::addRefusals() {
     QFETCH(QString, price);
     QFETCH(QString, owner);
     QFETCH(QString, refusal);
-    FormFixture f;
+    DatabaseFixture f;
     Catalogue catalogue(f.db());
     const Catalogue::AddResult result = catalogue.add({barcode, title, price, owner});
     QCOMPARE(result.refusal, refusal);
@@ -130,7 +130,7 @@ void CatalogueTest::addRefusals() {
 }
 
 void CatalogueTest::addNumbersAndStoresAsTyped() {
-    FormFixture f;
+    DatabaseFixture f;
     Catalogue catalogue(f.db());
     const Catalogue::AddResult first =
         catalogue.add(entry(QStringLiteral("A-1"), QStringLiteral("O'Brien; DROP TABLE 图书目录")));
@@ -162,7 +162,7 @@ void CatalogueTest::addNumbersAndStoresAsTyped() {
 }
 
 void CatalogueTest::deleteRenumbersAbove() {
-    FormFixture f;
+    DatabaseFixture f;
     QList<qint64> ids;
     for (int i = 1; i <= 5; ++i)
         ids << f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
@@ -186,7 +186,7 @@ void CatalogueTest::deleteRenumbersAbove() {
 }
 
 void CatalogueTest::deleteOfAMissingNumberChangesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     for (int i = 1; i <= 3; ++i)
         f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
     Catalogue catalogue(f.db());
@@ -199,7 +199,7 @@ void CatalogueTest::deleteOfAMissingNumberChangesNothing() {
 }
 
 void CatalogueTest::failedDeleteWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     for (int i = 1; i <= 3; ++i)
         f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_renumbering"), QStringLiteral("UPDATE OF 序号"),
@@ -211,7 +211,7 @@ void CatalogueTest::failedDeleteWritesNothing() {
 }
 
 void CatalogueTest::changeKeepsNumberLendingAndLoans() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     const qint64 lent = f.addBook(QStringLiteral("B-2"), QStringLiteral("《边城》"));
     f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"),
@@ -235,7 +235,7 @@ void CatalogueTest::changeKeepsNumberLendingAndLoans() {
 }
 
 void CatalogueTest::clearTakesTheLoansWithIt() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.exec(QStringLiteral(
         "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
@@ -252,7 +252,7 @@ void CatalogueTest::clearTakesTheLoansWithIt() {
 }
 
 void CatalogueTest::failedClearWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     f.exec(QStringLiteral(
         "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));

@@ -1,5 +1,6 @@
 // The catalogue panel driven through the real window: grid, boxes, buttons, messages.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CataloguePanel.h"
 #include "data/Dates.h"
@@ -62,7 +63,7 @@ private:
     void clickRow(int row) {
         const QModelIndex index = grid()->model()->index(row - 1, 1);
         grid()->scrollTo(index);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
+        clickOnWindow(grid()->viewport(), grid()->visualRect(index).center());
     }
     int topRow() { return grid()->rowAt(0) + 1; }
     // The row is the top visible one, or as near the top as the last rows let it be.

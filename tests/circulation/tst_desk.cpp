@@ -1,5 +1,5 @@
 // The desk's rules without a window: lending and returning write all or nothing.
-#include "FormFixture.h"
+#include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
 #include "data/Database.h"
@@ -32,7 +32,7 @@ QStringList violations(const QSqlDatabase& db) {
 }
 
 // The reader's loans as the loans grid lists them, open ones without a return day.
-int openLoansListed(FormFixture& f, const QString& card) {
+int openLoansListed(DatabaseFixture& f, const QString& card) {
     int open = 0;
     for (const QVariantList& row : f.rows(Desk::loansStatement(), Desk::loansValues(card)))
         open += row.at(4).isNull() ? 1 : 0;
@@ -42,7 +42,7 @@ int openLoansListed(FormFixture& f, const QString& card) {
 } // namespace
 
 void DeskTest::failedLendWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_loans"), QStringLiteral("INSERT"),
@@ -57,7 +57,7 @@ void DeskTest::failedLendWritesNothing() {
 }
 
 void DeskTest::failedReturnWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     Desk desk(f.db());
@@ -73,7 +73,7 @@ void DeskTest::failedReturnWritesNothing() {
 void DeskTest::returnClosesTheLoanOfThatCopy() {
     // Two copies of one barcode lent to one reader on one day: each return
     // closes the loan written for its own copy.
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     const qint64 first = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     const qint64 second = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
@@ -90,7 +90,7 @@ void DeskTest::returnClosesTheLoanOfThatCopy() {
 
 void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
     // Lent, then given a new barcode with 修改, then scanned by the new barcode.
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     const qint64 copy = f.addBook(QStringLiteral("OLD-001"), QStringLiteral("《围城》"));
     Desk desk(f.db());
@@ -117,7 +117,7 @@ void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
 }
 
 void DeskTest::returnClosesALoanWrittenWithoutTheKey() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-05-01'"));
@@ -140,7 +140,7 @@ void DeskTest::returnWithoutItsLoanLeavesOtherLoansOpen() {
     // Two copies of one barcode lent to one reader on one day; the first
     // copy's loan is gone. Its return takes the copy back and leaves the
     // second copy's loan open, as the second copy is still out.
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     const qint64 first = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     const qint64 second = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
@@ -159,7 +159,7 @@ void DeskTest::returnWithoutItsLoanLeavesOtherLoansOpen() {
 }
 
 void DeskTest::codesMatchWhateverTheLetterCase() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("AB123"), QStringLiteral("张三"));
     const qint64 copy = f.addBook(QStringLiteral("Bk-1"), QStringLiteral("《围城》"));
     Desk desk(f.db());
@@ -181,7 +181,7 @@ void DeskTest::codesMatchWhateverTheLetterCase() {
 }
 
 void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     ScratchDatabase::shortenWaits(f.db());

@@ -4,6 +4,7 @@
 // character, refused whole with a message), through the rules and through the boxes
 // of the window, in every box that writes.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
 #include "data/DatabaseError.h"
@@ -51,12 +52,6 @@ QStringList violations(const QSqlDatabase& db) {
     return texts;
 }
 
-// A press and release sent to the window where the control is shown.
-void clickOnWindow(FormFixture& f, QWidget* control, QPoint at = {}) {
-    const QPoint point = control->mapTo(&f.form(), at.isNull() ? control->rect().center() : at);
-    QTest::mouseClick(f.form().windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
-}
-
 // Puts the text into the box as a person pastes it: every character, NUL and
 // control characters included, which no key types.
 void paste(QWidget* box, const QString& text) {
@@ -96,7 +91,7 @@ void BadTextTest::cases() {
 void BadTextTest::throughTheRules() {
     QFETCH(QString, value);
     QFETCH(QString, card);
-    FormFixture f;
+    DatabaseFixture f; // the rules alone, without a window
     const QString barcode = value + QStringLiteral("-条码");
     Catalogue catalogue(f.db());
     f.addBook(QStringLiteral("FIRST-1"), QStringLiteral("《第一本》")); // no restart for the first record
@@ -166,7 +161,7 @@ void BadTextTest::throughTheBoxes() {
     const QStringList bookValues{barcode, value, value, value};
     for (int index = 0; index < 4; ++index)
         paste(f.find<QLineEdit>(QStringLiteral("Text1(%1)").arg(index)), bookValues.at(index));
-    clickOnWindow(f, f.find<QPushButton>(QStringLiteral("Command1")));
+    clickOnWindow(f.find<QPushButton>(QStringLiteral("Command1")));
     if (refusedByServer(value)) {
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);
@@ -177,7 +172,7 @@ void BadTextTest::throughTheBoxes() {
              (QList<QVariantList>{
                  {barcode, QString(QStringLiteral("《") + value + QStringLiteral("》")), value, value}}));
     auto* catalogueGrid = f.find<DataGrid>(QStringLiteral("MSHFlexGrid1"));
-    clickOnWindow(f, catalogueGrid->viewport(),
+    clickOnWindow(catalogueGrid->viewport(),
                   catalogueGrid->visualRect(catalogueGrid->model()->index(0, 0)).center());
     for (int index = 0; index < 4; ++index)
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("Text1(%1)").arg(index))->text(), bookValues.at(index));
@@ -187,7 +182,7 @@ void BadTextTest::throughTheBoxes() {
     paste(f.find<QLineEdit>(QStringLiteral("Text4")), card);
     for (const char* box : {"Text5", "Text6", "Text7", "Text8"})
         paste(f.find<QWidget>(QString::fromLatin1(box)), value);
-    clickOnWindow(f, f.find<QPushButton>(QStringLiteral("Command3")));
+    clickOnWindow(f.find<QPushButton>(QStringLiteral("Command3")));
     QCOMPARE(f.messages.shown.join(QString()), QString());
     QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据")),
              (QList<QVariantList>{{card, value, value, value, value}}));

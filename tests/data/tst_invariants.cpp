@@ -1,11 +1,11 @@
 // The invariant checker: a sound database passes, and each planted fault is
 // found with the rows it concerns.
-#include "ScratchDatabase.h"
+#include "DatabaseFixture.h"
 #include "data/Database.h"
 #include "data/Invariants.h"
 
-#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 class InvariantsTest : public QObject {
     Q_OBJECT
@@ -18,15 +18,13 @@ private Q_SLOTS:
 
 private:
     void run(const QString& statement) { Sql::run(m_db, statement); }
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScratchDatabase> m_scratch;
+    std::unique_ptr<DatabaseFixture> m_data;
     QSqlDatabase m_db;
 };
 
 void InvariantsTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_scratch = std::make_unique<ScratchDatabase>(m_dir->path());
-    m_db = m_scratch->open(QStringLiteral("invariants"));
+    m_data = std::make_unique<DatabaseFixture>();
+    m_db = m_data->db();
     // Two readers; copy 1 out to 00001 with its open loan, copy 2 returned, copy 3 never lent.
     run(QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', '张三'), (2, 2, "
                        "'00002', '李四')"));
@@ -40,10 +38,8 @@ void InvariantsTest::init() {
 }
 
 void InvariantsTest::cleanup() {
-    m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("invariants"));
-    m_scratch.reset();
+    m_data.reset();
 }
 
 void InvariantsTest::soundDatabasePasses() {

@@ -1,6 +1,7 @@
 // Schema versions: a database of the first schema (made by --init before the
 // version was recorded) is upgraded on opening after a copy is put beside it,
 // keeping every row; a database of a newer schema is refused untouched.
+#include "TestData.h"
 #include "data/Database.h"
 #include "data/Invariants.h"
 #include "data/Schema.h"
@@ -50,10 +51,7 @@ private Q_SLOTS:
     void newerSchemaIsRefusedUntouched();
 
 private:
-    QString fixture() const {
-        return qEnvironmentVariable("FOLIVANT_SOURCE_DIR") +
-               QStringLiteral("/tests/data/fixtures/Folivant-v1.db");
-    }
+    QString fixture() const { return TestData::database(QStringLiteral("Folivant-v1.db")); }
     QSqlDatabase open(QString* error, QString* notice = nullptr) {
         return Database::open(m_dir->path(), Settings(), QStringLiteral("schema"), error, notice);
     }

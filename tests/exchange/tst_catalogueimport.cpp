@@ -1,7 +1,12 @@
 // The catalogue import on fixture workbooks: what it counts, what it refuses
 // and with which words, and what it appends.
 
-#include "ExchangeData.h"
+#include "DatabaseFixture.h"
+#include "TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
 
 #include "catalogue/CatalogueImport.h"
 #include "data/DatabaseError.h"
@@ -30,7 +35,7 @@ namespace {
 const QString importName = QStringLiteral("书籍批量录入");
 
 // 10 stored copies numbered 1 to 10.
-void fillTen(const ExchangeData& data) {
+void fillTen(const DatabaseFixture& data) {
     for (int i = 1; i <= 10; ++i)
         data.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名) VALUES (?, ?, '《旧书》')"),
                   {i, QStringLiteral("OLD%1").arg(i)});
@@ -54,10 +59,10 @@ void CatalogueImportTest::appendsEveryCopy() {
     QFETCH(QString, fixture);
     QFETCH(QString, ending);
     QFETCH(bool, stored);
-    ExchangeData data;
+    DatabaseFixture data;
     if (stored)
         fillTen(data);
-    QVERIFY(data.place(exchangeFixture(fixture), importName + ending));
+    QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
 
     CatalogueImport import(data.dataDir());
     QCOMPARE(import.read(), QString());
@@ -107,9 +112,8 @@ void CatalogueImportTest::appendsEveryCopy() {
 
 void CatalogueImportTest::readsAWorkbookOfASpreadsheetProgram() {
     // Saved as .xls by LibreOffice: one book in row 2, whose title cell holds a computed number.
-    ExchangeData data;
-    QVERIFY(data.place(QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-                           .filePath(QStringLiteral("tests/spreadsheet/fixtures/libreoffice.xls")),
+    DatabaseFixture data;
+    QVERIFY(data.place(TestData::spreadsheet(QStringLiteral("libreoffice.xls")),
                        importName + QStringLiteral(".xls")));
     CatalogueImport import(data.dataDir());
     QCOMPARE(import.read(), QString());
@@ -150,8 +154,8 @@ void CatalogueImportTest::refusals() {
     QFETCH(QString, fixture);
     QFETCH(QString, ending);
     QFETCH(QString, message);
-    ExchangeData data;
-    QVERIFY(data.place(exchangeFixture(fixture), importName + ending));
+    DatabaseFixture data;
+    QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
     CatalogueImport import(data.dataDir());
     QCOMPARE(import.read(), message);
     QCOMPARE(import.recordCount(), 0);
@@ -168,14 +172,14 @@ void CatalogueImportTest::unreadableWorkbooks_data() {
 
 void CatalogueImportTest::unreadableWorkbooks() {
     QFETCH(QString, kind);
-    ExchangeData data;
+    DatabaseFixture data;
     const QString path = data.path(importName + QStringLiteral(".xlsx"));
     if (kind == QStringLiteral("text")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("条形码,书名\n9787020002207,红楼梦\n");
     } else if (kind == QStringLiteral("truncated")) {
-        QFile source(exchangeFixture(QStringLiteral("catalogue.xlsx")));
+        QFile source(TestData::exchange(QStringLiteral("catalogue.xlsx")));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -193,10 +197,10 @@ void CatalogueImportTest::unreadableWorkbooks() {
 }
 
 void CatalogueImportTest::aFailingAppendWritesNothing() {
-    ExchangeData data;
+    DatabaseFixture data;
     fillTen(data);
-    QVERIFY(
-        data.place(exchangeFixture(QStringLiteral("catalogue.xlsx")), importName + QStringLiteral(".xlsx")));
+    QVERIFY(data.place(TestData::exchange(QStringLiteral("catalogue.xlsx")),
+                       importName + QStringLiteral(".xlsx")));
     // The disk fills up at the last book of the file.
     ScratchDatabase::plantFailure(data.db(), QStringLiteral("full"), QStringLiteral("INSERT"),
                                   QStringLiteral("图书目录"), QStringLiteral("database or disk is full"),

@@ -2,7 +2,12 @@
 // back, by this program's reader and by openpyxl; and the workbooks that
 // --init makes.
 
-#include "ExchangeData.h"
+#include "DatabaseFixture.h"
+#include "TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
@@ -42,8 +47,7 @@ template <class Write> void exportInto(const QString& path, Write&& write) {
 }
 
 QString templatePath() {
-    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-        .filePath(QStringLiteral("tests/spreadsheet/fixtures/export-template.xlsx"));
+    return TestData::spreadsheet(QStringLiteral("export-template.xlsx"));
 }
 
 // openpyxl's view of some cells and the column widths; empty when it is not there.
@@ -73,14 +77,14 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-void addCopy(const ExchangeData& data, int number, const QString& barcode, const QString& title,
+void addCopy(const DatabaseFixture& data, int number, const QString& barcode, const QString& title,
              const QVariant& price, const QVariant& owner) {
     data.exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, "
                              "?, ?, ?, ?, '2024-03-05')"),
               {number, barcode, title, price, owner});
 }
 
-void fillCatalogue(const ExchangeData& data) {
+void fillCatalogue(const DatabaseFixture& data) {
     const QVariant none(QMetaType(QMetaType::QString));
     for (int i = 1; i <= 3; ++i)
         addCopy(data, i, QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"),
@@ -95,7 +99,7 @@ void fillCatalogue(const ExchangeData& data) {
 } // namespace
 
 void ExchangeExportTest::catalogueList() {
-    ExchangeData data;
+    DatabaseFixture data;
     fillCatalogue(data);
     const QString path = Workbooks::exportPath(data.dataDir());
     QVERIFY(data.place(templatePath(), QFileInfo(path).fileName()));
@@ -156,7 +160,7 @@ void ExchangeExportTest::catalogueList() {
 }
 
 void ExchangeExportTest::readerRegister() {
-    ExchangeData data;
+    DatabaseFixture data;
     fillCatalogue(data);
     const QString path = Workbooks::exportPath(data.dataDir());
     QVERIFY(data.place(templatePath(), QFileInfo(path).fileName()));
@@ -244,7 +248,7 @@ void ExchangeExportTest::createMissingWorkbooks() {
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray bytes = before.readAll();
     QVERIFY(QFile::remove(Workbooks::readerImportPath(dir.path())));
-    QVERIFY(QFile::copy(exchangeFixture(QStringLiteral("readers.xls")),
+    QVERIFY(QFile::copy(TestData::exchange(QStringLiteral("readers.xls")),
                         dir.filePath(QStringLiteral("借阅人员批量录入.xls"))));
     // What a save killed in an earlier run left beside a workbook goes at start.
     const QString leftover = dir.filePath(QStringLiteral(".导出查询结果.xlsx.save-0a1b2c3d"));
@@ -276,7 +280,7 @@ void ExchangeExportTest::pricesByOneRuleInEveryExport_data() {
 void ExchangeExportTest::pricesByOneRuleInEveryExport() {
     QFETCH(QString, price);
     QFETCH(bool, number);
-    ExchangeData data;
+    DatabaseFixture data;
     addCopy(data, 1, QStringLiteral("A-1"), QStringLiteral("《书》"), price, QStringLiteral("图书室"));
     data.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名) VALUES (1, '10001', '张三')"));
     data.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) "

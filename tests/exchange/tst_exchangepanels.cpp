@@ -3,6 +3,7 @@
 // export workbook, and the messages and busy notices in the order they appear.
 
 #include "FormFixture.h"
+#include "TestData.h"
 
 #include "data/Dates.h"
 #include "data/Workbooks.h"
@@ -29,17 +30,6 @@ const QString writing = QStringLiteral("系统正为您导入到数据库，请�
 const QString exporting = QStringLiteral("系统正为您导出到EXCEL文件，请稍侯……");
 const QString exportEnd = QStringLiteral("      导出结束！");
 const QString nothingToExport = QStringLiteral("查询结果为0，无结果可供导出！");
-
-QString fixture(const QString& directory, const QString& name) {
-    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-        .filePath(QStringLiteral("tests/") + directory + QStringLiteral("/fixtures/") + name);
-}
-
-// A workbook made by tests/spreadsheet/hostile/make_hostile.py.
-QString hostile(const QString& name) {
-    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-        .filePath(QStringLiteral("tests/spreadsheet/hostile/") + name);
-}
 
 const QString damaged = QStringLiteral("：文件已损坏或不是有效的工作簿。");
 
@@ -108,13 +98,8 @@ private Q_SLOTS:
 
 private:
     FormFixture& f() { return *m_f; }
-    void place(const QString& from, const QString& name) {
-        const QString to = QDir(f().dataDir()).filePath(name);
-        QFile::remove(to);
-        QVERIFY(QFile::copy(from, to));
-        QVERIFY(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner));
-    }
-    QString dataPath(const QString& name) { return QDir(f().dataDir()).filePath(name); }
+    void place(const QString& from, const QString& name) { QVERIFY(f().place(from, name)); }
+    QString dataPath(const QString& name) { return f().path(name); }
     int count(const char* table) {
         return f().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).toInt();
     }
@@ -131,7 +116,7 @@ private:
 void ExchangePanelsTest::catalogueImport() {
     f().addBook(QStringLiteral("OLD-1"), QStringLiteral("《旧书》"));
     f().addBook(QStringLiteral("OLD-2"), QStringLiteral("《旧书》"));
-    place(fixture(QStringLiteral("exchange"), QStringLiteral("catalogue.xlsx")), bookFile);
+    place(TestData::exchange(QStringLiteral("catalogue.xlsx")), bookFile);
     f().trigger(QStringLiteral("tushuluru"));
     f().find<QLineEdit>(QStringLiteral("Text1(1)"))->setText(QStringLiteral("留着"));
 
@@ -173,15 +158,15 @@ void ExchangePanelsTest::catalogueImportRefusals_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("messages"); // shown and asked, in order; the last one in part
     QTest::newRow("a five-character barcode in row 7")
-        << fixture(QStringLiteral("exchange"), QStringLiteral("catalogue-five.xlsx")) << true
+        << TestData::exchange(QStringLiteral("catalogue-five.xlsx")) << true
         << QStringList{QStringLiteral("在“书籍批量录入.xlsx”文件的第7行中发现条形码号为5位的数据，"
                                       "5位数据为阅览证号的专用数位，请改成非5位。")};
     QTest::newRow("No at the question")
-        << fixture(QStringLiteral("exchange"), QStringLiteral("catalogue.xlsx")) << false
+        << TestData::exchange(QStringLiteral("catalogue.xlsx")) << false
         << QStringList{QStringLiteral("书籍批量录入.xlsx文件中检索到共有8条记录，是否确定导入？（是/否）")};
     QTest::newRow("no workbook") << QString() << true << QStringList{bookFile};
-    QTest::newRow("170 million empty rows")
-        << hostile(QStringLiteral("many-rows.xlsx")) << true << QStringList{"“" + bookFile + "”" + damaged};
+    QTest::newRow("170 million empty rows") << TestData::hostile(QStringLiteral("many-rows.xlsx")) << true
+                                            << QStringList{"“" + bookFile + "”" + damaged};
 }
 
 void ExchangePanelsTest::catalogueImportRefusals() {
@@ -208,7 +193,7 @@ void ExchangePanelsTest::catalogueImportRefusals() {
 void ExchangePanelsTest::readerImport() {
     f().addReader(QStringLiteral("90001"), QStringLiteral("甲"));
     f().addReader(QStringLiteral("90002"), QStringLiteral("乙"));
-    place(fixture(QStringLiteral("exchange"), QStringLiteral("readers.xlsx")), readerFile);
+    place(TestData::exchange(QStringLiteral("readers.xlsx")), readerFile);
     f().trigger(QStringLiteral("jieyuerenyuanluru"));
     for (const char* name : {"Text4", "Text5", "Text6", "Text7"})
         f().find<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("旧"));
@@ -243,11 +228,11 @@ void ExchangePanelsTest::readerImportRefusals_data() {
     QTest::addColumn<bool>("failingDisk"); // the append fails at the file's third reader
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("course"); // what the user sees, in order
-    const QString readers = fixture(QStringLiteral("exchange"), QStringLiteral("readers.xlsx"));
+    const QString readers = TestData::exchange(QStringLiteral("readers.xlsx"));
     const QString question =
         QStringLiteral("借阅人员批量录入.xlsx文件中检索到共有3条记录，是否确定导入？（是/否）");
     QTest::newRow("a stored reader's card in row 3")
-        << fixture(QStringLiteral("exchange"), QStringLiteral("readers-register.xlsx")) << false << true
+        << TestData::exchange(QStringLiteral("readers-register.xlsx")) << false << true
         << QStringList{QStringLiteral("notice: ") + checking,
                        QStringLiteral("在“借阅人员批量录入.xlsx”文件中的第3行中发现阅览证号与数据库中 李四  "
                                       "的阅览证号重名，新输入的阅览证号需重新输入！")};
@@ -291,7 +276,7 @@ void ExchangePanelsTest::catalogueExport() {
     for (int i = 0; i < 3; ++i)
         f().addBook(QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
     f().addBook(QStringLiteral("X1"), QStringLiteral("《A书》"), QStringLiteral("免费"));
-    place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+    place(TestData::spreadsheet(QStringLiteral("export-template.xlsx")), exportFile);
     f().trigger(QStringLiteral("tushuluru"));
     Course course(f());
     f().click(QStringLiteral("Command14"));
@@ -310,7 +295,7 @@ void ExchangePanelsTest::readerExport() {
     f().addReader(QStringLiteral("00123"), QStringLiteral("张三"));
     f().addReader(QStringLiteral("A0001"), QStringLiteral("李四"), QStringLiteral("女"));
     f().exec(QStringLiteral("UPDATE 用户数据 SET 联系电话 = '013800000000' WHERE 阅览证 = '00123'"));
-    place(fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx")), exportFile);
+    place(TestData::spreadsheet(QStringLiteral("export-template.xlsx")), exportFile);
     f().trigger(QStringLiteral("jieyuerenyuanluru"));
     Course course(f());
     f().click(QStringLiteral("Command20"));
@@ -330,8 +315,7 @@ void ExchangePanelsTest::exportRefusals_data() {
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<QString>("workbook"); // placed as the export workbook; none when empty
     QTest::addColumn<QStringList>("course");
-    const QString exportTemplate =
-        fixture(QStringLiteral("spreadsheet"), QStringLiteral("export-template.xlsx"));
+    const QString exportTemplate = TestData::spreadsheet(QStringLiteral("export-template.xlsx"));
     QTest::newRow("empty catalogue") << "tushuluru"
                                      << "Command14" << false << exportTemplate
                                      << QStringList{nothingToExport};
@@ -347,11 +331,11 @@ void ExchangePanelsTest::exportRefusals_data() {
         << QStringList{QStringLiteral("notice: ") + exporting, exportFile};
     QTest::newRow("catalogue, 50,000 sheets in the export workbook")
         << "tushuluru"
-        << "Command14" << true << hostile(QStringLiteral("many-sheets.xlsx"))
+        << "Command14" << true << TestData::hostile(QStringLiteral("many-sheets.xlsx"))
         << QStringList{QStringLiteral("notice: ") + exporting, "“" + exportFile + "”" + damaged};
     QTest::newRow("register, a billion blanks in the export workbook")
         << "jieyuerenyuanluru"
-        << "Command20" << true << hostile(QStringLiteral("billion-blanks.xlsx"))
+        << "Command20" << true << TestData::hostile(QStringLiteral("billion-blanks.xlsx"))
         << QStringList{QStringLiteral("notice: ") + exporting, "“" + exportFile + "”" + damaged};
 }
 

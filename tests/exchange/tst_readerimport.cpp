@@ -1,7 +1,12 @@
 // The reader import on fixture workbooks: the duplicate test, every refusal
 // with its words, the count and the append.
 
-#include "ExchangeData.h"
+#include "DatabaseFixture.h"
+#include "TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
 
 #include "data/DatabaseError.h"
 #include "readers/ReaderImport.h"
@@ -25,7 +30,7 @@ namespace {
 
 const QString importName = QStringLiteral("借阅人员批量录入");
 
-void addReader(const ExchangeData& data, int number, const QString& card, const QVariant& name) {
+void addReader(const DatabaseFixture& data, int number, const QString& card, const QVariant& name) {
     data.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别) VALUES (?, ?, ?, '男')"),
               {number, card, name});
 }
@@ -48,12 +53,12 @@ void ReaderImportTest::appendsEveryReader() {
     QFETCH(QString, fixture);
     QFETCH(QString, ending);
     QFETCH(int, highest);
-    ExchangeData data;
+    DatabaseFixture data;
     if (highest) {
         addReader(data, 1, QStringLiteral("90001"), QStringLiteral("甲"));
         addReader(data, highest, QStringLiteral("90010"), QStringLiteral("乙"));
     }
-    QVERIFY(data.place(exchangeFixture(fixture), importName + ending));
+    QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
 
     ReaderImport import(data.dataDir());
     QCOMPARE(import.read(), QString());
@@ -90,32 +95,30 @@ void ReaderImportTest::refusals_data() {
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QVariant>("holderOf22222"); // a stored reader with card 22222, when valid
     QTest::addColumn<QString>("message");
-    const QString spreadsheetProgramXls =
-        QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-            .filePath(QStringLiteral("tests/spreadsheet/fixtures/libreoffice.xls"));
+    const QString spreadsheetProgramXls = TestData::spreadsheet(QStringLiteral("libreoffice.xls"));
     QTest::newRow("A2 empty, rows below filled")
-        << exchangeFixture("readers-nodata.xls") << ".xls" << QVariant()
+        << TestData::exchange("readers-nodata.xls") << ".xls" << QVariant()
         << "借阅人员批量录入.xls文件中没有实存的数据，此次导入结束！";
     QTest::newRow("a card kept as the number 1234 in row 7")
-        << exchangeFixture("readers-short.xlsx") << ".xlsx" << QVariant()
+        << TestData::exchange("readers-short.xlsx") << ".xlsx" << QVariant()
         << "在“借阅人员批量录入.xlsx”文件中的第7行中发现阅览证号非5位的数据，请改成5位。";
     QTest::newRow("three characters, saved by a spreadsheet program")
         << spreadsheetProgramXls << ".xls" << QVariant()
         << "在“借阅人员批量录入.xls”文件中的第2行中发现阅览证号非5位的数据，请改成5位。";
     QTest::newRow("row 3 holds a stored reader's card")
-        << exchangeFixture("readers-register.xlsx") << ".xlsx" << QVariant(QStringLiteral("李四"))
+        << TestData::exchange("readers-register.xlsx") << ".xlsx" << QVariant(QStringLiteral("李四"))
         << "在“借阅人员批量录入.xlsx”文件中的第3行中发现阅览证号与数据库中 李四  "
            "的阅览证号重名，新输入的阅览证号需重新输入！";
     QTest::newRow("the stored holder has no name")
-        << exchangeFixture("readers-register.xlsx") << ".xlsx" << QVariant(QMetaType(QMetaType::QString))
+        << TestData::exchange("readers-register.xlsx") << ".xlsx" << QVariant(QMetaType(QMetaType::QString))
         << "在“借阅人员批量录入.xlsx”文件中的第3行中发现阅览证号与数据库中   "
            "的阅览证号重名，新输入的阅览证号需重新输入！";
     QTest::newRow("row 4 repeats row 2")
-        << exchangeFixture("readers-twice.xlsx") << ".xlsx" << QVariant()
+        << TestData::exchange("readers-twice.xlsx") << ".xlsx" << QVariant()
         << "在“借阅人员批量录入."
            "xlsx”文件中的第4行中发现阅览证号与本文件第2行的阅览证号重名，新输入的阅览证号需重新输入！";
     QTest::newRow("the same in a legacy workbook")
-        << exchangeFixture("readers-twice.xls") << ".xls" << QVariant()
+        << TestData::exchange("readers-twice.xls") << ".xls" << QVariant()
         << "在“借阅人员批量录入."
            "xls”文件中的第4行中发现阅览证号与本文件第2行的阅览证号重名，新输入的阅览证号需重新输入！";
 }
@@ -125,7 +128,7 @@ void ReaderImportTest::refusals() {
     QFETCH(QString, ending);
     QFETCH(QVariant, holderOf22222);
     QFETCH(QString, message);
-    ExchangeData data;
+    DatabaseFixture data;
     if (holderOf22222.isValid())
         addReader(data, 1, QStringLiteral("22222"), holderOf22222);
     QVERIFY(data.place(fixture, importName + ending));
@@ -137,7 +140,7 @@ void ReaderImportTest::refusals() {
 }
 
 void ReaderImportTest::unreadableWorkbook() {
-    ExchangeData data;
+    DatabaseFixture data;
     ReaderImport import(data.dataDir());
     try {
         import.read();
@@ -148,7 +151,7 @@ void ReaderImportTest::unreadableWorkbook() {
 }
 
 void ReaderImportTest::checkReaderDuplicate() {
-    ExchangeData data;
+    DatabaseFixture data;
     addReader(data, 1, QStringLiteral("abcde"), QStringLiteral("张三"));
     addReader(data, 2, QStringLiteral("00001"), QVariant(QMetaType(QMetaType::QString)));
     // The import's duplicate test is the register's own.
@@ -163,10 +166,10 @@ void ReaderImportTest::checkReaderDuplicate() {
 }
 
 void ReaderImportTest::aFailingAppendWritesNothing() {
-    ExchangeData data;
+    DatabaseFixture data;
     addReader(data, 1, QStringLiteral("90001"), QStringLiteral("甲"));
     QVERIFY(
-        data.place(exchangeFixture(QStringLiteral("readers.xlsx")), importName + QStringLiteral(".xlsx")));
+        data.place(TestData::exchange(QStringLiteral("readers.xlsx")), importName + QStringLiteral(".xlsx")));
     ScratchDatabase::plantFailure(data.db(), QStringLiteral("full"), QStringLiteral("INSERT"),
                                   QStringLiteral("用户数据"), QStringLiteral("database or disk is full"),
                                   QStringLiteral("NEW.阅览证 = 'Ab-c_'"));

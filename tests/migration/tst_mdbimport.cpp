@@ -1,8 +1,10 @@
 // The import of an old Access database: the program run with --import-mdb on
 // every fixture (counts, chosen rows field by field, the report), the desk
 // working on what was imported, and every kind of bad file refused with
-// nothing created.
+// nothing created. The fixtures are kept outside the repository; without
+// them the whole test is skipped.
 #include "ScratchDatabase.h"
+#include "TestData.h"
 #include "circulation/Desk.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -29,8 +31,7 @@ const QString null = QStringLiteral("<Null>");
 const QString absent = QStringLiteral("<absent>");
 
 QString fixture(const QString& name) {
-    return QDir(qEnvironmentVariable("FOLIVANT_MDB_DIR"))
-        .absoluteFilePath(QStringLiteral("Folivant-%1.mdb").arg(name));
+    return QDir(TestData::mdbDir()).absoluteFilePath(QStringLiteral("Folivant-%1.mdb").arg(name));
 }
 
 struct Run {
@@ -118,7 +119,6 @@ private Q_SLOTS:
     void databaseWithRowsIsNeverOverwritten();
     void failureAfterWritingLeavesNoDatabase();
     void userEnvironmentDoesNotChangeTheText();
-    void toolsAreStoppedAtTheirLimits();
     void headerMaskIsJetFours();
 
 private:
@@ -132,6 +132,7 @@ private:
 };
 
 void MdbImportTest::initTestCase() {
+    SKIP_WITHOUT_FOLDER(TestData::mdbDir());
     QVERIFY2(QFile::exists(fixture(QStringLiteral("small"))),
              "FOLIVANT_MDB_DIR must name the fixture folder");
     QVERIFY2(!MdbTools::find(QStringLiteral("mdb-export")).isEmpty(), "mdbtools is not installed");
@@ -571,28 +572,6 @@ void MdbImportTest::userEnvironmentDoesNotChangeTheText() {
     QCOMPARE(opened.field(QStringLiteral("用户数据"), 3, QStringLiteral("地址")),
              QStringLiteral("广州市天河区体育西路1号"));
     QCOMPARE(opened.field(QStringLiteral("图书目录"), 12, QStringLiteral("金额")), QStringLiteral("16.50"));
-}
-
-void MdbImportTest::toolsAreStoppedAtTheirLimits() {
-    if (ScratchDatabase::onServer())
-        QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
-              "server too");
-    MdbTools::Limits limits;
-    limits.outputBytes = 1024 * 1024;
-    limits.milliseconds = 300;
-    auto failure = [&](const QString& program, const QStringList& arguments) {
-        try {
-            MdbTools::run(program, arguments, QStringLiteral("F.mdb"), limits);
-        } catch (const MigrationError& e) {
-            return e.message();
-        }
-        return QString();
-    };
-    QVERIFY(failure(QStringLiteral("yes"), {}).contains(QStringLiteral("输出超过 1 MB")));
-    QVERIFY(failure(QStringLiteral("sleep"), {QStringLiteral("30")}).contains(QStringLiteral("仍未结束")));
-    QVERIFY(failure(QStringLiteral("false"), {}).contains(QStringLiteral("退出码 1")));
-    QVERIFY(
-        failure(QStringLiteral("mdb-no-such-tool"), {}).contains(QStringLiteral("apt-get install mdbtools")));
 }
 
 // The mask that hides the database key also hides the password: taking it

@@ -2,11 +2,11 @@
 // embedded engine's LIKE does (ASCII letter case aside, '%' and '_' as
 // wildcards, every other character as itself), the query by card ignores
 // ASCII case, and open loans come first.
-#include "ScratchDatabase.h"
+#include "DatabaseFixture.h"
 #include "queries/LoanQueries.h"
 
-#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 class LoanQueriesTest : public QObject {
     Q_OBJECT
@@ -19,14 +19,13 @@ private Q_SLOTS:
 
 private:
     QStringList found(const QString& kind, const LoanQueries::Inputs& inputs, int column);
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScratchDatabase> m_scratch;
+    std::unique_ptr<DatabaseFixture> m_data;
     QSqlDatabase m_db;
 };
 
 void LoanQueriesTest::initTestCase() {
-    m_scratch = std::make_unique<ScratchDatabase>(m_dir.path());
-    m_db = m_scratch->open(QStringLiteral("queries"));
+    m_data = std::make_unique<DatabaseFixture>();
+    m_db = m_data->db();
     const QStringList titles = {QStringLiteral("《Abc》"),   QStringLiteral("《a_c》"),
                                 QStringLiteral("《50%折》"), QStringLiteral("《a\\b》"),
                                 QStringLiteral("《Émile》"), QStringLiteral("《围城》"),
@@ -43,10 +42,8 @@ void LoanQueriesTest::initTestCase() {
 }
 
 void LoanQueriesTest::cleanupTestCase() {
-    m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("queries"));
-    m_scratch.reset();
+    m_data.reset();
 }
 
 QStringList LoanQueriesTest::found(const QString& kind, const LoanQueries::Inputs& inputs, int column) {

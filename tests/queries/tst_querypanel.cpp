@@ -2,6 +2,7 @@
 // panel remembers (queryKind, the days), the deletion of returned loans and
 // the export of the current query into the export workbook.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "data/Workbooks.h"
 #include "queries/QueryPanel.h"
 #include "spreadsheet/Workbook.h"
@@ -145,7 +146,7 @@ void QueryPanelTest::pickDay(const char* button, const char* calendarName, QDate
     auto* view = calendar->findChild<QTableView*>();
     QVERIFY(view);
     const QRect cell = view->visualRect(view->currentIndex());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    clickOnWindow(view->viewport(), cell.center());
     QVERIFY(!calendar->isVisible());
 }
 

@@ -1,5 +1,6 @@
 // The reader panel driven through the real window: grid, boxes, 新增, 修改, 清空.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "readers/ReaderPanel.h"
 #include "ui/DataGrid.h"
 
@@ -56,7 +57,7 @@ private:
     }
     void clickRow(int row) {
         const QRect cell = grid()->visualRect(grid()->model()->index(row - 1, 1));
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        clickOnWindow(grid()->viewport(), cell.center());
     }
     QList<QVariantList> register_() {
         return m_f->rows(

@@ -1,6 +1,6 @@
 // The register's rules without a window: numbering, the unique card number,
 // and writes that are all or nothing.
-#include "FormFixture.h"
+#include "DatabaseFixture.h"
 #include "data/DatabaseError.h"
 #include "readers/Readers.h"
 
@@ -23,7 +23,7 @@ Readers::Reader reader(const QString& card, const QString& name) {
 } // namespace
 
 void ReadersTest::numbersFollowTheReadersStored() {
-    FormFixture f;
+    DatabaseFixture f;
     Readers readers(f.db());
     QVERIFY(readers.add(reader(QStringLiteral("00001"), QStringLiteral("甲"))).done());
     QVERIFY(readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))).done());
@@ -36,7 +36,7 @@ void ReadersTest::numbersFollowTheReadersStored() {
 }
 
 void ReadersTest::cardNumbersAreUniqueInTheDatabase() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.addReader(QStringLiteral("00001"), QStringLiteral("乙")));
     f.addReader(QStringLiteral("0000a"), QStringLiteral("丙"));
@@ -49,7 +49,7 @@ void ReadersTest::cardNumbersAreUniqueInTheDatabase() {
 }
 
 void ReadersTest::failedAddWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_readers"), QStringLiteral("INSERT"),
                                   QStringLiteral("用户数据"), QStringLiteral("disk full"));
@@ -65,7 +65,7 @@ void ReadersTest::failedAddWritesNothing() {
 
 void ReadersTest::failedClearDeletesNothing() {
     // The register and the loan history go together or not at all.
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     f.exec(QStringLiteral(
         "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-01-02')"));
@@ -78,7 +78,7 @@ void ReadersTest::failedClearDeletesNothing() {
 }
 
 void ReadersTest::changeOfAnUnknownRowWritesNothing() {
-    FormFixture f;
+    DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
     Readers readers(f.db());
     const Readers::Reader changed = reader(QStringLiteral("00009"), QStringLiteral("乙"));

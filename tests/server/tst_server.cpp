@@ -110,7 +110,7 @@ void ServerTest::refusesWithoutAServer() {
     QVERIFY2(copied.message.contains(QStringLiteral("folivant.ini")), qPrintable(copied.message));
 
     // A server that is not there: named, with the reason.
-    Settings nowhere = ScratchDatabase::serverSettings(QStringLiteral("nowhere"));
+    Settings nowhere = TestServer::settings(QStringLiteral("nowhere"));
     nowhere.host = QStringLiteral("127.0.0.1");
     nowhere.port = 1;
     const ServerCopy::Result refused = ServerCopy::copyToServer(folder.path(), nowhere);
@@ -127,9 +127,9 @@ void ServerTest::lostServerIsNamedAtTheAction() {
         Sql::run(desk, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (1, 'B-1')"));
         const qint64 backend = Sql::scalar(desk, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         QString error;
-        QVERIFY2(ScratchDatabase::onMaintenance(
-                     QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            TestServer::onMaintenance(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), &error),
+            qPrintable(error));
         Desk logic(desk);
         try {
             logic.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));

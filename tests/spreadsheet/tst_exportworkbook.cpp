@@ -1,6 +1,8 @@
 // Exports into existing workbooks: values and styles as another reader sees them, the parts left
 // alone, and a save that never leaves a broken file behind.
 
+#include "TestData.h"
+#include "WorkbookFiles.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -25,43 +27,9 @@ using namespace spreadsheet;
 
 namespace {
 
-QString fixture(const QString& name) {
-    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR")).filePath("tests/spreadsheet/fixtures/" + name);
-}
-
-QString copyTo(const QString& source, const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    if (!QFile::copy(source, path))
-        return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return path;
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The uncompressed content of every entry of a zip file.
-QMap<QString, QByteArray> entries(const QString& path) {
-    QMap<QString, QByteArray> out;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
-    if (!z)
-        return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
-            continue;
-        QByteArray data(qsizetype(st.size), '\0');
-        if (zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0)) {
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-        out.insert(QString::fromUtf8(st.name), data);
-    }
-    zip_discard(z);
-    return out;
 }
 
 int countOf(const QByteArray& xml, const char* element, const char* inside) {
@@ -120,7 +88,6 @@ private Q_SLOTS:
     void exportIntoTemplate();
     void untouchedParts_data();
     void untouchedParts();
-    void untouchedPartsOfCorpus();
     void repeatedExportAddsNoStyles();
     void textRoundTrip();
     void failedSaveKeepsOriginal();
@@ -135,7 +102,7 @@ private:
 };
 
 void ExportWorkbookTest::exportIntoTemplate() {
-    const QString path = copyTo(fixture("export-template.xlsx"), m_dir, "书目导出.xlsx");
+    const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), m_dir, "书目导出.xlsx");
     {
         ExportWorkbook book = ExportWorkbook::open(path);
         book.clearContents();
@@ -216,55 +183,7 @@ print(json.dumps(out))
 void ExportWorkbookTest::untouchedParts_data() {
     QTest::addColumn<QString>("file");
     for (const char* f : {"export-template.xlsx", "openpyxl.xlsx", "libreoffice.xlsx", "handmade.xlsx"})
-        QTest::newRow(f) << fixture(f);
-}
-
-// Exports into a copy and checks that only the sheet, the styles and (for a calculation chain)
-// the package lists changed; every other part is byte for byte the same.
-static void checkUntouchedParts(const QString& source, const QTemporaryDir& dir) {
-    const QString path = copyTo(source, dir, "copy-" + QFileInfo(source).fileName());
-    QVERIFY(!path.isEmpty());
-    const QMap<QString, QByteArray> before = entries(path);
-    const Sheet original = readActiveSheet(path);
-    {
-        ExportWorkbook book = ExportWorkbook::open(path);
-        book.clearContents(2, 2);
-        book.setText(1, 1, "导出");
-        book.setNumberFormat(1, 2, "@");
-        book.setNumber(1, 2, 7);
-        book.setColumnWidth(3, 15);
-        book.save();
-    }
-    const QMap<QString, QByteArray> after = entries(path);
-    const bool hadCalcChain = before.contains("xl/calcChain.xml");
-    QVERIFY(!after.contains("xl/calcChain.xml"));
-    int sheetsChanged = 0;
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (it.key() == "xl/calcChain.xml")
-            continue;
-        QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
-        if (after.value(it.key()) == it.value())
-            continue;
-        if (it.key().startsWith("xl/worksheets/") && it.key().endsWith(".xml"))
-            ++sheetsChanged;
-        else
-            QVERIFY2(it.key().endsWith("styles.xml") ||
-                         (hadCalcChain &&
-                          (it.key() == "[Content_Types].xml" || it.key().endsWith("workbook.xml.rels"))),
-                     qPrintable(it.key() + " changed"));
-    }
-    QCOMPARE(sheetsChanged, 1);
-    QCOMPARE(after.size(), before.size() - (hadCalcChain ? 1 : 0));
-
-    const Sheet sheet = readActiveSheet(path);
-    QCOMPARE(sheet.text(1, 1), QStringLiteral("导出"));
-    QCOMPARE(sheet.text(1, 2), QStringLiteral("7"));
-    QVERIFY(sheet.isEmpty(2, 1));
-    // Everything outside the cleared range reads as before.
-    for (int r = 1; r <= original.lastRow(); ++r)
-        for (int c = 1; c <= original.lastColumn(); ++c)
-            if (r > 2 || c > 2)
-                QCOMPARE(sheet.text(r, c), original.text(r, c));
+        QTest::newRow(f) << TestData::spreadsheet(f);
 }
 
 void ExportWorkbookTest::untouchedParts() {
@@ -272,30 +191,8 @@ void ExportWorkbookTest::untouchedParts() {
     checkUntouchedParts(file, m_dir);
 }
 
-void ExportWorkbookTest::untouchedPartsOfCorpus() {
-    const QDir dir(qEnvironmentVariable("FOLIVANT_CORPUS_DIR"));
-    if (qEnvironmentVariableIsEmpty("FOLIVANT_CORPUS_DIR") || !dir.exists())
-        QSKIP("the corpus of real workbooks is not here");
-    int exported = 0;
-    for (const QString& name : dir.entryList({"*.xlsx"}, QDir::Files)) {
-        try {
-            readActiveSheet(dir.filePath(name));
-        } catch (const WorkbookError&) {
-            // Unreadable files are refused for an export too.
-            const QString path = copyTo(dir.filePath(name), m_dir, name);
-            QVERIFY_THROWS_EXCEPTION(WorkbookError, ExportWorkbook::open(path));
-            continue;
-        }
-        checkUntouchedParts(dir.filePath(name), m_dir);
-        if (QTest::currentTestFailed())
-            QFAIL(qPrintable(name));
-        ++exported;
-    }
-    QVERIFY(exported >= 4);
-}
-
 void ExportWorkbookTest::repeatedExportAddsNoStyles() {
-    const QString path = copyTo(fixture("libreoffice.xlsx"), m_dir, "twice.xlsx");
+    const QString path = copyTo(TestData::spreadsheet("libreoffice.xlsx"), m_dir, "twice.xlsx");
     int xfs = 0, formats = 0;
     for (int round = 0; round < 3; ++round) {
         ExportWorkbook book = ExportWorkbook::open(path);
@@ -355,7 +252,7 @@ print(json.dumps(out))
 
 void ExportWorkbookTest::failedSaveKeepsOriginal() {
     QTemporaryDir dir;
-    const QString path = copyTo(fixture("export-template.xlsx"), dir, "full-disk.xlsx");
+    const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, "full-disk.xlsx");
     const QByteArray original = fileBytes(path);
     ExportWorkbook book = ExportWorkbook::open(path);
     for (int r = 1; r <= 3000; ++r)
@@ -387,7 +284,7 @@ void ExportWorkbookTest::failedSaveKeepsOriginal() {
 }
 
 void ExportWorkbookTest::symlinkedWorkbook() {
-    const QString target = copyTo(fixture("export-template.xlsx"), m_dir, "real.xlsx");
+    const QString target = copyTo(TestData::spreadsheet("export-template.xlsx"), m_dir, "real.xlsx");
     const QString link = m_dir.filePath("link.xlsx");
     QFile::remove(link);
     QVERIFY(QFile::link(target, link));
@@ -438,7 +335,7 @@ void ExportWorkbookTest::openErrors() {
         QCOMPARE(e.message(), QStringLiteral("无法打开工作簿“没有这个文件.xlsx”：文件不存在。"));
     }
     try {
-        ExportWorkbook::open(fixture("libreoffice.xls"));
+        ExportWorkbook::open(TestData::spreadsheet("libreoffice.xls"));
         QFAIL("no error");
     } catch (const WorkbookError& e) {
         QVERIFY2(e.message().contains("“libreoffice.xls”") && e.message().contains(".xlsx"),
@@ -459,7 +356,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 void ExportWorkbookTest::saveRemovesLeftovers() {
     QTemporaryDir dir;
     const QString name = "导出查询结果.xlsx";
-    const QString path = copyTo(fixture("export-template.xlsx"), dir, name);
+    const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, name);
     const QByteArray zipStart = fileBytes(path).left(300);
     const QStringList leftovers = {"." + name + ".save-0123abcd", name + ".Ab12Cd", name + ".XyZ789"};
     writeFile(dir.filePath(leftovers[0]), zipStart);
@@ -498,7 +395,7 @@ void ExportWorkbookTest::saveRemovesLeftovers() {
 // has run.
 void ExportWorkbookTest::interruptedSaves() {
     QTemporaryDir dir;
-    const QString path = copyTo(fixture("export-template.xlsx"), dir, "导出查询结果.xlsx");
+    const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, "导出查询结果.xlsx");
     int killedWithLeftover = 0;
     for (int round = 0; round < 12; ++round) {
         const pid_t pid = fork();

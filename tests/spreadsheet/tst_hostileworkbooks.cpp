@@ -2,6 +2,7 @@
 // process under a memory limit and a processor-time limit, and must end in a message (or, within
 // the limits, in a correct result), never in a crash, a hang or memory exhaustion.
 
+#include "TestData.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -37,10 +38,6 @@ constexpr qint64 memoryBudget = 1ll << 30;
 constexpr qint64 sanitizedPeakLimit = 3ll << 30;
 // A hang guard, far above what any of these takes.
 constexpr rlim_t processorSeconds = 120;
-
-QString hostile(const QString& name) {
-    return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR")).filePath("tests/spreadsheet/hostile/" + name);
-}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -158,7 +155,7 @@ void HostileWorkbooksTest::readAndExport() {
     QFETCH(QString, read);
     QFETCH(bool, exportRefused);
     const bool readRefused = read == u"refused";
-    const QString source = hostile(file);
+    const QString source = TestData::hostile(file);
     QVERIFY2(QFileInfo::exists(source), qPrintable(source));
     const QString damaged =
         QStringLiteral("error: 无法打开工作簿“%1”：文件已损坏或不是有效的工作簿。").arg(file);

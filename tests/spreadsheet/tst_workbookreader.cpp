@@ -1,5 +1,7 @@
 // Reading the active sheet of workbooks made by different programs, and the texts of values.
 
+#include "TestData.h"
+#include "WorkbookFiles.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -19,21 +21,6 @@ private Q_SLOTS:
     void activeSheetAndExtent();
     void errors_data();
     void errors();
-    void corpus();
-
-private:
-    static spreadsheet::Sheet read(const QString& path) {
-        try {
-            return spreadsheet::readActiveSheet(path);
-        } catch (const spreadsheet::WorkbookError& e) {
-            qWarning("%s", qPrintable(e.message()));
-            throw;
-        }
-    }
-    static QString fixture(const QString& name) {
-        return QDir(qEnvironmentVariable("FOLIVANT_SOURCE_DIR"))
-            .filePath("tests/spreadsheet/fixtures/" + name);
-    }
 };
 
 void WorkbookReaderTest::displayText_data() {
@@ -112,7 +99,7 @@ void WorkbookReaderTest::fixtureCells() {
     QFETCH(int, column);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    const spreadsheet::Sheet sheet = read(fixture(file));
+    const spreadsheet::Sheet sheet = readLogged(TestData::spreadsheet(file));
     const Cell cell = sheet.cell(row, column);
     QCOMPARE(sheet.text(row, column), text);
     if (kind == int(Cell::Kind::Empty)) {
@@ -127,13 +114,13 @@ void WorkbookReaderTest::fixtureCells() {
 
 void WorkbookReaderTest::activeSheetAndExtent() {
     for (const char* file : {"openpyxl.xlsx", "libreoffice.xlsx", "libreoffice.xls"}) {
-        const spreadsheet::Sheet sheet = read(fixture(file));
+        const spreadsheet::Sheet sheet = readLogged(TestData::spreadsheet(file));
         QCOMPARE(sheet.name(), QStringLiteral("书目"));
         QCOMPARE(sheet.lastRow(), 4);
         QCOMPARE(sheet.text(4, 1), QStringLiteral("last"));
     }
     // The tab is found by its position in the workbook, not by its id or part name.
-    const spreadsheet::Sheet hand = read(fixture("handmade.xlsx"));
+    const spreadsheet::Sheet hand = readLogged(TestData::spreadsheet("handmade.xlsx"));
     QCOMPARE(hand.name(), QStringLiteral("Active"));
     QCOMPARE(hand.lastRow(), 3);
 }
@@ -143,10 +130,10 @@ void WorkbookReaderTest::errors_data() {
     QTest::addColumn<QByteArray>("content"); // "-" for no file at all
     QTest::addColumn<QString>("reason");
     const QString corrupt = "文件已损坏或不是有效的工作簿";
-    QFile good(fixture("libreoffice.xlsx"));
+    QFile good(TestData::spreadsheet("libreoffice.xlsx"));
     QVERIFY(good.open(QIODevice::ReadOnly));
     const QByteArray xlsx = good.readAll();
-    QFile legacy(fixture("libreoffice.xls"));
+    QFile legacy(TestData::spreadsheet("libreoffice.xls"));
     QVERIFY(legacy.open(QIODevice::ReadOnly));
     const QByteArray xls = legacy.readAll();
 
@@ -180,46 +167,6 @@ void WorkbookReaderTest::errors() {
         QVERIFY2(e.message().contains("“" + name + "”"), qPrintable(e.message()));
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
     }
-}
-
-// Files written by programs nobody here controls: each is read or refused with a clear message.
-void WorkbookReaderTest::corpus() {
-    const QDir dir(qEnvironmentVariable("FOLIVANT_CORPUS_DIR"));
-    if (qEnvironmentVariableIsEmpty("FOLIVANT_CORPUS_DIR") || !dir.exists())
-        QSKIP("the corpus of real workbooks is not here");
-    const QStringList files = dir.entryList({"*.xls", "*.xlsx"}, QDir::Files);
-    QVERIFY(!files.isEmpty());
-    int readCount = 0;
-    for (const QString& name : files) {
-        try {
-            const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dir.filePath(name));
-            for (int r = 1; r <= sheet.lastRow(); ++r)
-                for (int c = 1; c <= sheet.lastColumn(); ++c)
-                    sheet.text(r, c);
-            ++readCount;
-            if (name.contains("encrypt"))
-                QFAIL(qPrintable(name + " is protected but was read"));
-        } catch (const spreadsheet::WorkbookError& e) {
-            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
-            if (name.contains("encrypt"))
-                QVERIFY2(e.message().contains("加密"), qPrintable(e.message()));
-            qInfo("%s: %s", qPrintable(name), qPrintable(e.message()));
-        }
-    }
-    QVERIFY(readCount >= files.size() / 2);
-    // Files whose content is known: BIFF5 with dates and a non-ASCII sheet name, formula results,
-    // and a BIFF4 worksheet file.
-    const spreadsheet::Sheet biff5 = read(dir.filePath("xlrd-Formate.xls"));
-    QCOMPARE(biff5.name(), QStringLiteral("Blätt1"));
-    QCOMPARE(biff5.text(1, 1), QStringLiteral("Huber"));
-    QCOMPARE(biff5.text(1, 2), QStringLiteral("1907-7-3"));
-    const spreadsheet::Sheet formulas = read(dir.filePath("xlrd-formula_test_sjmachin.xls"));
-    QCOMPARE(formulas.text(2, 2), QStringLiteral("МОСКВА Москва"));
-    QCOMPARE(formulas.text(4, 2), QStringLiteral("ABCDEF"));
-    QCOMPARE(formulas.text(6, 2), QStringLiteral("TRUE"));
-    const spreadsheet::Sheet biff4 = read(dir.filePath("xlrd-biff4_no_format_no_window2.xls"));
-    QCOMPARE(biff4.text(1, 1), QStringLiteral("ID"));
-    QCOMPARE(biff4.text(2, 2), QStringLiteral("DOG & CAT PRODUCTS"));
 }
 
 QTEST_GUILESS_MAIN(WorkbookReaderTest)

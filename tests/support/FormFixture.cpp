@@ -1,7 +1,6 @@
 #include "FormFixture.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "WindowClicks.h"
 #include "ui/Appearance.h"
 
 #include <QAction>
@@ -9,25 +8,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
-
-namespace {
-int fixtureCounter = 0;
-}
 
 FormFixture::FormFixture() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Appearance::apply(*app); // the style, fonts and translation of the program
-    m_scratch = std::make_unique<ScratchDatabase>(m_dir.path());
-    m_connection = QStringLiteral("fixture-%1").arg(++fixtureCounter);
-    m_context.dataDir = m_dir.path();
-    m_context.settings = m_scratch->settings();
+    m_context.dataDir = dataDir();
+    m_context.settings = scratch().settings();
     m_context.settings.pauseMilliseconds = 0;
     m_context.settings.openExportedWorkbook = false;
-    m_context.db = m_scratch->open(m_connection);
+    m_context.db = db();
     m_form = std::make_unique<Form1>(m_context, &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -36,10 +26,7 @@ FormFixture::FormFixture() {
 
 FormFixture::~FormFixture() {
     m_form.reset();
-    m_context.db.close();
-    m_context.db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-    m_scratch.reset();
+    m_context.db = QSqlDatabase(); // the connection itself closes with the database fixture
 }
 
 void FormFixture::restart() {
@@ -87,46 +74,9 @@ void FormFixture::clickAt(QWidget* control, Qt::MouseButton button) {
     const QRect shown = shownRect(control);
     if (shown.isEmpty())
         qWarning("clicking %s, which is not shown", qPrintable(control->objectName()));
-    const QPoint point = shown.center();
-    QTest::mouseClick(m_form->windowHandle(), button, Qt::NoModifier, point);
+    clickOnWindow(m_form.get(), shown.center(), button);
 }
 
 void FormFixture::trigger(const QString& actionName) {
     find<QAction>(actionName)->trigger();
-}
-
-void FormFixture::exec(const QString& statement, const QVariantList& values) {
-    Sql::run(db(), statement, values);
-}
-
-QVariant FormFixture::scalar(const QString& statement, const QVariantList& values) {
-    return Sql::scalar(db(), statement, values);
-}
-
-QList<QVariantList> FormFixture::rows(const QString& statement, const QVariantList& values) {
-    QSqlQuery q = Sql::run(db(), statement, values);
-    QList<QVariantList> result;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << (q.value(i).isNull() ? QVariant() : q.value(i));
-        result << row;
-    }
-    return result;
-}
-
-qint64 FormFixture::addBook(const QString& barcode, const QString& title, const QString& price, int number) {
-    if (number == 0)
-        number = scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt() + 1;
-    return Sql::insert(db(),
-                       QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
-                                      "VALUES (?, ?, ?, ?, '图书室', '2026-01-05')"),
-                       {number, barcode, title, price});
-}
-
-void FormFixture::addReader(const QString& card, const QVariant& name, const QVariant& sex) {
-    const int number = scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt() + 1;
-    exec(QStringLiteral(
-             "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, '', '')"),
-         {number, card, name, sex});
 }

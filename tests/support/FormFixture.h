@@ -1,28 +1,21 @@
 #pragma once
 
-#include "ScratchDatabase.h"
+#include "DatabaseFixture.h"
 #include "ScriptedMessages.h"
 #include "app/Form1.h"
 
-#include <QSqlDatabase>
-#include <QTemporaryDir>
-#include <QVariantList>
 #include <memory>
 
 class QLineEdit;
 class QWidget;
 
-// A fresh data folder with a new database on the engine under test, and the
-// real window over it with a pause of 0 and scripted messages.
-class FormFixture {
+// The database fixture with the real window over it, with a pause of 0 and
+// scripted messages.
+class FormFixture : public DatabaseFixture {
 public:
     FormFixture();
     ~FormFixture();
 
-    QString dataDir() const { return m_dir.path(); }
-    QSqlDatabase db() const { return m_context.db; }
-    // The database under the window, for a second connection as another desk.
-    const ScratchDatabase& scratch() const { return *m_scratch; }
     Form1& form() { return *m_form; }
     ScriptedMessages messages;
 
@@ -52,18 +45,7 @@ public:
     QWidget* widgetAt(QPoint windowPoint) const;
     void trigger(const QString& actionName);
 
-    // Straight to the database, for setting up and checking.
-    void exec(const QString& statement, const QVariantList& values = {});
-    QVariant scalar(const QString& statement, const QVariantList& values = {});
-    QList<QVariantList> rows(const QString& statement, const QVariantList& values = {});
-    qint64 addBook(const QString& barcode, const QString& title, const QString& price = QStringLiteral("10"),
-                   int number = 0);
-    void addReader(const QString& card, const QVariant& name, const QVariant& sex = QStringLiteral("男"));
-
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScratchDatabase> m_scratch;
     PanelContext m_context;
     std::unique_ptr<Form1> m_form;
-    QString m_connection;
 };

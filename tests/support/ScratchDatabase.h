@@ -2,56 +2,22 @@
 
 // A database of one's own for a test, on the engine under test: SQLite in the
 // data folder, or, when FOLIVANT_TEST_ENGINE is QPSQL, a new database on the
-// test server (found through PGHOST, PGPORT and PGUSER as libpq finds it),
-// created for this test and dropped after it. The data folder's folivant.ini
-// names it, so a program started on the folder works on the same database.
+// test server (TestServer.h), created for this test and dropped after it.
+// The data folder's folivant.ini names it, so a program started on the
+// folder works on the same database.
 //
 // Header only: tests that link the core library alone use it too.
 
+#include "TestServer.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Settings.h"
 
-#include <QCoreApplication>
-#include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 class ScratchDatabase {
 public:
     static bool onServer() { return qEnvironmentVariable("FOLIVANT_TEST_ENGINE") == QStringLiteral("QPSQL"); }
-
-    // The settings of a server database named `name` on the test server.
-    static Settings serverSettings(const QString& name) {
-        Settings settings;
-        settings.driver = QStringLiteral("QPSQL");
-        settings.host = qEnvironmentVariable("PGHOST");
-        settings.port = qEnvironmentVariableIntValue("PGPORT");
-        settings.userName = qEnvironmentVariable("PGUSER");
-        settings.databaseName = name;
-        return settings;
-    }
-
-    // Runs a statement on the test server's maintenance database.
-    static bool onMaintenance(const QString& statement, QString* error) {
-        const QString connection = QStringLiteral("scratch-maintenance");
-        bool ok = false;
-        {
-            QSqlDatabase db =
-                Database::connectToServer(serverSettings(QStringLiteral("postgres")), connection, error);
-            if (db.isValid()) {
-                QSqlQuery q(db);
-                ok = q.exec(statement);
-                if (!ok)
-                    *error = q.lastError().text();
-                q = QSqlQuery();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return ok;
-    }
 
     // Makes the database, empty (no tables) when `withSchema` is false.
     explicit ScratchDatabase(const QString& dataDir, bool withSchema = true) : m_dataDir(dataDir) {
@@ -62,17 +28,10 @@ public:
             if (qEnvironmentVariableIsEmpty("PGHOST"))
                 qFatal("FOLIVANT_TEST_ENGINE=QPSQL needs the test server in PGHOST (scripts/test.sh starts "
                        "one)");
-            if (!onMaintenance(QStringLiteral("CREATE DATABASE %1").arg(name), &error))
+            if (!TestServer::onMaintenance(QStringLiteral("CREATE DATABASE %1").arg(name), &error))
                 qFatal("no test database on the server: %s", qPrintable(error));
-            m_settings = serverSettings(name);
-            QSettings ini(dataDir + QStringLiteral("/") + Settings::fileName(), QSettings::IniFormat);
-            ini.beginGroup(QStringLiteral("database"));
-            ini.setValue(QStringLiteral("driver"), m_settings.driver);
-            ini.setValue(QStringLiteral("host"), m_settings.host);
-            ini.setValue(QStringLiteral("port"), m_settings.port);
-            ini.setValue(QStringLiteral("name"), m_settings.databaseName);
-            ini.setValue(QStringLiteral("user"), m_settings.userName);
-            ini.endGroup();
+            m_settings = TestServer::settings(name);
+            TestServer::nameIn(dataDir, m_settings);
         }
         if (withSchema && !Database::create(dataDir, m_settings, &error))
             qFatal("%s", qPrintable(error));
@@ -80,8 +39,8 @@ public:
     ~ScratchDatabase() {
         QString error;
         if (onServer() &&
-            !onMaintenance(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_settings.databaseName),
-                           &error))
+            !TestServer::onMaintenance(
+                QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_settings.databaseName), &error))
             qWarning("test database %s stays: %s", qPrintable(m_settings.databaseName), qPrintable(error));
     }
     ScratchDatabase(const ScratchDatabase&) = delete;

@@ -1,6 +1,7 @@
 // The copy before the deleting actions, as the librarian meets it: the
 // buttons clicked where the window shows them, the question answered Yes.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "data/Backups.h"
 
 #include <QAction>
@@ -12,14 +13,9 @@
 
 namespace {
 
-// A press and release sent to the window at the point where it shows `at`.
-void clickOn(Form1& window, QWidget* at, QPoint point) {
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at->mapTo(&window, point));
-}
-
 void choose(Form1& window, const QString& actionName) {
     QMenuBar* bar = window.menuBar();
-    clickOn(window, bar, bar->actionGeometry(window.findChild<QAction*>(actionName)).center());
+    clickOnWindow(bar, bar->actionGeometry(window.findChild<QAction*>(actionName)).center());
 }
 
 } // namespace
@@ -84,7 +80,7 @@ void SafetyNetTest::deletingActionsCopyFirst() {
     auto* target = f.find<QPushButton>(button);
     QTRY_VERIFY(target->isVisible());
     f.messages.answers = {true};
-    clickOn(f.form(), target, target->rect().center());
+    clickOnWindow(target);
     QCOMPARE(f.messages.asked.size(), 1);
 
     const QStringList copies = Backups::list(f.dataDir());

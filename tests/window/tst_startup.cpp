@@ -1,6 +1,8 @@
 // Starting on a data folder: the order in which the folder is found, the
 // question of the first start, and the upgrade notice.
 #include "ScriptedMessages.h"
+#include "TestData.h"
+#include "WindowClicks.h"
 #include "app/Form1.h"
 #include "app/Startup.h"
 #include "data/Database.h"
@@ -127,8 +129,7 @@ void StartupTest::firstStartAsksOnceThenOpensTheWindow() {
         // The desk, chosen on the menu bar where it is shown.
         QMenuBar* bar = window.menuBar();
         QAction* desk = window.findChild<QAction*>(QStringLiteral("tushuchujie"));
-        const QPoint at = bar->mapTo(&window, bar->actionGeometry(desk).center());
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        clickOnWindow(bar, bar->actionGeometry(desk).center());
         QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("Frame4"))->isVisible());
     }
 
@@ -165,9 +166,7 @@ void StartupTest::missingDatabaseElsewhereIsNotCreated() {
 void StartupTest::upgradeIsToldOnce() {
     QTemporaryDir home;
     const QString file = Database::filePath(home.path());
-    QVERIFY(QFile::copy(qEnvironmentVariable("FOLIVANT_SOURCE_DIR") +
-                            QStringLiteral("/tests/data/fixtures/Folivant-v1.db"),
-                        file));
+    QVERIFY(QFile::copy(TestData::database(QStringLiteral("Folivant-v1.db")), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     ScriptedMessages messages;
     QString error;

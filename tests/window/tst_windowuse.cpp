@@ -3,6 +3,7 @@
 // names can be typed in Chinese, Enter clicks a focused button, the message
 // boxes speak Chinese, and every caption fits its box.
 #include "FormFixture.h"
+#include "WindowClicks.h"
 #include "data/Dates.h"
 #include "ui/Appearance.h"
 #include "ui/BusyNotice.h"
@@ -146,8 +147,7 @@ void WindowUseTest::importNoticeOkStartsTheImport() {
     showState(QStringLiteral("import notice"));
     QWidget* ok = f().find<QWidget>(QStringLiteral("Command19"));
     // The middle of 确定, where the notice's text runs above it.
-    const QRect shown = f().shownRect(ok);
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    f().clickAt(ok);
     QVERIFY(!f().form().importNotice()->isVisible());
     // No workbook in the data folder: the import ran and says so.
     QCOMPARE(f().messages.shown.size(), 1);
@@ -242,8 +242,7 @@ void WindowUseTest::calendarShowsAndPicksEveryDay() {
         QVERIFY(calendar->isVisible());
         QCOMPARE(calendar->monthShown(), shownMonth);
         const QModelIndex cell = monthDays[day - 1];
-        const QPoint point = windowPoint(view->viewport(), view->visualRect(cell).center());
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, point);
+        clickOnWindow(view->viewport(), view->visualRect(cell).center());
         QCOMPARE(label->text(), Dates::toDisplay(QDate(shownYear, shownMonth, day)));
         QVERIFY(!calendar->isVisible());
     }
@@ -291,7 +290,7 @@ void WindowUseTest::commandsActOnTheRowShown() {
         QHeaderView* header = grid->horizontalHeader();
         const QPoint local(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
                            header->height() / 2);
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, windowPoint(header->viewport(), local));
+        clickOnWindow(header->viewport(), local);
     } else if (way == QLatin1String("Tab")) {
         QVERIFY(grid->hasFocus());
         QTest::keyClick(grid, Qt::Key_Tab);
