@@ -10,7 +10,9 @@ namespace Messages {
 
 // --- The lending desk -------------------------------------------------------
 
-inline QString noSuchBook() { return QStringLiteral("在数据库中无此书藉！"); }
+inline QString noSuchBook() {
+    return QStringLiteral("在数据库中无此书藉！");
+}
 
 // --- The catalogue ----------------------------------------------------------
 
@@ -23,7 +25,9 @@ inline QString noSuchBook() { return QStringLiteral("在数据库中无此书藉
 // --- Exports ----------------------------------------------------------------
 
 // The end of the book-list, catalogue and reader exports: six blanks in front.
-inline QString exportEnd() { return QStringLiteral("      导出结束！"); }
+inline QString exportEnd() {
+    return QStringLiteral("      导出结束！");
+}
 
 // --- The database and the data folder ---------------------------------------
 
