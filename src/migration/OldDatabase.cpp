@@ -3,6 +3,7 @@
 #include "data/Dates.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"
+#include "spreadsheet/Bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -405,8 +406,7 @@ Header readHeader(const QByteArray& firstPage) {
     if (header.format == Header::Format::Jet4) {
         QByteArray page = firstPage.left(0x18 + 128);
         toggleHeaderMask(page);
-        const auto* p = reinterpret_cast<const unsigned char*>(page.constData()) + 0x3E;
-        header.databaseKey = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        header.databaseKey = spreadsheet::detail::u32(page.constData() + 0x3E);
     }
     return header;
 }

@@ -2,8 +2,6 @@
 
 #include "Bytes.h"
 
-#include <QtEndian>
-
 namespace spreadsheet::detail {
 
 namespace {
@@ -88,7 +86,7 @@ bool CompoundFile::load(QByteArray data) {
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(e), std::max(0, nameBytes / 2 - 1));
             entry.type = static_cast<unsigned char>(e[0x42]);
             entry.start = u32(e + 0x74);
-            entry.size = sectorShift == 9 ? u32(e + 0x78) : qFromLittleEndian<quint64>(e + 0x78);
+            entry.size = sectorShift == 9 ? u32(e + 0x78) : u64(e + 0x78);
             m_entries.push_back(entry);
         }
     }

@@ -141,10 +141,6 @@ struct StyleChange {
     QString format;     // empty to keep
 };
 
-quint64 cellKey(int row, int column) {
-    return (static_cast<quint64>(row) << 16) | static_cast<quint64>(column);
-}
-
 } // namespace
 
 struct ExportWorkbook::Impl {
@@ -164,7 +160,7 @@ struct ExportWorkbook::Impl {
     pugi::xml_document stylesDoc;
     bool hasStyles = false;
     std::vector<pugi::xml_node> xfs;
-    std::vector<unsigned char> xfKinds;                 // 0 other, 1 date, 2 text
+    CellStyleFormats xfKinds;
     std::unordered_map<int, QString> numberFormatCodes; // the file's <numFmt>s, first of an id
     QHash<QString, int> numberFormatIds;                // and the first id of each code
     int maxNumberFormatId = 163;
@@ -180,7 +176,7 @@ struct ExportWorkbook::Impl {
     void readColumnStyles(const pugi::xml_node& worksheet);
     void readNumberFormats();
     CellEntry& cellAt(int row, int column);
-    int formatKind(int numFmtId) const;
+    FormatKind formatKindOf(int numFmtId) const;
     int numberFormatId(const QString& code);
     int resolveStyle(int base, const StyleChange& change);
     void applyColumnWidths();
@@ -246,11 +242,8 @@ void ExportWorkbook::Impl::load() {
             for (pugi::xml_node xf = childNamed(stylesDoc.document_element(), "cellXfs").first_child(); xf;
                  xf = xf.next_sibling())
                 if (isNamed(xf, "xf")) {
-                    if (xfs.size() >= static_cast<size_t>(limits::cellFormats))
-                        throw LimitExceeded();
+                    xfKinds.add(formatKindOf(xf.attribute("numFmtId").as_int(0)));
                     xfs.push_back(xf);
-                    xfKinds.push_back(
-                        static_cast<unsigned char>(formatKind(xf.attribute("numFmtId").as_int(0))));
                 }
         }
     }
@@ -308,10 +301,9 @@ void ExportWorkbook::Impl::readNumberFormats() {
     }
 }
 
-int ExportWorkbook::Impl::formatKind(int numFmtId) const {
-    if (const auto f = numberFormatCodes.find(numFmtId); f != numberFormatCodes.end())
-        return isDateFormatCode(f->second) ? 1 : isTextFormatCode(f->second) ? 2 : 0;
-    return isBuiltinDateFormat(numFmtId) ? 1 : numFmtId == 49 ? 2 : 0;
+FormatKind ExportWorkbook::Impl::formatKindOf(int numFmtId) const {
+    const auto f = numberFormatCodes.find(numFmtId);
+    return formatKind(numFmtId, f != numberFormatCodes.end() ? &f->second : nullptr);
 }
 
 CellEntry& ExportWorkbook::Impl::cellAt(int row, int column) {
@@ -410,7 +402,7 @@ int ExportWorkbook::Impl::resolveStyle(int base, const StyleChange& change) {
         pugi::xml_node added = cellXfs.append_copy(xf);
         index = static_cast<int>(xfs.size());
         xfs.push_back(added);
-        xfKinds.push_back(static_cast<unsigned char>(formatKind(added.attribute("numFmtId").as_int(0))));
+        xfKinds.kinds.push_back(formatKindOf(added.attribute("numFmtId").as_int(0)));
         xfByContent.emplace(content, index);
         (cellXfs.attribute("count") ? cellXfs.attribute("count") : cellXfs.append_attribute("count")) =
             static_cast<int>(xfs.size());
@@ -590,10 +582,7 @@ std::string ExportWorkbook::Impl::writeSheet() {
             const auto change = styleChanges.find(cellKey(static_cast<int>(i) + 1, cell.column));
             StyleChange wanted = change != styleChanges.end() ? change->second : StyleChange{};
             if (cell.value == Value::Date && wanted.format.isEmpty()) {
-                const int kind = cell.style >= 0 && cell.style < static_cast<int>(xfKinds.size())
-                                     ? xfKinds[static_cast<size_t>(cell.style)]
-                                     : 0;
-                if (kind == 0)
+                if (xfKinds.kindOf(cell.style) == FormatKind::Other)
                     wanted.format = QStringLiteral("yyyy-m-d");
             }
             if (wanted.alignment >= 0 || !wanted.format.isEmpty()) {
@@ -605,8 +594,7 @@ std::string ExportWorkbook::Impl::writeSheet() {
                     continue;
                 }
             }
-            const bool isText = cell.style >= 0 && cell.style < static_cast<int>(xfKinds.size()) &&
-                                xfKinds[static_cast<size_t>(cell.style)] == 2;
+            const bool isText = xfKinds.isText(cell.style);
             if (isText && cell.value == Value::Number) {
                 cell.value = Value::Text;
                 cell.text = formatGeneralNumber(cell.number);

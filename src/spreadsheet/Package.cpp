@@ -592,16 +592,9 @@ CellStyleFormats readCellStyleFormats(const pugi::xml_document& styles) {
     for (pugi::xml_node xf = childNamed(root, "cellXfs").first_child(); xf; xf = xf.next_sibling()) {
         if (!isNamed(xf, "xf"))
             continue;
-        if (formats.kinds.size() >= static_cast<size_t>(limits::cellFormats))
-            throw LimitExceeded();
         const int id = xf.attribute("numFmtId").as_int(0);
-        unsigned char kind = 0;
         const auto code = codes.constFind(id);
-        if (code != codes.constEnd())
-            kind = isDateFormatCode(*code) ? 1 : isTextFormatCode(*code) ? 2 : 0;
-        else
-            kind = isBuiltinDateFormat(id) ? 1 : id == 49 ? 2 : 0;
-        formats.kinds.push_back(kind);
+        formats.add(formatKind(id, code != codes.constEnd() ? &*code : nullptr));
     }
     return formats;
 }

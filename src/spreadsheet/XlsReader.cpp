@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -55,7 +54,7 @@ enum : quint16 {
 };
 
 double f64(const char* p) {
-    const quint64 bits = qFromLittleEndian<quint64>(p);
+    const quint64 bits = u64(p);
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -235,7 +234,7 @@ struct Globals {
     std::optional<QStringDecoder> codec; // for 8-bit strings before BIFF8
     QStringList sst;
     QHash<int, QString> formats; // by id (BIFF5/8) or by order (BIFF2-4)
-    std::vector<unsigned char> xfIsDate;
+    CellStyleFormats xfs;
     std::vector<BoundSheet> sheets;
 
     QString text8(const char* p, qsizetype n) {
@@ -243,18 +242,14 @@ struct Globals {
             return codec->decode(QByteArrayView(p, n));
         return QString::fromLatin1(p, n);
     }
+    // Before BIFF5 a format is named by its order, not by a built-in id.
     void addXf(int formatId) {
-        bool date = false;
         const auto code = formats.constFind(formatId);
         if (code != formats.constEnd())
-            date = isDateFormatCode(*code);
-        else if (biff >= 5)
-            date = isBuiltinDateFormat(formatId);
-        if (xfIsDate.size() >= static_cast<size_t>(limits::cellFormats))
-            throw LimitExceeded();
-        xfIsDate.push_back(date ? 1 : 0);
+            xfs.add(formatKind(formatId, &*code));
+        else
+            xfs.add(biff >= 5 ? formatKind(formatId, nullptr) : FormatKind::Other);
     }
-    bool isDate(int xf) const { return xf >= 0 && xf < static_cast<int>(xfIsDate.size()) && xfIsDate[xf]; }
 };
 
 void setCodePage(Globals& g, quint16 codePage) {
@@ -416,7 +411,7 @@ public:
         Cell cell;
         cell.number = value;
         cell.kind = Cell::Kind::Number;
-        if (m_g.isDate(xf)) {
+        if (m_g.xfs.isDate(xf)) {
             cell.date = serialToDate(value, m_g.date1904);
             if (cell.date.isValid())
                 cell.kind = Cell::Kind::Date;
