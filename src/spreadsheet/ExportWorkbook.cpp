@@ -3,6 +3,7 @@
 #include "CompoundFile.h"
 #include "Formats.h"
 #include "Package.h"
+#include "WorkbookParts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,69 +22,8 @@ using namespace detail;
 
 namespace {
 
-// Keeps everything of a part that is written back: whitespace, comments, processing
-// instructions, and attribute values as they are (no whitespace conversion).
-constexpr unsigned keepFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                               pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
-                               pugi::parse_comments | pugi::parse_ws_pcdata;
-constexpr unsigned writeFlags = pugi::format_raw | pugi::format_no_declaration;
-
 // Deflate level for rewritten parts: a large sheet must be written quickly.
 constexpr zip_uint32_t compressionLevel = 6;
-
-struct StringWriter : pugi::xml_writer {
-    std::string& out;
-    explicit StringWriter(std::string& o) : out(o) {}
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
-
-std::string serialize(const pugi::xml_node& node) {
-    std::string out;
-    StringWriter writer(out);
-    node.print(writer, "", writeFlags);
-    return out;
-}
-
-std::string serializeDocument(const pugi::xml_document& doc) {
-    std::string out;
-    StringWriter writer(out);
-    doc.save(writer, "", writeFlags, pugi::encoding_utf8);
-    return out;
-}
-
-void appendAttributeValue(std::string& out, const char* value) {
-    for (const char* p = value; *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-}
-
-// The prefix of an element's name including the colon ("x:"), or "".
-std::string prefixOf(const pugi::xml_node& node) {
-    const char* name = node.name();
-    const char* local = localName(name);
-    return std::string(name, static_cast<size_t>(local - name));
-}
 
 // An element's content in a form that does not depend on attribute order, to compare styles.
 // Walks the tree without recursion: its depth comes from the file.

@@ -2,6 +2,7 @@
 
 #include "Formats.h"
 #include "Package.h"
+#include "WorkbookParts.h"
 #include "XlsReader.h"
 
 #include <QFileInfo>
