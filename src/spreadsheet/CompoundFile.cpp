@@ -17,6 +17,15 @@ const char* CompoundFile::sector(quint32 index) const {
     return m_data.constData() + offset;
 }
 
+bool CompoundFile::appendSectorEntries(quint32 index, std::vector<quint32>& table) const {
+    const char* s = sector(index);
+    if (!s)
+        return false;
+    for (quint32 i = 0; i < m_sectorSize / 4; ++i)
+        table.push_back(u32(s + 4 * i));
+    return true;
+}
+
 bool CompoundFile::chain(const std::vector<quint32>& table, quint32 start, std::vector<quint32>& out) const {
     out.clear();
     for (quint32 s = start; s != endOfChain; s = table[s]) {
@@ -62,13 +71,9 @@ bool CompoundFile::load(QByteArray data) {
         difatSector = u32(s + 4 * perDifat);
     }
     m_fat.clear();
-    for (quint32 f : fatList) {
-        const char* s = sector(f);
-        if (!s)
+    for (quint32 f : fatList)
+        if (!appendSectorEntries(f, m_fat))
             return false;
-        for (quint32 i = 0; i < m_sectorSize / 4; ++i)
-            m_fat.push_back(u32(s + 4 * i));
-    }
 
     std::vector<quint32> sectors;
     if (!chain(m_fat, firstDir, sectors) || sectors.empty())
@@ -99,13 +104,9 @@ bool CompoundFile::load(QByteArray data) {
     if (firstMiniFat != endOfChain && firstMiniFat != freeSector) {
         if (!chain(m_fat, firstMiniFat, sectors))
             return false;
-        for (quint32 s : sectors) {
-            const char* p = sector(s);
-            if (!p)
+        for (quint32 s : sectors)
+            if (!appendSectorEntries(s, m_miniFat))
                 return false;
-            for (quint32 i = 0; i < m_sectorSize / 4; ++i)
-                m_miniFat.push_back(u32(p + 4 * i));
-        }
         const Entry& root = m_entries.front();
         if (root.start != endOfChain) {
             if (!chain(m_fat, root.start, sectors))

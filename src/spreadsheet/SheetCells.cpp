@@ -41,11 +41,9 @@ void ExportSheet::readRows(const QString& path) {
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (!isNamed(c, "c"))
                 continue;
-            int r = rowNumber;
-            int col = column + 1;
-            if (const pugi::xml_attribute ref = c.attribute("r"))
-                if (!parseCellReference(ref.value(), r, col) || r != rowNumber)
-                    throw openError(path, reasonCorrupt());
+            const auto [r, col] = cellPlaceOf(c, rowNumber, column, path);
+            if (r != rowNumber)
+                throw openError(path, reasonCorrupt());
             column = col;
             CellEntry cell;
             cell.column = col;

@@ -29,16 +29,20 @@ bool hasKeptAttributes(const pugi::xml_node& row) {
     return false;
 }
 
+// Appends ' name="value"'.
+void appendAttribute(std::string& out, const pugi::xml_attribute& a) {
+    out += ' ';
+    out += a.name();
+    out += "=\"";
+    appendAttributeValue(out, a.value());
+    out += '"';
+}
+
 void appendStartTag(std::string& out, const pugi::xml_node& element) {
     out += '<';
     out += element.name();
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-        out += ' ';
-        out += a.name();
-        out += "=\"";
-        appendAttributeValue(out, a.value());
-        out += '"';
-    }
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+        appendAttribute(out, a);
     out += '>';
 }
 
@@ -145,15 +149,9 @@ void ExportSheet::writeRowStart(std::string& out, const RowEntry& row, int numbe
     out += std::to_string(number);
     out += '"';
     if (row.original)
-        for (pugi::xml_attribute a = row.original.first_attribute(); a; a = a.next_attribute()) {
-            if (rewrittenRowAttribute(a))
-                continue;
-            out += ' ';
-            out += a.name();
-            out += "=\"";
-            appendAttributeValue(out, a.value());
-            out += '"';
-        }
+        for (pugi::xml_attribute a = row.original.first_attribute(); a; a = a.next_attribute())
+            if (!rewrittenRowAttribute(a))
+                appendAttribute(out, a);
     out += '>';
 }
 

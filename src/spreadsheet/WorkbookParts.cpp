@@ -11,6 +11,14 @@ int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path) {
     return number;
 }
 
+CellPlace cellPlaceOf(const pugi::xml_node& c, int rowNumber, int previousColumn, const QString& path) {
+    CellPlace place{rowNumber, previousColumn + 1};
+    if (const pugi::xml_attribute ref = c.attribute("r"))
+        if (!parseCellReference(ref.value(), place.row, place.column))
+            throw openError(path, reasonCorrupt());
+    return place;
+}
+
 QString relationshipsPartOf(const QString& part) {
     const qsizetype slash = part.lastIndexOf(u'/');
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");

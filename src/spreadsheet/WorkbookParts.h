@@ -15,6 +15,14 @@ namespace spreadsheet::detail {
 // The number of a sheet's <row>: its r, or the one after the previous row
 // when it has none. Throws openError for the file at path when out of range.
 int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path);
+struct CellPlace {
+    int row = 0;
+    int column = 0;
+};
+// The place of a sheet's <c> in the row numbered rowNumber: its r, or the column after the
+// previous cell's when it has none. Throws openError for the file at path when r is no cell
+// reference.
+CellPlace cellPlaceOf(const pugi::xml_node& c, int rowNumber, int previousColumn, const QString& path);
 
 struct Relationship {
     QString id;
