@@ -15,6 +15,7 @@ namespace spreadsheet::detail {
 // The number of a sheet's <row>: its r, or the one after the previous row
 // when it has none. Throws openError for the file at path when out of range.
 int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path);
+
 struct CellPlace {
     int row = 0;
     int column = 0;
