@@ -19,6 +19,26 @@ class CellReader {
 public:
     CellReader(Globals& g, Sheet& sheet) : m_g(g), m_sheet(sheet) {}
 
+    // Reads the cell records of one worksheet substream, from its BOF to its EOF.
+    void readSheet(const QByteArray& stream, qsizetype start) {
+        RecordReader reader(stream, start);
+        Record r;
+        int depth = 0;
+        while (reader.next(r)) {
+            if (r.type == rBof2 || r.type == rBof3 || r.type == rBof4 || r.type == rBof) {
+                ++depth;
+            } else if (r.type == rEof) {
+                if (--depth <= 0)
+                    return;
+            } else if (depth == 1) { // deeper is an embedded chart
+                if (!readWorksheetGlobal(m_g, r))
+                    readCellRecord(reader, r);
+            }
+        }
+    }
+
+private:
+    // The values of cells, by their 0-based row and column.
     void number(int row, int col, int xf, double value) {
         Cell cell;
         cell.number = value;
@@ -70,25 +90,6 @@ public:
         this->text(row, col, QString::fromLatin1(text));
     }
 
-    // Reads the cell records of one worksheet substream, from its BOF to its EOF.
-    void readSheet(const QByteArray& stream, qsizetype start) {
-        RecordReader reader(stream, start);
-        Record r;
-        int depth = 0;
-        while (reader.next(r)) {
-            if (r.type == rBof2 || r.type == rBof3 || r.type == rBof4 || r.type == rBof) {
-                ++depth;
-            } else if (r.type == rEof) {
-                if (--depth <= 0)
-                    return;
-            } else if (depth == 1) { // deeper is an embedded chart
-                if (!readWorksheetGlobal(m_g, r))
-                    readCellRecord(reader, r);
-            }
-        }
-    }
-
-private:
     void readCellRecord(RecordReader& reader, const Record& r) {
         switch (r.type) {
         case rLabelSst:
