@@ -1,14 +1,13 @@
 #include "migration/OldDatabase.h"
 
 #include "data/Dates.h"
+#include "migration/MdbOutput.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QTime>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -16,6 +15,8 @@
 namespace OldDatabase {
 
 namespace {
+
+using namespace MdbOutput;
 
 constexpr qint64 pageSize = 4096; // Jet 4
 // Every date column is exported with this form: the default would print a
@@ -105,131 +106,6 @@ QString expected(Kind kind) {
         return QStringLiteral("文本或数字");
     }
     return {};
-}
-
-// Table name -> its columns and their types as mdb-schema prints them, in order.
-using Schema = QHash<QString, QList<std::pair<QString, QString>>>;
-
-Schema parseSchema(const QString& text) {
-    static const QRegularExpression tableLine(QStringLiteral("^CREATE TABLE \\[(.*)\\]\\s*$"));
-    static const QRegularExpression columnLine(QStringLiteral("^\\s*\\[(.*)\\]\\s+(.*?)\\s*,?\\s*$"));
-    Schema schema;
-    QString current;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch table = tableLine.match(line);
-        if (table.hasMatch()) {
-            current = table.captured(1);
-            schema.insert(current, {});
-            continue;
-        }
-        if (current.isEmpty())
-            continue;
-        if (line.trimmed().startsWith(QStringLiteral(");"))) {
-            current.clear();
-            continue;
-        }
-        const QRegularExpressionMatch column = columnLine.match(line);
-        if (column.hasMatch()) {
-            QString type = column.captured(2);
-            type.remove(QStringLiteral(" NOT NULL"));
-            schema[current].append({column.captured(1), type.trimmed()});
-        }
-    }
-    return schema;
-}
-
-// One field of mdb-export's output: its text, and whether it stood in quotes.
-// mdbtools writes text and dates in quotes, numbers bare, and both Null and
-// "" as nothing at all.
-struct Field {
-    QString text;
-    bool quoted = false;
-};
-
-// Reads the records of mdb-export's CSV one by one: fields separated by
-// commas, records by a line feed, quotes doubled inside a quoted field, and
-// line breaks kept inside one.
-class CsvRecords {
-public:
-    explicit CsvRecords(const QString& text) : m_text(text) {}
-    bool next(QList<Field>& fields) {
-        fields.clear();
-        const qsizetype size = m_text.size();
-        if (m_pos >= size)
-            return false;
-        while (true) {
-            Field field;
-            if (m_pos < size && m_text.at(m_pos) == QLatin1Char('"')) {
-                field.quoted = true;
-                ++m_pos;
-                while (true) {
-                    const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
-                    if (quote < 0) { // unterminated: the rest is the field
-                        field.text += QStringView(m_text).mid(m_pos);
-                        m_pos = size;
-                        break;
-                    }
-                    field.text += QStringView(m_text).mid(m_pos, quote - m_pos);
-                    m_pos = quote + 1;
-                    if (m_pos < size && m_text.at(m_pos) == QLatin1Char('"')) {
-                        field.text += QLatin1Char('"');
-                        ++m_pos;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            // Up to the next comma or line feed (after a quoted field, nothing should be there).
-            qsizetype end = m_pos;
-            while (end < size && m_text.at(end) != QLatin1Char(',') && m_text.at(end) != QLatin1Char('\n'))
-                ++end;
-            QStringView rest = QStringView(m_text).mid(m_pos, end - m_pos);
-            if (rest.endsWith(QLatin1Char('\r')))
-                rest.chop(1);
-            field.text += rest;
-            fields.append(field);
-            m_pos = end + 1;
-            if (end >= size || m_text.at(end) == QLatin1Char('\n'))
-                return true;
-        }
-    }
-
-private:
-    const QString& m_text;
-    qsizetype m_pos = 0;
-};
-
-// "2024-03-05 09:05:03" (as exported) -> the day; invalid when it isn't one.
-QDate exportedDay(const QString& text) {
-    const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
-    if (dash < 1 || text.size() != dash + 15 || text.at(dash + 3) != QLatin1Char('-') ||
-        text.at(dash + 6) != QLatin1Char(' '))
-        return {};
-    if (text.at(dash + 9) != QLatin1Char(':') || text.at(dash + 12) != QLatin1Char(':'))
-        return {};
-    bool ok[6] = {};
-    const int year = QStringView(text).left(dash).toInt(&ok[0]);
-    const int month = QStringView(text).mid(dash + 1, 2).toInt(&ok[1]);
-    const int day = QStringView(text).mid(dash + 4, 2).toInt(&ok[2]);
-    const int hour = QStringView(text).mid(dash + 7, 2).toInt(&ok[3]);
-    const int minute = QStringView(text).mid(dash + 10, 2).toInt(&ok[4]);
-    const int second = QStringView(text).mid(dash + 13, 2).toInt(&ok[5]);
-    if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok) ||
-        !QTime::isValid(hour, minute, second))
-        return {};
-    return QDate(year, month, day);
-}
-
-// "59.7000" -> "59.70": a Currency value keeps two decimals, and more only
-// where they are not zeros.
-QString currencyText(const QString& printed) {
-    const qsizetype point = printed.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return printed;
-    QString text = printed;
-    while (text.size() > point + 3 && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text;
 }
 
 QString describeHeader(const Header& header) {
@@ -366,50 +242,6 @@ private:
 };
 
 } // namespace
-
-void toggleHeaderMask(QByteArray& firstPage) {
-    // RC4 with the key C7 DA 39 6B over the 128 bytes from 0x18.
-    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i)
-        s[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % 4]) & 0xFF;
-        std::swap(s[i], s[j]);
-    }
-    const qsizetype end = std::min<qsizetype>(firstPage.size(), 0x18 + 128);
-    for (qsizetype n = 0x18, i = 0, j = 0; n < end; ++n) {
-        i = (i + 1) & 0xFF;
-        j = (j + s[i]) & 0xFF;
-        std::swap(s[i], s[j]);
-        firstPage[n] = char(static_cast<unsigned char>(firstPage[n]) ^ s[(s[i] + s[j]) & 0xFF]);
-    }
-}
-
-Header readHeader(const QByteArray& firstPage) {
-    Header header;
-    if (firstPage.size() < 0x18 + 128 || firstPage.mid(0, 4) != QByteArray("\x00\x01\x00\x00", 4))
-        return header;
-    const QByteArray signature = firstPage.mid(4, 16);
-    const bool jet = signature == QByteArray("Standard Jet DB\0", 16);
-    const bool ace = signature == QByteArray("Standard ACE DB\0", 16);
-    if (!jet && !ace)
-        return header;
-    header.versionByte = static_cast<unsigned char>(firstPage.at(0x14));
-    if (header.versionByte == 0)
-        header.format = jet ? Header::Format::Jet3 : Header::Format::Unknown;
-    else if (header.versionByte == 1)
-        header.format = jet ? Header::Format::Jet4 : Header::Format::Unknown;
-    else
-        header.format = Header::Format::Ace;
-    if (header.format == Header::Format::Jet4) {
-        QByteArray page = firstPage.left(0x18 + 128);
-        toggleHeaderMask(page);
-        const auto* p = reinterpret_cast<const unsigned char*>(page.constData()) + 0x3E;
-        header.databaseKey = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    }
-    return header;
-}
 
 Contents read(const QString& given) {
     const QFileInfo info(given);

@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include "Formats.h"
 #include "Package.h"
 
 #include <cmath>
@@ -85,12 +86,6 @@ struct Sheet::Data {
     QString name;
 };
 
-namespace {
-quint64 cellKey(int row, int column) {
-    return (static_cast<quint64>(static_cast<quint32>(row)) << 32) | static_cast<quint32>(column);
-}
-} // namespace
-
 Sheet::Sheet() : d(std::make_unique<Data>()) {}
 Sheet::~Sheet() = default;
 Sheet::Sheet(Sheet&&) noexcept = default;
@@ -103,7 +98,7 @@ Sheet& Sheet::operator=(const Sheet& other) {
 }
 
 Cell Sheet::cell(int row, int column) const {
-    const auto it = d->cells.find(cellKey(row, column));
+    const auto it = d->cells.find(detail::cellKey(row, column));
     return it == d->cells.end() ? Cell{} : it->second;
 }
 
@@ -124,10 +119,10 @@ void Sheet::setCell(int row, int column, Cell cell) {
     if (row < 1 || column < 1)
         return;
     if (cell.isEmpty()) {
-        d->cells.erase(cellKey(row, column));
+        d->cells.erase(detail::cellKey(row, column));
         return;
     }
-    auto [it, added] = d->cells.try_emplace(cellKey(row, column));
+    auto [it, added] = d->cells.try_emplace(detail::cellKey(row, column));
     if (added && d->cells.size() > static_cast<size_t>(detail::limits::cells)) {
         d->cells.erase(it);
         throw detail::LimitExceeded();

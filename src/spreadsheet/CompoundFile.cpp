@@ -2,8 +2,6 @@
 
 #include "Bytes.h"
 
-#include <QtEndian>
-
 namespace spreadsheet::detail {
 
 namespace {
@@ -17,6 +15,15 @@ const char* CompoundFile::sector(quint32 index) const {
     if (offset + m_sectorSize > static_cast<quint64>(m_data.size()))
         return nullptr;
     return m_data.constData() + offset;
+}
+
+bool CompoundFile::appendSectorEntries(quint32 index, std::vector<quint32>& table) const {
+    const char* s = sector(index);
+    if (!s)
+        return false;
+    for (quint32 i = 0; i < m_sectorSize / 4; ++i)
+        table.push_back(u32(s + 4 * i));
+    return true;
 }
 
 bool CompoundFile::chain(const std::vector<quint32>& table, quint32 start, std::vector<quint32>& out) const {
@@ -64,13 +71,9 @@ bool CompoundFile::load(QByteArray data) {
         difatSector = u32(s + 4 * perDifat);
     }
     m_fat.clear();
-    for (quint32 f : fatList) {
-        const char* s = sector(f);
-        if (!s)
+    for (quint32 f : fatList)
+        if (!appendSectorEntries(f, m_fat))
             return false;
-        for (quint32 i = 0; i < m_sectorSize / 4; ++i)
-            m_fat.push_back(u32(s + 4 * i));
-    }
 
     std::vector<quint32> sectors;
     if (!chain(m_fat, firstDir, sectors) || sectors.empty())
@@ -88,7 +91,7 @@ bool CompoundFile::load(QByteArray data) {
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(e), std::max(0, nameBytes / 2 - 1));
             entry.type = static_cast<unsigned char>(e[0x42]);
             entry.start = u32(e + 0x74);
-            entry.size = sectorShift == 9 ? u32(e + 0x78) : qFromLittleEndian<quint64>(e + 0x78);
+            entry.size = sectorShift == 9 ? u32(e + 0x78) : u64(e + 0x78);
             m_entries.push_back(entry);
         }
     }
@@ -101,13 +104,9 @@ bool CompoundFile::load(QByteArray data) {
     if (firstMiniFat != endOfChain && firstMiniFat != freeSector) {
         if (!chain(m_fat, firstMiniFat, sectors))
             return false;
-        for (quint32 s : sectors) {
-            const char* p = sector(s);
-            if (!p)
+        for (quint32 s : sectors)
+            if (!appendSectorEntries(s, m_miniFat))
                 return false;
-            for (quint32 i = 0; i < m_sectorSize / 4; ++i)
-                m_miniFat.push_back(u32(p + 4 * i));
-        }
         const Entry& root = m_entries.front();
         if (root.start != endOfChain) {
             if (!chain(m_fat, root.start, sectors))

@@ -28,6 +28,9 @@ private:
     };
     bool chain(const std::vector<quint32>& table, quint32 start, std::vector<quint32>& out) const;
     const char* sector(quint32 index) const;
+    // Appends the sector's 32-bit entries (of the FAT or mini FAT) to table; false when the
+    // sector lies outside the file.
+    bool appendSectorEntries(quint32 index, std::vector<quint32>& table) const;
 
     QByteArray m_data;
     quint32 m_sectorSize = 512;

@@ -1,5 +1,7 @@
 #include "Formats.h"
 
+#include "Limits.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -59,6 +61,20 @@ bool isTextFormatCode(const QString& code) {
 
 bool isBuiltinDateFormat(int id) {
     return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58);
+}
+
+FormatKind formatKind(int id, const QString* code) {
+    if (code)
+        return isDateFormatCode(*code)   ? FormatKind::Date
+               : isTextFormatCode(*code) ? FormatKind::Text
+                                         : FormatKind::Other;
+    return isBuiltinDateFormat(id) ? FormatKind::Date : id == 49 ? FormatKind::Text : FormatKind::Other;
+}
+
+void CellStyleFormats::add(FormatKind kind) {
+    if (kinds.size() >= static_cast<size_t>(limits::cellFormats))
+        throw LimitExceeded();
+    kinds.push_back(kind);
 }
 
 QString builtinFormatCode(int id) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace spreadsheet::detail {
 
@@ -21,6 +22,26 @@ int builtinFormatId(const QString& code);
 // Whether a format code shows its value as text ("@").
 bool isTextFormatCode(const QString& code);
 
+// What a number format shows a cell's value as.
+enum class FormatKind : unsigned char { Other, Date, Text };
+// The kind of a number format id: by the code the file defines for it (code not null), otherwise
+// as the built-in format of that id.
+FormatKind formatKind(int id, const QString* code);
+
+// The kinds of a workbook's cell formats (cellXfs, XF records), by their index.
+struct CellStyleFormats {
+    std::vector<FormatKind> kinds;
+
+    // Appends the kind of the file's next cell format; throws LimitExceeded past limits::cellFormats.
+    void add(FormatKind kind);
+    FormatKind kindOf(int xf) const {
+        return xf >= 0 && xf < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(xf)]
+                                                              : FormatKind::Other;
+    }
+    bool isDate(int xf) const { return kindOf(xf) == FormatKind::Date; }
+    bool isText(int xf) const { return kindOf(xf) == FormatKind::Text; }
+};
+
 // Serial numbers in the 1900 system (with its 29 February 1900) or the 1904 system.
 QDate serialToDate(double serial, bool date1904);
 double dateToSerial(QDate date, bool date1904);
@@ -35,6 +56,10 @@ void appendNumber(std::string& out, double value);
 
 // Column letters for a 1-based column (1 -> "A", 27 -> "AA") and a cell reference ("B3").
 void appendCellReference(std::string& out, int row, int column);
+// One number for a cell's place, the key of maps by cell: the row above, the column below.
+inline quint64 cellKey(int row, int column) {
+    return (static_cast<quint64>(static_cast<quint32>(row)) << 32) | static_cast<quint32>(column);
+}
 // Parses "B3" into row 3, column 2; false when the text is no cell reference.
 bool parseCellReference(const char* text, int& row, int& column);
 

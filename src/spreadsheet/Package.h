@@ -1,17 +1,16 @@
 #pragma once
 
-// The zip package of an .xlsx: its parts, relationships and the workbook part's facts, shared by
-// the reader and the export.
+// The zip package of an .xlsx and its parts, shared by the reader and the export; the errors that
+// name a workbook file.
 
+#include "Limits.h"
 #include "Workbook.h"
 
 #include <pugixml.hpp>
 
 #include <QFile>
-#include <QList>
 #include <QString>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,52 +42,10 @@ inline QString reasonTooLarge() {
     return QStringLiteral("文件过大，无法读取。");
 }
 
-// Bounds far beyond any workbook this program reads or writes (a catalogue of a few hundred
-// thousand rows), which a damaged or crafted file must not pass: reading and exporting take
-// bounded time and memory. A workbook beyond one is refused as damaged.
-namespace limits {
-constexpr qint64 fileBytes = 256ll << 20;      // the workbook file
-constexpr quint64 partBytes = 128ull << 20;    // one part of a package, as inflated
-constexpr size_t documentBytes = 384ull << 20; // the parsed form of one part
-constexpr int depth = 256;                     // nesting of XML elements
-constexpr qint64 parts = 65536;                // entries of a package
-constexpr int sheets = 4096;                   // tabs of a workbook
-constexpr int relationships = 65536;           // relationships of one part
-constexpr int cells = 4000000;                 // non-empty cells of the active sheet
-constexpr int sharedStrings = 4000000;         // shared strings (.xlsx) or SST items (.xls)
-constexpr int cellFormats = 65536;             // cell formats (cellXfs, XF records)
-constexpr int numberFormats = 8192;            // number formats defined in the file
-constexpr int columnRanges = 16384;            // <col> elements of a sheet
-} // namespace limits
-
-// Thrown where a workbook passes one of the limits; the reading or export that caught it reports
-// the file as damaged.
-struct LimitExceeded {};
-
 // What the first bytes of a file say it is.
 enum class FileKind { Zip, Compound, Biff, Other };
 // Checks that the file exists and can be read, and recognises it; throws openError otherwise.
 FileKind recogniseWorkbookFile(const QString& path);
-
-// The local part of an XML name: "x:sheetData" -> "sheetData".
-inline const char* localName(const char* name) {
-    const char* colon = nullptr;
-    for (const char* p = name; *p; ++p)
-        if (*p == ':')
-            colon = p;
-    return colon ? colon + 1 : name;
-}
-inline bool isNamed(const pugi::xml_node& node, const char* local) {
-    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
-}
-pugi::xml_node childNamed(const pugi::xml_node& parent, const char* local);
-// The value of an attribute by its local name (any prefix), or nullptr.
-pugi::xml_attribute attributeNamed(const pugi::xml_node& node, const char* local);
-// The relationship id of a node (r:id in any prefix).
-QString relationshipId(const pugi::xml_node& node);
-// The number of a sheet's <row>: its r, or the one after the previous row
-// when it has none. Throws openError for the file at path when out of range.
-int rowNumberOf(const pugi::xml_node& row, int previous, const QString& path);
 
 // An open zip package. Read-only unless opened for writing; a writable package is read into
 // memory and written out by closeToBytes(), so that the file itself is only ever replaced whole
@@ -132,51 +89,5 @@ QByteArray packageBytes(const QString& path,
 // whatever happens. The temporary file is locked while it is written; one left behind by a save
 // that was interrupted is removed by removeSaveLeftovers(). Throws saveError.
 void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions);
-
-struct Relationship {
-    QString id;
-    QString type;   // full type URI
-    QString target; // resolved part name, without a leading "/"
-    bool external = false;
-};
-
-// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
-QString relationshipsPartOf(const QString& part);
-// Resolves a relationship target against the part that holds the relationship.
-QString resolveTarget(const QString& sourcePart, const QString& target);
-QList<Relationship> readRelationships(const Package& package, const QString& sourcePart);
-bool typeIs(const QString& type, const char* suffix);
-
-struct SheetEntry {
-    QString name;
-    QString part; // empty when the relationship is missing
-};
-
-struct WorkbookInfo {
-    QString workbookPart;
-    bool date1904 = false;
-    int activeIndex = 0;
-    QList<SheetEntry> sheets;
-    QList<Relationship> relationships;
-    QString sharedStringsPart;
-    QString stylesPart;
-
-    const SheetEntry& activeSheet() const { return sheets.at(activeIndex); }
-};
-
-// Reads the package relationships and the workbook part. Throws openError for a package without
-// a workbook or without sheets.
-WorkbookInfo readWorkbookInfo(const Package& package);
-
-// Number formats of the cell styles (cellXfs): which ones show dates, which text.
-struct CellStyleFormats {
-    std::vector<unsigned char> kinds; // per xf index: 0 = other, 1 = date, 2 = text
-    bool isDate(int xf) const { return xf >= 0 && xf < static_cast<int>(kinds.size()) && kinds[xf] == 1; }
-    bool isText(int xf) const { return xf >= 0 && xf < static_cast<int>(kinds.size()) && kinds[xf] == 2; }
-};
-CellStyleFormats readCellStyleFormats(const pugi::xml_document& styles);
-
-// The text of a rich or plain string item (<si> or <is>): every <t> except phonetic runs.
-QString stringItemText(const pugi::xml_node& item);
 
 } // namespace spreadsheet::detail

@@ -2,6 +2,7 @@
 
 #include "Formats.h"
 #include "Package.h"
+#include "WorkbookParts.h"
 #include "XlsReader.h"
 
 #include <QFileInfo>
@@ -90,11 +91,7 @@ Sheet readXlsx(const QString& path) {
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (!isNamed(c, "c"))
                 continue;
-            int r = rowNumber;
-            int column = columnNumber + 1;
-            if (const pugi::xml_attribute ref = c.attribute("r"))
-                if (!parseCellReference(ref.value(), r, column))
-                    throw openError(path, reasonCorrupt());
+            const auto [r, column] = cellPlaceOf(c, rowNumber, columnNumber, path);
             columnNumber = column;
 
             const char* type = c.attribute("t").value();

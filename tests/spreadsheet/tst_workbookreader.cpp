@@ -2,6 +2,7 @@
 
 #include "TestData.h"
 #include "WorkbookFiles.h"
+#include "spreadsheet/Formats.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ class WorkbookReaderTest : public QObject {
 private Q_SLOTS:
     void displayText_data();
     void displayText();
+    void formatKinds_data();
+    void formatKinds();
     void fixtureCells_data();
     void fixtureCells();
     void activeSheetAndExtent();
@@ -44,6 +47,34 @@ void WorkbookReaderTest::displayText() {
     QFETCH(QString, text);
     QCOMPARE(spreadsheet::formatGeneralNumber(number), text);
     QCOMPARE((Cell{Cell::Kind::Number, {}, number, {}}.displayText()), text);
+}
+
+// The one rule by which the readers and the export tell date, text and other cells: a code the
+// file defines for an id wins over the built-in format of that id.
+void WorkbookReaderTest::formatKinds_data() {
+    using spreadsheet::detail::FormatKind;
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("defined");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<FormatKind>("kind");
+    QTest::newRow("built-in date") << 14 << false << QString() << FormatKind::Date;
+    QTest::newRow("built-in date and time") << 22 << false << QString() << FormatKind::Date;
+    QTest::newRow("built-in time only") << 20 << false << QString() << FormatKind::Other;
+    QTest::newRow("built-in text") << 49 << false << QString() << FormatKind::Text;
+    QTest::newRow("built-in number") << 2 << false << QString() << FormatKind::Other;
+    QTest::newRow("unknown id") << 164 << false << QString() << FormatKind::Other;
+    QTest::newRow("defined date") << 164 << true << "yyyy\"年\"m\"月\"d\"日\"" << FormatKind::Date;
+    QTest::newRow("defined text") << 165 << true << "@" << FormatKind::Text;
+    QTest::newRow("id 14 redefined as a number") << 14 << true << "0.00" << FormatKind::Other;
+    QTest::newRow("id 49 redefined as a date") << 49 << true << "yyyy-m-d" << FormatKind::Date;
+}
+
+void WorkbookReaderTest::formatKinds() {
+    QFETCH(int, id);
+    QFETCH(bool, defined);
+    QFETCH(QString, code);
+    QFETCH(spreadsheet::detail::FormatKind, kind);
+    QCOMPARE(spreadsheet::detail::formatKind(id, defined ? &code : nullptr), kind);
 }
 
 // Cells of the fixtures; every fixture's values live on its second, active sheet.
