@@ -41,15 +41,13 @@ void CataloguePanel::Command19_Click() {
 }
 
 void CataloguePanel::Command14_Click() {
-    MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
-        const std::vector<CatalogueExport::Line> lines = CatalogueExport::lines(m_context.db);
-        if (lines.empty()) {
-            messages.inform(CatalogueExport::emptyMessage());
-            return;
-        }
-        ExportRun::run(
-            m_context, [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); },
-            CatalogueExport::endMessage());
-    });
+    std::vector<CatalogueExport::Line> lines;
+    ExportRun::run(
+        m_context,
+        [&] {
+            lines = CatalogueExport::lines(m_context.db);
+            return !lines.empty();
+        },
+        [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); },
+        Messages::exportEnd());
 }

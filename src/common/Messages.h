@@ -82,6 +82,23 @@ inline QString exportEnd() {
     return QStringLiteral("      导出结束！");
 }
 
+// The end of the loan-record exports: five blanks in front.
+inline QString loanRecordsExportEnd() {
+    return QStringLiteral("     导出结束！");
+}
+
+inline QString nothingToExport() {
+    return QStringLiteral("查询结果为0，无结果可供导出！");
+}
+
+inline QString exportingNotice() {
+    return QStringLiteral("系统正为您导出到EXCEL文件，请稍侯……");
+}
+
+inline QString exportWorkbookOpen() {
+    return QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！");
+}
+
 // --- The database and the data folder ---------------------------------------
 
 } // namespace Messages

@@ -48,15 +48,13 @@ void ReaderPanel::Command13_Click() {
 }
 
 void ReaderPanel::Command20_Click() {
-    MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
-        const std::vector<ReaderExport::Reader> readers = ReaderExport::readers(m_context.db);
-        if (readers.empty()) {
-            messages.inform(ReaderExport::emptyMessage());
-            return;
-        }
-        ExportRun::run(
-            m_context, [&](spreadsheet::ExportWorkbook& book) { ReaderExport::write(book, readers); },
-            ReaderExport::endMessage());
-    });
+    std::vector<ReaderExport::Reader> readers;
+    ExportRun::run(
+        m_context,
+        [&] {
+            readers = ReaderExport::readers(m_context.db);
+            return !readers.empty();
+        },
+        [&](spreadsheet::ExportWorkbook& book) { ReaderExport::write(book, readers); },
+        Messages::exportEnd());
 }
