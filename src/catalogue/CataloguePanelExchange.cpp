@@ -41,13 +41,5 @@ void CataloguePanel::Command19_Click() {
 }
 
 void CataloguePanel::Command14_Click() {
-    std::vector<CatalogueExport::Line> lines;
-    ExportRun::run(
-        m_context,
-        [&] {
-            lines = CatalogueExport::lines(m_context.db);
-            return !lines.empty();
-        },
-        [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); },
-        Messages::exportEnd());
+    ExportRun::runList(m_context, &CatalogueExport::lines, &CatalogueExport::write, Messages::exportEnd());
 }

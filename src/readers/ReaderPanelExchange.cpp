@@ -48,13 +48,5 @@ void ReaderPanel::Command13_Click() {
 }
 
 void ReaderPanel::Command20_Click() {
-    std::vector<ReaderExport::Reader> readers;
-    ExportRun::run(
-        m_context,
-        [&] {
-            readers = ReaderExport::readers(m_context.db);
-            return !readers.empty();
-        },
-        [&](spreadsheet::ExportWorkbook& book) { ReaderExport::write(book, readers); },
-        Messages::exportEnd());
+    ExportRun::runList(m_context, &ReaderExport::readers, &ReaderExport::write, Messages::exportEnd());
 }

@@ -20,4 +20,18 @@ class ExportWorkbook;
 namespace ExportRun {
 bool run(const PanelContext& context, const std::function<bool()>& gather,
          const std::function<void(spreadsheet::ExportWorkbook&)>& write, const QString& endMessage);
+
+// The course for an export read whole before it is written: `read(db)`
+// returns the list (a vector), `write(workbook, list)` writes it.
+template <class Read, class Write>
+bool runList(const PanelContext& context, Read read, Write write, const QString& endMessage) {
+    decltype(read(context.db)) list;
+    return run(
+        context,
+        [&] {
+            list = read(context.db);
+            return !list.empty();
+        },
+        [&](spreadsheet::ExportWorkbook& workbook) { write(workbook, list); }, endMessage);
 }
+} // namespace ExportRun
