@@ -9,9 +9,10 @@
 
 // The catalogue batch import from 书籍批量录入.xlsx (or a legacy .xls) in the
 // data folder: read and validate the whole file, say how many records it
-// makes, then append them all in one transaction (the shared course of
-// SheetImport and NumberedAppend; this class keeps the book rows' rules). No widgets: the catalogue
-// panel shows the notice, the refusal or the question and re-queries its grid.
+// makes, then append them all in one transaction. The course is the shared
+// one of SheetImport and NumberedAppend; this class keeps the book rows'
+// parsing, checks and columns. No widgets: the catalogue panel shows the
+// notice, the refusal or the question and re-queries its grid.
 class CatalogueImport {
 public:
     // One book row of the file: the copies it makes share all its values.

@@ -10,9 +10,10 @@
 // The reader batch import from 借阅人员批量录入.xlsx (or a legacy .xls) in the
 // data folder: read the file, validate every row against the register and
 // against the file's own rows, say how many readers it holds, then append
-// them all in one transaction (the shared course of SheetImport and
-// NumberedAppend; this class keeps the reader rows' checks). No widgets: the reader panel shows the busy
-// notices, the refusal or the question and re-queries its grid.
+// them all in one transaction. The course is the shared one of SheetImport
+// and NumberedAppend; this class keeps the reader rows' parsing, checks and
+// columns. No widgets: the reader panel shows the busy notices, the refusal
+// or the question and re-queries its grid.
 class ReaderImport {
 public:
     struct Row {
