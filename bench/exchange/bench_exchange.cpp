@@ -108,7 +108,7 @@ double timeImport(const QString& dataDir, QSqlDatabase db, qint64* records) {
         QElapsedTimer timer;
         timer.start();
         CatalogueImport import(dataDir);
-        if (!import.read().isEmpty())
+        if (!import.read().done())
             return -1;
         import.append(db);
         samples.push_back(Bench::elapsedMs(timer));
@@ -155,12 +155,12 @@ void benchReaderImport(const QString& dataDir, QSqlDatabase db) {
         QElapsedTimer timer;
         timer.start();
         ReaderImport import(dataDir);
-        if (!import.read().isEmpty())
+        if (!import.read().done())
             return;
         QElapsedTimer validating;
         validating.start();
-        if (!import.validate(db).isEmpty()) {
-            std::printf("reader import refused: %s\n", qPrintable(import.validate(db)));
+        if (const Verdict valid = import.validate(db); !valid.done()) {
+            std::printf("reader import refused: %s\n", qPrintable(valid.message));
             return;
         }
         validate.push_back(Bench::elapsedMs(validating));

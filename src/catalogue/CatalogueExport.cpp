@@ -1,12 +1,11 @@
 #include "catalogue/CatalogueExport.h"
 
 #include "data/Database.h"
+#include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QSqlQuery>
-
-using spreadsheet::Alignment;
 
 std::vector<CatalogueExport::Line> CatalogueExport::lines(QSqlDatabase db) {
     // Copies of one title and barcode come together; among equal titles the
@@ -32,25 +31,19 @@ std::vector<CatalogueExport::Line> CatalogueExport::lines(QSqlDatabase db) {
 }
 
 void CatalogueExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Line>& lines) {
-    book.setText(1, 1, QStringLiteral("图书室所有书籍名册"));
-    book.setHorizontalAlignment(1, 1, Alignment::Left);
-    const QString headings[] = {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
-                                QStringLiteral("所有者"), QStringLiteral("数量")};
-    for (int column = 1; column <= 5; ++column) {
-        book.setText(3, column, headings[column - 1]);
-        book.setHorizontalAlignment(3, column, Alignment::Center);
-    }
-    int row = 4;
-    for (const Line& line : lines) {
-        ExportValues::writeText(book, row, 1, line.barcode);
-        ExportValues::writeText(book, row, 2, line.title);
-        ExportValues::writeAmount(book, row, 3, line.price);
-        ExportValues::writeText(book, row, 4, line.owner);
-        book.setNumberFormat(row, 5, QStringLiteral("@"));
-        book.setNumber(row, 5, line.copies);
-        ++row;
-    }
-    const double widths[] = {17, 20, 8, 12};
-    for (int column = 1; column <= 4; ++column)
-        book.setColumnWidth(column, widths[column - 1]);
+    const ExportLayout layout{{QStringLiteral("图书室所有书籍名册")},
+                              {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
+                               QStringLiteral("所有者"), QStringLiteral("数量")},
+                              {17, 20, 8, 12}};
+    layout.write(book, [&](int row) {
+        for (const Line& line : lines) {
+            ExportValues::writeText(book, row, 1, line.barcode);
+            ExportValues::writeText(book, row, 2, line.title);
+            ExportValues::writeAmount(book, row, 3, line.price);
+            ExportValues::writeText(book, row, 4, line.owner);
+            book.setNumberFormat(row, 5, QStringLiteral("@"));
+            book.setNumber(row, 5, line.copies);
+            ++row;
+        }
+    });
 }

@@ -30,7 +30,4 @@ public:
     // Fills the (cleared) active sheet: title, headings, one row per line
     // from row 4, column widths.
     static void write(spreadsheet::ExportWorkbook& book, const std::vector<Line>& lines);
-
-    static QString emptyMessage() { return QStringLiteral("查询结果为0，无结果可供导出！"); }
-    static QString endMessage() { return QStringLiteral("      导出结束！"); }
 };

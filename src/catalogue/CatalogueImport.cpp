@@ -1,22 +1,12 @@
 #include "catalogue/CatalogueImport.h"
 
 #include "catalogue/Catalogue.h"
-#include "data/Database.h"
+#include "common/Messages.h"
 #include "data/Dates.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 
-#include <QFileInfo>
-#include <QSqlQuery>
 #include <cmath>
-
-namespace {
-
-QVariant valueOrNull(const QString& text) {
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-}
-
-} // namespace
 
 CatalogueImport::CatalogueImport(QString dataDir) : m_dataDir(std::move(dataDir)) {}
 
@@ -66,72 +56,49 @@ qint64 CatalogueImport::copiesOf(const QString& text) {
     return qint64(std::floor(value));
 }
 
-QString CatalogueImport::read() {
-    const QString path = Workbooks::catalogueImportPath(m_dataDir);
-    m_fileName = QFileInfo(path).fileName();
+Verdict CatalogueImport::read() {
     m_rows.clear();
     m_records = 0;
-    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
-
-    if (sheet.isEmpty(2, 1))
-        return m_fileName + QStringLiteral("文件中没有实存的数据，此次导入结束！");
-
-    for (int row = 2; !sheet.isEmpty(row, 1); ++row) {
-        Row r;
-        r.sheetRow = row;
-        r.barcode = sheet.text(row, 1);
-        if (r.barcode.size() == 5) {
-            m_rows.clear();
-            m_records = 0;
-            return QStringLiteral("在“") + m_fileName + QStringLiteral("”文件的第") + QString::number(row) +
-                   QStringLiteral("行中发现条形码号为5位的数据，5位数据为阅览证号的专用数位，请改成非5位。");
-        }
-        const qint64 copies = sheet.isEmpty(row, 5) ? 1 : copiesOf(sheet.text(row, 5));
-        if (copies > maxCopiesPerRow) {
-            m_rows.clear();
-            m_records = 0;
-            return QStringLiteral("在“") + m_fileName + QStringLiteral("”文件的第") + QString::number(row) +
-                   QStringLiteral("行中发现数量为") + sheet.text(row, 5) +
-                   QStringLiteral("的数据，每行最多") + QString::number(maxCopiesPerRow) +
-                   QStringLiteral("本，请改正。");
-        }
-        r.copies = int(copies);
-        r.title = Catalogue::withoutTitleMarks(sheet.text(row, 2));
-        r.price = sheet.text(row, 3);
-        r.owner = sheet.text(row, 4);
-        m_records += r.copies;
-        m_rows.push_back(std::move(r));
+    const Verdict verdict =
+        m_sheet.read(Workbooks::catalogueImportPath(m_dataDir),
+                     [this](const spreadsheet::Sheet& sheet, int row) { return takeRow(sheet, row); });
+    if (!verdict.done()) {
+        m_rows.clear();
+        m_records = 0;
     }
-    return {};
+    return verdict;
 }
 
-QString CatalogueImport::confirmation() const {
-    return m_fileName + QStringLiteral("文件中检索到共有") + QString::number(m_records) +
-           QStringLiteral("条记录，是否确定导入？（是/否）");
+Verdict CatalogueImport::takeRow(const spreadsheet::Sheet& sheet, int row) {
+    Row r;
+    r.sheetRow = row;
+    r.barcode = sheet.text(row, 1);
+    if (r.barcode.size() == 5)
+        return Verdict::refuse(Messages::importBarcodeOfFive(fileName(), row));
+    const qint64 copies = sheet.isEmpty(row, 5) ? 1 : copiesOf(sheet.text(row, 5));
+    if (copies > maxCopiesPerRow)
+        return Verdict::refuse(
+            Messages::importTooManyCopies(fileName(), row, sheet.text(row, 5), maxCopiesPerRow));
+    r.copies = int(copies);
+    r.title = Catalogue::withoutTitleMarks(sheet.text(row, 2));
+    r.price = sheet.text(row, 3);
+    r.owner = sheet.text(row, 4);
+    m_records += r.copies;
+    m_rows.push_back(std::move(r));
+    return Verdict::ok();
 }
 
 void CatalogueImport::append(QSqlDatabase db) const {
-    Transaction transaction(db);
-    transaction.serialiseNumbering(QStringLiteral("图书目录"));
-    qint64 number = Sql::scalar(db, QStringLiteral("SELECT MAX(序号) FROM 图书目录")).toLongLong() + 1;
+    NumberedAppend append(db, QStringLiteral("图书目录"),
+                          {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
+                           QStringLiteral("所有者"), QStringLiteral("录入日期")});
     const QString today = Dates::toStored(Dates::today());
-    QSqlQuery insert = Sql::prepare(
-        db,
-        QStringLiteral(
-            "INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, ?, ?, ?, ?, ?)"));
     for (const Row& row : m_rows) {
-        const QString title = QStringLiteral("《") + row.title + QStringLiteral("》");
-        const QVariant price = valueOrNull(row.price);
-        const QVariant owner = valueOrNull(row.owner);
-        for (int copy = 0; copy < row.copies; ++copy) {
-            insert.bindValue(0, number++);
-            insert.bindValue(1, row.barcode);
-            insert.bindValue(2, title);
-            insert.bindValue(3, price);
-            insert.bindValue(4, owner);
-            insert.bindValue(5, today);
-            Sql::exec(insert);
-        }
+        const QVariantList values{
+            row.barcode, QString(QStringLiteral("《") + row.title + QStringLiteral("》")),
+            SheetImport::valueOrNull(row.price), SheetImport::valueOrNull(row.owner), today};
+        for (int copy = 0; copy < row.copies; ++copy)
+            append.add(values);
     }
-    transaction.commit();
+    append.commit();
 }

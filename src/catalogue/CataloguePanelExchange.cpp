@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
 #include "catalogue/CataloguePanel.h"
+#include "common/Messages.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
@@ -24,9 +25,8 @@ void CataloguePanel::Command19_Click() {
     MessageService& messages = *m_context.messages;
     guarded(messages, [&] {
         CatalogueImport import(m_context.dataDir);
-        const QString refusal = import.read();
-        if (!refusal.isEmpty()) {
-            messages.inform(refusal);
+        if (const Verdict read = import.read(); !read.done()) {
+            messages.inform(read.message);
             return;
         }
         if (!messages.ask(import.confirmation(), MessageService::Answer::Yes))
@@ -41,15 +41,5 @@ void CataloguePanel::Command19_Click() {
 }
 
 void CataloguePanel::Command14_Click() {
-    MessageService& messages = *m_context.messages;
-    guarded(messages, [&] {
-        const std::vector<CatalogueExport::Line> lines = CatalogueExport::lines(m_context.db);
-        if (lines.empty()) {
-            messages.inform(CatalogueExport::emptyMessage());
-            return;
-        }
-        ExportRun::run(
-            m_context, [&](spreadsheet::ExportWorkbook& book) { CatalogueExport::write(book, lines); },
-            CatalogueExport::endMessage());
-    });
+    ExportRun::runList(m_context, &CatalogueExport::lines, &CatalogueExport::write, Messages::exportEnd());
 }

@@ -30,10 +30,9 @@ void createImportWorkbook(const QString& path, const QStringList& headings, cons
     book.save();
 }
 
+// The .xlsx or the legacy .xls is there.
 bool importPresent(const QString& dataDir, const QString& name) {
-    const QDir dir(dataDir);
-    return QFileInfo::exists(dir.filePath(name + QStringLiteral(".xlsx"))) ||
-           QFileInfo::exists(dir.filePath(name + QStringLiteral(".xls")));
+    return QFileInfo::exists(importPath(dataDir, name));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "queries/QueryPanel.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
@@ -245,7 +246,7 @@ void QueryPanel::Command18_Click() {
 void QueryPanel::Command10_Click() {
     MessageService& messages = *m_context.messages;
     if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
-        messages.inform(QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！"));
+        messages.inform(Messages::exportWorkbookOpen());
         return;
     }
     if (m_queryKind == LoanQueries::byDateKind() && !daysChosen()) {
@@ -265,25 +266,22 @@ void QueryPanel::Command10_Click() {
 
 namespace {
 
-// Runs the export statement and, when it has rows, writes them through the
-// shared course of an export.
+// Exports the rows of the export statement through the shared course; `write`
+// takes the result standing on its first row.
 void exportRows(const PanelContext& context, const LoanQueries::Statement& statement,
                 const std::function<void(spreadsheet::ExportWorkbook&, QSqlQuery&)>& write,
                 const QString& endMessage) {
     QSqlQuery rows(context.db);
-    const bool ran =
-        guarded(*context.messages, [&] { rows = Sql::run(context.db, statement.text, statement.values); });
-    if (!ran)
-        return;
-    if (!rows.next()) {
-        if (rows.lastError().isValid())
-            context.messages->inform(rows.lastError().text());
-        else
-            context.messages->inform(QStringLiteral("查询结果为0，无结果可供导出！"));
-        return;
-    }
     ExportRun::run(
         context,
+        [&] {
+            rows = Sql::run(context.db, statement.text, statement.values);
+            if (rows.next())
+                return true;
+            if (rows.lastError().isValid())
+                throw DatabaseError(rows.lastError().text());
+            return false;
+        },
         [&](spreadsheet::ExportWorkbook& workbook) {
             write(workbook, rows);
             // A read that broke off must not leave a shortened list behind.
@@ -303,7 +301,7 @@ void QueryPanel::ExportBookList(const LoanQueries::Statement& statement) {
         [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
             QueryExport::writeBookList(workbook, rows, kind);
         },
-        QStringLiteral("      导出结束！"));
+        Messages::exportEnd());
 }
 
 void QueryPanel::ExportLoanRecords(const LoanQueries::Statement& statement) {
@@ -315,5 +313,5 @@ void QueryPanel::ExportLoanRecords(const LoanQueries::Statement& statement) {
         [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
             QueryExport::writeLoanRecords(workbook, rows, kind, start, end);
         },
-        QStringLiteral("     导出结束！"));
+        Messages::loanRecordsExportEnd());
 }

@@ -1,12 +1,11 @@
 #include "readers/ReaderExport.h"
 
 #include "data/Database.h"
+#include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QSqlQuery>
-
-using spreadsheet::Alignment;
 
 std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {
     QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 "
@@ -18,24 +17,18 @@ std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {
 }
 
 void ReaderExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Reader>& readers) {
-    book.setText(1, 1, QStringLiteral("借阅人员数据导出"));
-    book.setHorizontalAlignment(1, 1, Alignment::Left);
-    const QString headings[] = {QStringLiteral("序号"), QStringLiteral("阅览证"),   QStringLiteral("姓名"),
-                                QStringLiteral("性别"), QStringLiteral("联系电话"), QStringLiteral("住址")};
-    for (int column = 1; column <= 6; ++column) {
-        book.setText(3, column, headings[column - 1]);
-        book.setHorizontalAlignment(3, column, Alignment::Center);
-    }
-    int row = 4;
-    for (const Reader& reader : readers) {
-        // The phone cell is text before its value arrives: leading zeros stay.
-        book.setNumberFormat(row, 5, QStringLiteral("@"));
-        ExportValues::writeInteger(book, row, 1, reader[0]);
-        for (int column = 2; column <= 6; ++column)
-            ExportValues::writeText(book, row, column, reader[std::size_t(column - 1)]);
-        ++row;
-    }
-    const double widths[] = {7, 12, 9, 8, 14, 28};
-    for (int column = 1; column <= 6; ++column)
-        book.setColumnWidth(column, widths[column - 1]);
+    const ExportLayout layout{{QStringLiteral("借阅人员数据导出")},
+                              {QStringLiteral("序号"), QStringLiteral("阅览证"), QStringLiteral("姓名"),
+                               QStringLiteral("性别"), QStringLiteral("联系电话"), QStringLiteral("住址")},
+                              {7, 12, 9, 8, 14, 28}};
+    layout.write(book, [&](int row) {
+        for (const Reader& reader : readers) {
+            // The phone cell is text before its value arrives: leading zeros stay.
+            book.setNumberFormat(row, 5, QStringLiteral("@"));
+            ExportValues::writeInteger(book, row, 1, reader[0]);
+            for (int column = 2; column <= 6; ++column)
+                ExportValues::writeText(book, row, column, reader[std::size_t(column - 1)]);
+            ++row;
+        }
+    });
 }

@@ -23,7 +23,4 @@ public:
     // Fills the (cleared) active sheet: title, headings, one reader a row
     // from row 4, the phone column as text, column widths.
     static void write(spreadsheet::ExportWorkbook& book, const std::vector<Reader>& readers);
-
-    static QString emptyMessage() { return QStringLiteral("查询结果为0，无结果可供导出！"); }
-    static QString endMessage() { return QStringLiteral("      导出结束！"); }
 };

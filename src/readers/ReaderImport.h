@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/Verdict.h"
+#include "exchange/SheetImport.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
@@ -7,8 +10,10 @@
 // The reader batch import from 借阅人员批量录入.xlsx (or a legacy .xls) in the
 // data folder: read the file, validate every row against the register and
 // against the file's own rows, say how many readers it holds, then append
-// them all in one transaction. No widgets: the reader panel shows the busy
-// notices, the refusal or the question and re-queries its grid.
+// them all in one transaction. The course is the shared one of SheetImport
+// and NumberedAppend; this class keeps the reader rows' parsing, checks and
+// columns. No widgets: the reader panel shows the busy notices, the refusal
+// or the question and re-queries its grid.
 class ReaderImport {
 public:
     struct Row {
@@ -22,35 +27,30 @@ public:
 
     explicit ReaderImport(QString dataDir);
 
-    // Reads the active sheet. Returns "" when it holds data, else the
-    // no-data message. Throws spreadsheet::WorkbookError when the file is
-    // missing or unreadable.
-    QString read();
+    // Reads the active sheet. Refused with the no-data message when it holds
+    // none. Throws spreadsheet::WorkbookError when the file is missing or
+    // unreadable.
+    Verdict read();
     // Validates the rows read, in file order: the card is five characters,
     // held by no stored reader (Readers::CheckReaderDuplicate, the register's
-    // one duplicate test) and by no earlier row of the file. Returns "" or the
-    // message that refuses the first bad row. Throws DatabaseError.
-    QString validate(QSqlDatabase db) const;
+    // one duplicate test) and by no earlier row of the file. Refused with the
+    // message about the first bad row. Throws DatabaseError.
+    Verdict validate(QSqlDatabase db) const;
 
-    QString confirmation() const;
+    QString confirmation() const { return m_sheet.confirmation(readerCount()); }
     int readerCount() const { return int(m_rows.size()); }
     const std::vector<Row>& rows() const { return m_rows; }
-    QString fileName() const { return m_fileName; }
+    QString fileName() const { return m_sheet.fileName(); }
 
     // Appends the readers numbered on from the highest stored 序号, in one
     // transaction. Another desk may have added one of the cards since the
-    // validation: the rows are checked again first, and then the refusal is
-    // returned and nothing is written. Returns "" when the readers are
-    // written. Throws DatabaseError; then nothing is written.
-    QString append(QSqlDatabase db) const;
-
-    static QString endMessage() { return QStringLiteral("     导入结束！"); }
-    static QString checkingNotice() { return QStringLiteral("系统正在进行阅览证重号检测，请稍侯……"); }
-    static QString writingNotice() { return QStringLiteral("系统正为您导入到数据库，请稍侯……"); }
+    // validation: the rows are checked again first, and when one is refused
+    // nothing is written. Throws DatabaseError; then nothing is written.
+    Verdict append(QSqlDatabase db) const;
 
 private:
-    QString check(QSqlDatabase db) const;
+    Verdict check(QSqlDatabase db) const;
     QString m_dataDir;
-    QString m_fileName;
+    SheetImport m_sheet;
     std::vector<Row> m_rows;
 };

@@ -1,8 +1,9 @@
 #include "ui/ExportRun.h"
 
+#include "common/Messages.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
-#include "ui/BusyNotice.h"
+#include "ui/BusyScope.h"
 #include "ui/Guard.h"
 
 #include <QDesktopServices>
@@ -10,28 +11,27 @@
 
 namespace ExportRun {
 
-bool run(const PanelContext& context, const std::function<void(spreadsheet::ExportWorkbook&)>& write,
-         const QString& endMessage) {
+bool run(const PanelContext& context, const std::function<bool()>& gather,
+         const std::function<void(spreadsheet::ExportWorkbook&)>& write, const QString& endMessage) {
+    MessageService& messages = *context.messages;
+    bool anything = false;
+    if (!guarded(messages, [&] { anything = gather(); }))
+        return false;
+    if (!anything) {
+        messages.inform(Messages::nothingToExport());
+        return false;
+    }
     const QString path = Workbooks::exportPath(context.dataDir);
-    if (context.busy)
-        context.busy->showNotice(QStringLiteral("系统正为您导出到EXCEL文件，请稍侯……"));
-    const bool written = guarded(*context.messages, [&] {
-        try {
-            spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
-            workbook.clearContents(5000, 52);
-            write(workbook);
-            workbook.save();
-        } catch (...) {
-            if (context.busy)
-                context.busy->hideNotice();
-            throw;
-        }
+    const bool written = guarded(messages, [&] {
+        const BusyScope busy(context.busy, Messages::exportingNotice());
+        spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
+        workbook.clearContents(5000, 52);
+        write(workbook);
+        workbook.save();
     });
     if (!written)
         return false;
-    if (context.busy)
-        context.busy->hideNotice();
-    context.messages->inform(endMessage);
+    messages.inform(endMessage);
     if (context.settings.openExportedWorkbook)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return true;

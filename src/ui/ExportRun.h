@@ -8,13 +8,30 @@ namespace spreadsheet {
 class ExportWorkbook;
 }
 
-// The course every export takes once it has rows to write: the busy notice
-// with its text, the export workbook opened and A1:AZ5000 cleared, `write`
-// fills it, the workbook saved in place, the notice hidden, the end message,
-// and the workbook opened with the desktop's spreadsheet program when the
-// settings say so. A workbook or database error is shown with its text, the
-// notice hidden and the file on disk left as it was; then it returns false.
+// The course every export button takes. `gather` reads what is to be
+// exported and says whether there is anything; when there is nothing, the
+// nothing-to-export message is shown. Else: the busy notice, the export
+// workbook opened and A1:AZ5000 cleared, `write` fills it, the workbook saved
+// in place, the notice hidden, `endMessage`, and the workbook opened with the
+// desktop's spreadsheet program when the settings say so. A workbook or
+// database error in any step is shown with its text (never under the
+// notice), the file on disk left as it was; then it returns false, as it
+// does when there is nothing to export.
 namespace ExportRun {
-bool run(const PanelContext& context, const std::function<void(spreadsheet::ExportWorkbook&)>& write,
-         const QString& endMessage);
+bool run(const PanelContext& context, const std::function<bool()>& gather,
+         const std::function<void(spreadsheet::ExportWorkbook&)>& write, const QString& endMessage);
+
+// The course for an export read whole before it is written: `read(db)`
+// returns the list (a vector), `write(workbook, list)` writes it.
+template <class Read, class Write>
+bool runList(const PanelContext& context, Read read, Write write, const QString& endMessage) {
+    decltype(read(context.db)) list;
+    return run(
+        context,
+        [&] {
+            list = read(context.db);
+            return !list.empty();
+        },
+        [&](spreadsheet::ExportWorkbook& workbook) { write(workbook, list); }, endMessage);
 }
+} // namespace ExportRun

@@ -112,13 +112,13 @@ int main(int argc, char** argv) {
                 }
                 book.save();
                 ReaderImport import(own.path());
-                QString refusal = import.read();
-                if (refusal.isEmpty())
-                    refusal = import.validate(db);
-                if (refusal.isEmpty())
-                    refusal = import.append(db);
-                imports += refusal.isEmpty();
-                importsRefused += !refusal.isEmpty();
+                Verdict verdict = import.read();
+                if (verdict.done())
+                    verdict = import.validate(db);
+                if (verdict.done())
+                    verdict = import.append(db);
+                imports += verdict.done();
+                importsRefused += !verdict.done();
             }
         } catch (const DatabaseError& failure) {
             ++errors;

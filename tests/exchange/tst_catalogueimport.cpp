@@ -65,7 +65,7 @@ void CatalogueImportTest::appendsEveryCopy() {
     QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
 
     CatalogueImport import(data.dataDir());
-    QCOMPARE(import.read(), QString());
+    QVERIFY(import.read().done());
     QCOMPARE(import.fileName(), importName + ending);
     QCOMPARE(import.recordCount(), 8);
     QCOMPARE(import.confirmation(),
@@ -116,7 +116,7 @@ void CatalogueImportTest::readsAWorkbookOfASpreadsheetProgram() {
     QVERIFY(data.place(TestData::spreadsheet(QStringLiteral("libreoffice.xls")),
                        importName + QStringLiteral(".xls")));
     CatalogueImport import(data.dataDir());
-    QCOMPARE(import.read(), QString());
+    QVERIFY(import.read().done());
     QCOMPARE(import.confirmation(),
              QStringLiteral("书籍批量录入.xls文件中检索到共有1条记录，是否确定导入？（是/否）"));
     import.append(data.db());
@@ -157,7 +157,9 @@ void CatalogueImportTest::refusals() {
     DatabaseFixture data;
     QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
     CatalogueImport import(data.dataDir());
-    QCOMPARE(import.read(), message);
+    const Verdict verdict = import.read();
+    QCOMPARE(verdict.message, message);
+    QVERIFY(!verdict.done());
     QCOMPARE(import.recordCount(), 0);
     QVERIFY(import.rows().empty());
 }
@@ -206,7 +208,7 @@ void CatalogueImportTest::aFailingAppendWritesNothing() {
                                   QStringLiteral("图书目录"), QStringLiteral("database or disk is full"),
                                   QStringLiteral("NEW.条形码 = '123456'"));
     CatalogueImport import(data.dataDir());
-    QCOMPARE(import.read(), QString());
+    QVERIFY(import.read().done());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, import.append(data.db()));
     QCOMPARE(data.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 10);
     QCOMPARE(data.scalar(QStringLiteral("SELECT MAX(序号) FROM 图书目录")).toInt(), 10);

@@ -232,14 +232,15 @@ void ExchangeExportTest::createMissingWorkbooks() {
     QCOMPARE(books.text(1, 5), QStringLiteral("数量"));
     // A new import workbook is read as holding no data yet.
     CatalogueImport bookImport(dir.path());
-    QCOMPARE(bookImport.read(), QStringLiteral("书籍批量录入.xlsx文件中没有实存的数据，此次导入结束！"));
+    QCOMPARE(bookImport.read().message,
+             QStringLiteral("书籍批量录入.xlsx文件中没有实存的数据，此次导入结束！"));
     const spreadsheet::Sheet readers = spreadsheet::readActiveSheet(Workbooks::readerImportPath(dir.path()));
     QStringList headings;
     for (int column = 1; column <= 5; ++column)
         headings << readers.text(1, column);
     QCOMPARE(headings, (QStringList{"阅览证", "姓名", "性别", "联系电话", "地址"}));
     ReaderImport readerImport(dir.path());
-    QCOMPARE(readerImport.read(),
+    QCOMPARE(readerImport.read().message,
              QStringLiteral("借阅人员批量录入.xlsx文件中没有实存的数据，此次导入结束！"));
     QCOMPARE(spreadsheet::readActiveSheet(Workbooks::exportPath(dir.path())).lastRow(), 0);
 

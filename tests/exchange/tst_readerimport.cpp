@@ -61,8 +61,8 @@ void ReaderImportTest::appendsEveryReader() {
     QVERIFY(data.place(TestData::exchange(fixture), importName + ending));
 
     ReaderImport import(data.dataDir());
-    QCOMPARE(import.read(), QString());
-    QCOMPARE(import.validate(data.db()), QString());
+    QVERIFY(import.read().done());
+    QVERIFY(import.validate(data.db()).done());
     QCOMPARE(import.readerCount(), 3);
     QCOMPARE(import.confirmation(),
              importName + ending + QStringLiteral("文件中检索到共有3条记录，是否确定导入？（是/否）"));
@@ -133,10 +133,11 @@ void ReaderImportTest::refusals() {
         addReader(data, 1, QStringLiteral("22222"), holderOf22222);
     QVERIFY(data.place(fixture, importName + ending));
     ReaderImport import(data.dataDir());
-    QString refusal = import.read();
-    if (refusal.isEmpty())
-        refusal = import.validate(data.db());
-    QCOMPARE(refusal, message);
+    Verdict verdict = import.read();
+    if (verdict.done())
+        verdict = import.validate(data.db());
+    QCOMPARE(verdict.message, message);
+    QVERIFY(!verdict.done());
 }
 
 void ReaderImportTest::unreadableWorkbook() {
@@ -174,8 +175,8 @@ void ReaderImportTest::aFailingAppendWritesNothing() {
                                   QStringLiteral("用户数据"), QStringLiteral("database or disk is full"),
                                   QStringLiteral("NEW.阅览证 = 'Ab-c_'"));
     ReaderImport import(data.dataDir());
-    QCOMPARE(import.read(), QString());
-    QCOMPARE(import.validate(data.db()), QString());
+    QVERIFY(import.read().done());
+    QVERIFY(import.validate(data.db()).done());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, import.append(data.db()));
     QCOMPARE(data.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);
 }
