@@ -16,6 +16,25 @@ inline QString noSuchBook() {
 
 // --- The catalogue ----------------------------------------------------------
 
+// A barcode of five characters, which only a reader card may have.
+inline QString barcodeLikeReaderCard() {
+    return QStringLiteral("5位编号为阅览证的专有编号，书籍条形码不可能也不可以为5位，以免阅览证和条形浑淆。");
+}
+inline QString incompleteEntry() {
+    return QStringLiteral("请把各数据填写完整！");
+}
+inline QString barcodeFound() {
+    return QStringLiteral("找到相同条形码的书藉！");
+}
+// After the first record of an empty catalogue: the program ends.
+inline QString restartNeeded() {
+    return QStringLiteral(
+        "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
+}
+inline QString clearCatalogueQuestion() {
+    return QStringLiteral("警告：此按钮的作用为清空图书目录数据，请确认是否真的需要清空图书目录数据？");
+}
+
 // --- The reader register ----------------------------------------------------
 
 // --- Queries ----------------------------------------------------------------

@@ -100,7 +100,7 @@ void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
     QVERIFY(catalogue
                 .change(1, {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
                             QStringLiteral("图书室")})
-                .changed);
+                .done());
     QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 1);
 
     const Desk::Result result = desk.scanBarcode(QStringLiteral("NEW-001"), QStringLiteral("00001"));
