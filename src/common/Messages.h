@@ -37,6 +37,22 @@ inline QString clearCatalogueQuestion() {
 
 // --- The reader register ----------------------------------------------------
 
+inline QString badReaderCard() {
+    return QStringLiteral("阅览证号只允许为5位数！");
+}
+// The card number typed is held by the reader `holderName`.
+inline QString duplicateReaderCard(const QString& holderName) {
+    return QStringLiteral("输入的阅览证号与数据库中 ") + holderName +
+           QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+}
+// The reader of `card` still has books out.
+inline QString readerHasBooksOut(const QString& card) {
+    return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
+}
+inline QString clearReadersQuestion() {
+    return QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？");
+}
+
 // --- Queries ----------------------------------------------------------------
 
 // --- Imports ----------------------------------------------------------------
