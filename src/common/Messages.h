@@ -13,6 +13,17 @@ namespace Messages {
 inline QString noSuchBook() {
     return QStringLiteral("在数据库中无此书藉！");
 }
+// Every copy of `title` is out; `holders` names each holder as "card(name) ".
+inline QString allCopiesOut(const QString& title, const QString& holders) {
+    return title + QStringLiteral(" 已被阅览证号为 ") + holders +
+           QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
+}
+inline QString noSuchReaderCard() {
+    return QStringLiteral("    无此阅览证号！");
+}
+inline QString noCurrentReader() {
+    return QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
+}
 
 // --- The catalogue ----------------------------------------------------------
 
