@@ -66,6 +66,18 @@ inline QString clearReadersQuestion() {
 
 // --- Queries ----------------------------------------------------------------
 
+inline QString queryDaysMissing() {
+    return QStringLiteral("起始日期和终止日期尚未完全选定！");
+}
+inline QString deleteReturnedLoansQuestion() {
+    return QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），"
+                          "请确认是否真的需要删除？");
+}
+// After the history of returned loans was deleted, or found empty.
+inline QString returnedLoansDeleted() {
+    return QStringLiteral("所有阅览者的借阅记录全部清空！");
+}
+
 // --- Imports ----------------------------------------------------------------
 
 // --- Exports ----------------------------------------------------------------
