@@ -346,6 +346,17 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     return q;
 }
 
+QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw DatabaseError(q.lastError(), db);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    exec(q);
+    return q;
+}
+
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery q = run(db, statement, values);
     return q.next() ? q.value(0) : QVariant();

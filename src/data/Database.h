@@ -79,6 +79,10 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 // Prepares, binds the values in order and runs the statement.
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 void exec(QSqlQuery& query);
+// Prepares, binds and runs a statement whose rows are read once, first to
+// last, on a connection that runs nothing else meanwhile (a grid's own): row
+// by row on every engine, so that a large result is not held whole.
+QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
 // A field's text: empty for Null.
 inline QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();

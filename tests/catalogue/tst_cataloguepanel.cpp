@@ -274,7 +274,7 @@ void CataloguePanelTest::barcodeLookup() {
 
 void CataloguePanelTest::lookupAndDeleteFarDownALargeCatalogue() {
     // Several pages of the grid: the row found is read where it lies.
-    const int copies = GridModel::pageRows * 3 + 10;
+    const int copies = PagedRows::pageRows * 3 + 10;
     f().exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
                             "SELECT i, 'B-' || i, '《书' || i || '》', i, '图书室', '2026-01-05' FROM "
                             "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
