@@ -89,4 +89,53 @@ inline QString exportEnd() {
 
 // --- The database and the data folder ---------------------------------------
 
+inline QString databaseFileExists(const QString& path) {
+    return QStringLiteral("数据库文件 %1 已经存在，不会覆盖。").arg(path);
+}
+inline QString cannotMakeDataFolder(const QString& dataDir) {
+    return QStringLiteral("无法创建数据文件夹 %1。").arg(dataDir);
+}
+inline QString cannotCreateDatabaseFile(const QString& cause) {
+    return QStringLiteral("无法创建数据库文件：%1").arg(cause);
+}
+inline QString cannotBuildSchema(const QString& cause) {
+    return QStringLiteral("无法建立数据库结构：%1").arg(cause);
+}
+inline QString cannotOpenDatabase(const QString& file, const QString& cause) {
+    return QStringLiteral("无法打开数据库 %1：%2").arg(file, cause);
+}
+inline QString notAFolivantDatabase(const QString& file, const QString& missingTable) {
+    return QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。").arg(file, missingTable);
+}
+// How the messages name a server database: `where` is host[:port] or 本机.
+inline QString serverDatabase(const QString& where, const QString& databaseName) {
+    return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(where, databaseName);
+}
+inline QString thisMachine() {
+    return QStringLiteral("本机");
+}
+inline QString noDatabaseDriver(const QString& server, const QString& driver) {
+    return QStringLiteral("无法连接%1：没有安装数据库驱动 %2。").arg(server, driver);
+}
+inline QString cannotConnect(const QString& server, const QString& cause) {
+    return QStringLiteral("无法连接%1：%2").arg(server, cause);
+}
+inline QString serverTableMissing(const QString& server, const QString& missingTable) {
+    return QStringLiteral("%1 缺少数据表 %2。").arg(server, missingTable);
+}
+inline QString serverHasTables(const QString& server) {
+    return QStringLiteral("%1 已经有数据表，不会覆盖。").arg(server);
+}
+// The question of the first start; `folder` as the system writes paths.
+inline QString firstStartQuestion(const QString& folder) {
+    return QStringLiteral("还没有数据库。是否在 %1 创建新的数据库？\n\n"
+                          "选“是”会在那里创建一个空的数据库和导入、导出用的工作簿，然后打开程序；"
+                          "选“否”什么也不创建，程序退出。")
+        .arg(folder);
+}
+// Added to the reason a missing database file can't be opened.
+inline QString howToCreateDatabase(const QString& folder) {
+    return QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(folder);
+}
+
 } // namespace Messages

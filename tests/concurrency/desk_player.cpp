@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
     const quint32 seed = args[3].toUInt();
     QRandomGenerator random(seed);
 
-    QString error;
     Settings settings = Settings::load(dataDir);
-    QSqlDatabase db = Database::open(dataDir, settings, QStringLiteral("desk"), &error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const Database::Opened opened = Database::open(dataDir, settings, QStringLiteral("desk"));
+    if (!opened.done()) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
         return 2;
     }
+    QSqlDatabase db = opened.db;
     QTemporaryDir own; // this desk's own import workbook
     if (Workbooks::createMissing(own.path()).isEmpty())
         return 2;
