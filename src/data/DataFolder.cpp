@@ -42,8 +42,7 @@ QString orderText() {
 Initialised initialise(const QString& dataDir) {
     // The settings may name a server database: --init makes its tables there.
     const Settings settings = Settings::load(dataDir);
-    Initialised result;
-    static_cast<Verdict&>(result) = Database::create(dataDir, settings);
+    Initialised result{Database::create(dataDir, settings), {}};
     if (result.done())
         result.created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite
                                ? Database::filePath(dataDir)

@@ -72,8 +72,9 @@ void SchemaTest::cleanup() {
 }
 
 void SchemaTest::newDatabaseIsAtCurrentVersion() {
-    QString error = Database::create(m_dir->path()).message;
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
+    QString error;
     QString notice;
     QSqlDatabase db = open(&error, &notice);
     QVERIFY2(db.isValid(), qPrintable(error));
@@ -138,8 +139,9 @@ void SchemaTest::firstSchemaIsUpgradedWithEveryRow() {
 }
 
 void SchemaTest::newerSchemaIsRefusedUntouched() {
-    QString error = Database::create(m_dir->path()).message;
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
+    QString error;
     {
         QSqlDatabase db = open(&error);
         QVERIFY2(db.isValid(), qPrintable(error));
