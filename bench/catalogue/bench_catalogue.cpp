@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "app/Form1.h"
 #include "catalogue/CataloguePanel.h"
+#include "common/Messages.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         }));
     }
 
-    const QStringList expected{Catalogue::barcodeFoundMessage()};
+    const QStringList expected{Messages::barcodeFound()};
     int unexpected = 0;
     for (const QString& text : window.messages().shown)
         unexpected += expected.contains(text) ? 0 : 1;

@@ -143,9 +143,8 @@ int main(int argc, char** argv) {
         QFile::copy(Database::filePath(pristine.path()), Database::filePath(copy.path()));
         PanelContext fresh = context;
         fresh.dataDir = copy.path();
-        QString error;
         const QString name = QStringLiteral("bench-deletion-%1").arg(i);
-        fresh.db = Database::open(copy.path(), Settings(), name, &error);
+        fresh.db = Database::open(copy.path(), Settings(), name).db;
         {
             Form1 form(fresh, &messages);
             QueryPanel* panel = form.queryPanel();

@@ -102,13 +102,14 @@ void fill(QSqlDatabase db, const Size& size) {
 }
 
 void createFilled(const QString& dataDir, const Size& size) {
-    QString error;
-    if (!Database::create(dataDir, &error))
-        qFatal("%s", qPrintable(error));
+    const Verdict made = Database::create(dataDir);
+    if (!made.done())
+        qFatal("%s", qPrintable(made.message));
     {
-        QSqlDatabase db = Database::open(dataDir, Settings(), QStringLiteral("bench-fill"), &error);
-        if (!db.isValid())
-            qFatal("%s", qPrintable(error));
+        const Database::Opened opened = Database::open(dataDir, Settings(), QStringLiteral("bench-fill"));
+        if (!opened.done())
+            qFatal("%s", qPrintable(opened.message));
+        QSqlDatabase db = opened.db;
         QElapsedTimer timer;
         timer.start();
         fill(db, size);
@@ -167,11 +168,10 @@ void dropServerDatabase(const QString& dataDir) {
 }
 
 QSqlDatabase openDatabase(const QString& dataDir) {
-    QString error;
-    QSqlDatabase db = Database::open(dataDir, Settings::load(dataDir), QStringLiteral("bench"), &error);
-    if (!db.isValid())
-        qFatal("%s", qPrintable(error));
-    return db;
+    const Database::Opened opened = Database::open(dataDir, Settings::load(dataDir), QStringLiteral("bench"));
+    if (!opened.done())
+        qFatal("%s", qPrintable(opened.message));
+    return opened.db;
 }
 
 void resetPeakRss() {

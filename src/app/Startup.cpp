@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "ui/MessageService.h"
 
@@ -8,28 +9,36 @@
 
 namespace Startup {
 
-Outcome openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
-                     const QString& connectionName, QString* error) {
+namespace {
+
+Result failed(QString why) {
+    return {Verdict::refuse(std::move(why)), Outcome::Failed};
+}
+
+} // namespace
+
+Result openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
+                    const QString& connectionName) {
     const QString file = Database::filePath(context.dataDir);
     const bool embedded = context.settings.driver == QStringLiteral("QSQLITE");
     if (embedded && source == DataFolder::Source::UserFolder && !QFileInfo::exists(file)) {
         if (!messages.ask(DataFolder::firstStartQuestion(context.dataDir)))
-            return Outcome::Declined;
-        QStringList created;
-        if (!DataFolder::initialise(context.dataDir, &created, error))
-            return Outcome::Failed;
+            return {Verdict::refuse(), Outcome::Declined};
+        const DataFolder::Initialised made = DataFolder::initialise(context.dataDir);
+        if (!made.done())
+            return failed(made.message);
     }
-    QString notice;
-    context.db = Database::open(context.dataDir, context.settings, connectionName, error, &notice);
-    if (!context.db.isValid()) {
+    const Database::Opened opened = Database::open(context.dataDir, context.settings, connectionName);
+    if (!opened.done()) {
         if (embedded && !QFileInfo::exists(file))
-            *error += QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"")
-                          .arg(QDir::toNativeSeparators(context.dataDir));
-        return Outcome::Failed;
+            return failed(opened.message +
+                          Messages::howToCreateDatabase(QDir::toNativeSeparators(context.dataDir)));
+        return failed(opened.message);
     }
-    if (!notice.isEmpty())
-        messages.inform(notice);
-    return Outcome::Open;
+    context.db = opened.db;
+    if (!opened.notice.isEmpty())
+        messages.inform(opened.notice);
+    return {};
 }
 
 } // namespace Startup

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Verdict.h"
 #include "data/DataFolder.h"
 #include "ui/PanelContext.h"
 
@@ -10,12 +11,18 @@ namespace Startup {
 
 enum class Outcome { Open, Declined, Failed };
 
+// Open, or refused: declined by the user (no message) or failed (the message
+// says why, naming the file and --init).
+struct Result : Verdict {
+    Outcome outcome = Outcome::Open;
+};
+
 // Opens the database of context.dataDir into context.db. On the first start
 // of an installed program (the user's data folder chosen and no database in
 // it) asks once whether to create one there, and creates it with the
 // workbooks on Yes. A schema upgrade on opening is told once through
-// `messages`. Failed: *error says why, naming the file and --init.
-Outcome openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
-                     const QString& connectionName, QString* error);
+// `messages`.
+Result openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
+                    const QString& connectionName);
 
 } // namespace Startup

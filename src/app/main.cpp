@@ -118,12 +118,13 @@ int main(int argc, char** argv) {
     context.dataDir = location.path;
     context.settings = Settings::load(location.path);
     StartMessages messages;
-    QString error;
-    switch (Startup::openDatabase(context, location.source, messages, QStringLiteral("folivant"), &error)) {
+    const Startup::Result opened =
+        Startup::openDatabase(context, location.source, messages, QStringLiteral("folivant"));
+    switch (opened.outcome) {
     case Startup::Outcome::Declined:
         return 0;
     case Startup::Outcome::Failed:
-        messages.inform(error);
+        messages.inform(opened.message);
         return 2;
     case Startup::Outcome::Open:
         break;

@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 
+#include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -24,23 +25,6 @@ const QChar openMark(0x300A);  // 《
 const QChar closeMark(0x300B); // 》
 
 } // namespace
-
-QString Catalogue::readerCardMessage() {
-    return QStringLiteral("5位编号为阅览证的专有编号，书籍条形码不可能也不可以为5位，以免阅览证和条形浑淆。");
-}
-QString Catalogue::incompleteMessage() {
-    return QStringLiteral("请把各数据填写完整！");
-}
-QString Catalogue::barcodeFoundMessage() {
-    return QStringLiteral("找到相同条形码的书藉！");
-}
-QString Catalogue::restartMessage() {
-    return QStringLiteral(
-        "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
-}
-QString Catalogue::clearQuestion() {
-    return QStringLiteral("警告：此按钮的作用为清空图书目录数据，请确认是否真的需要清空图书目录数据？");
-}
 
 Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
 
@@ -70,17 +54,13 @@ int Catalogue::count() const {
 }
 
 Catalogue::AddResult Catalogue::add(const Entry& entry) {
-    AddResult result;
-    if (isReaderCard(entry.barcode)) {
-        result.refusal = readerCardMessage();
-        return result;
-    }
+    if (isReaderCard(entry.barcode))
+        return {Verdict::refuse(Messages::barcodeLikeReaderCard())};
     for (const QString* box : {&entry.barcode, &entry.title, &entry.price, &entry.owner}) {
-        if (box->isEmpty()) {
-            result.refusal = incompleteMessage();
-            return result;
-        }
+        if (box->isEmpty())
+            return {Verdict::refuse(Messages::incompleteEntry())};
     }
+    AddResult result;
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table());
     const int before = count();
@@ -115,11 +95,8 @@ std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) 
 }
 
 Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
-    ChangeResult result;
-    if (isReaderCard(entry.barcode)) {
-        result.refusal = readerCardMessage();
-        return result;
-    }
+    if (isReaderCard(entry.barcode))
+        return Verdict::refuse(Messages::barcodeLikeReaderCard());
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table()); // the number names the same record throughout
     // Of records that share a number (never, while the numbering holds) the oldest.
@@ -129,9 +106,9 @@ Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
                        "WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
         {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
          Dates::toStored(Dates::today()), number});
-    result.changed = q.numRowsAffected() > 0;
+    const bool changed = q.numRowsAffected() > 0;
     transaction.commit();
-    return result;
+    return changed ? Verdict::ok() : Verdict::refuse();
 }
 
 Catalogue::DeleteResult Catalogue::remove(int number) {
@@ -143,8 +120,8 @@ Catalogue::DeleteResult Catalogue::remove(int number) {
         QStringLiteral(
             "DELETE FROM 图书目录 WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
         {number});
-    result.deleted = deleted.numRowsAffected() > 0;
-    if (result.deleted)
+    result.refused = deleted.numRowsAffected() == 0;
+    if (result.done())
         Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 序号 = 序号 - 1 WHERE 序号 > ?"), {number});
     result.remaining = count();
     transaction.commit();

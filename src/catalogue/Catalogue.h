@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,31 +32,21 @@ public:
         QString owner;
     };
 
-    struct AddResult {
-        QString refusal; // empty when the record was added
-        int number = 0;  // 序号 of the new record
-        int count = 0;   // records in the catalogue after the addition
-        bool added() const { return refusal.isEmpty(); }
+    // Refused with the message to show, or done.
+    struct AddResult : Verdict {
+        int number = 0; // 序号 of the new record
+        int count = 0;  // records in the catalogue after the addition
         // The first record of an empty catalogue: the program must start again.
-        bool needsRestart() const { return added() && count == 1; }
+        bool needsRestart() const { return done() && count == 1; }
     };
 
-    struct ChangeResult {
-        QString refusal;      // empty unless the entry was refused
-        bool changed = false; // false as well when no record carries the number
-    };
+    // Refused with a message, or without one when no record carries the number.
+    using ChangeResult = Verdict;
 
-    struct DeleteResult {
-        bool deleted = false; // false when no record carries the number
-        int remaining = 0;    // records left after the delete
+    // Refused, without a message, when no record carries the number.
+    struct DeleteResult : Verdict {
+        int remaining = 0; // records left after the delete
     };
-
-    // The texts the catalogue shows.
-    static QString readerCardMessage();
-    static QString incompleteMessage();
-    static QString barcodeFoundMessage();
-    static QString restartMessage();
-    static QString clearQuestion();
 
     explicit Catalogue(QSqlDatabase db);
 

@@ -1,5 +1,6 @@
 #include "catalogue/CataloguePanel.h"
 
+#include "common/Messages.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -166,7 +167,7 @@ void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
         requeryForNewSelection();
         // Newest first: the copy numbered n is n rows above the last one.
         selectAndHighlight(m_grid->rowCountAll() - record->number + 1);
-        messages.inform(Catalogue::barcodeFoundMessage());
+        messages.inform(Messages::barcodeFound());
     });
 }
 
@@ -187,8 +188,8 @@ void CataloguePanel::Command1_Click() {
     guarded(messages, action, [&] {
         const Catalogue::AddResult result = m_catalogue.add(entry());
         action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
-        if (!result.added()) {
-            messages.inform(result.refusal);
+        if (!result.done()) {
+            messages.inform(result.message);
             return;
         }
         for (int index = 0; index < 3; ++index)
@@ -198,7 +199,7 @@ void CataloguePanel::Command1_Click() {
         selectAndHighlight(1);
         m_text1[0]->setFocus();
         if (result.needsRestart()) {
-            messages.inform(Catalogue::restartMessage());
+            messages.inform(Messages::restartNeeded());
             if (m_endProgram)
                 m_endProgram();
         }
@@ -214,12 +215,11 @@ void CataloguePanel::Command2_Click() {
             return; // no record to change
         const Catalogue::ChangeResult result = m_catalogue.change(m_grid->text(row, 0).toInt(), entry());
         action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
-        if (!result.refusal.isEmpty()) {
-            messages.inform(result.refusal);
-            return;
-        }
-        if (!result.changed) { // the record is gone meanwhile: show what is stored
-            requery();
+        if (!result.done()) {
+            if (!result.message.isEmpty())
+                messages.inform(result.message);
+            else // the record is gone meanwhile: show what is stored
+                requery();
             return;
         }
         pause();
@@ -237,7 +237,7 @@ void CataloguePanel::Command5_Click() {
         const int number = m_grid->text(row, 0).toInt();
         const Catalogue::DeleteResult result = m_catalogue.remove(number);
         action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
-        if (!result.deleted) {                   // the record is gone meanwhile: show what is stored
+        if (!result.done()) {                    // the record is gone meanwhile: show what is stored
             requery();
             return;
         }
@@ -256,7 +256,7 @@ void CataloguePanel::Command7_Click() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空图书目录");
     guarded(messages, action, [&] {
-        if (!messages.ask(Catalogue::clearQuestion())) {
+        if (!messages.ask(Messages::clearCatalogueQuestion())) {
             pause();
             requery();
             return;

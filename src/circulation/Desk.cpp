@@ -1,5 +1,6 @@
 #include "circulation/Desk.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
@@ -15,6 +16,15 @@ using Sql::textOf;
 
 // "" rather than Null: the copy has been lent before and is in again.
 const QString returnedCard = QString::fromLatin1("");
+
+Desk::Result refused(Desk::Outcome outcome, const QString& message) {
+    return {Verdict::refuse(message), outcome, {}};
+}
+
+// No copy carries the barcode, or none is out with the reader any more.
+Desk::Result unknownBook() {
+    return refused(Desk::Outcome::UnknownBook, Messages::noSuchBook());
+}
 
 } // namespace
 
@@ -45,19 +55,15 @@ Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) con
     return Action::Lend;
 }
 
-Desk::Result Desk::scanBarcode(const QString& barcode, const QString& readerCard) {
-    switch (decide(barcode, readerCard)) {
-    case Action::Return:
-        return ReturnBook(barcode, readerCard);
-    case Action::Lend:
-        return LendBook(barcode, readerCard);
-    case Action::UnknownBook:
-        break;
-    }
-    Result result;
-    result.outcome = Outcome::UnknownBook;
-    result.message = QStringLiteral("在数据库中无此书藉！");
-    return result;
+Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
+                             const std::function<void(Action)>& chosen) {
+    const Action action = decide(barcode, readerCard);
+    if (action == Action::UnknownBook)
+        return {unknownBook(), action};
+    if (chosen)
+        chosen(action);
+    return {action == Action::Return ? ReturnBook(barcode, readerCard) : LendBook(barcode, readerCard),
+            action};
 }
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
@@ -99,15 +105,9 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
         copies.finish();
 
         if (!found) {
-            if (holders.isEmpty()) {
-                result.outcome = Outcome::UnknownBook;
-                result.message = QStringLiteral("在数据库中无此书藉！");
-                return result;
-            }
-            result.outcome = Outcome::AllOut;
-            result.message = title + QStringLiteral(" 已被阅览证号为 ") + holders.join(QString()) +
-                             QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
-            return result;
+            if (holders.isEmpty())
+                return unknownBook();
+            return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
         }
         const QSqlQuery claim = Sql::run(m_db,
                                          QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? "
@@ -141,11 +141,8 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
                          .arg(Dialect::sameCode(QStringLiteral("条形码")),
                               Dialect::sameCode(QStringLiteral("阅览证"))),
                      {barcode, readerCard});
-        if (!copies.next()) {
-            result.outcome = Outcome::UnknownBook;
-            result.message = QStringLiteral("在数据库中无此书藉！");
-            return result;
-        }
+        if (!copies.next())
+            return unknownBook();
         result.copy.id = copies.value(0).toLongLong();
         result.copy.barcode = textOf(copies.value(1));
         result.copy.title = textOf(copies.value(2));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // The rules of the lending desk: who the scanned card belongs to, whether a
@@ -35,14 +38,19 @@ public:
         UnknownBook, // no copy carries the barcode
     };
 
-    struct Result {
+    // Done (lent or returned), or refused with the message to show.
+    struct Result : Verdict {
         Outcome outcome = Outcome::UnknownBook;
         Copy copy;
-        QString message;
     };
 
     // What the desk does with a code of a length other than five.
     enum class Action { Lend, Return, UnknownBook };
+
+    // A scanned barcode: the action the desk chose, and what came of it.
+    struct Scan : Result {
+        Action action = Action::UnknownBook;
+    };
 
     explicit Desk(QSqlDatabase db);
 
@@ -53,8 +61,11 @@ public:
     // Return when the reader holds a copy with the barcode, lend otherwise.
     Action decide(const QString& barcode, const QString& readerCard) const;
 
-    // The whole scan of a barcode for the current reader: decide, then lend or return.
-    Result scanBarcode(const QString& barcode, const QString& readerCard);
+    // The whole scan of a barcode for the current reader: decide, then lend or
+    // return. `chosen`, when given, is told the action before it is carried
+    // out, so that a failure on the way can be named after it.
+    Scan scanBarcode(const QString& barcode, const QString& readerCard,
+                     const std::function<void(Action)>& chosen = {});
 
     // Lends the first free copy (copies out first by card number descending,
     // then returned, then never lent) or, when none is free, names the holders.

@@ -1,5 +1,6 @@
 #include "circulation/DeskPanel.h"
 
+#include "common/Messages.h"
 #include "data/Dates.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
@@ -137,7 +138,7 @@ void DeskPanel::scan(const QString& code) {
     if (Desk::isReaderCard(code)) {
         const std::optional<Desk::Reader> reader = m_desk.findReader(code);
         if (!reader) {
-            messages.inform(QStringLiteral("    无此阅览证号！"));
+            messages.inform(Messages::noSuchReaderCard());
             m_text3->clear();
             return;
         }
@@ -152,25 +153,19 @@ void DeskPanel::scan(const QString& code) {
         return;
     }
     if (m_currentReaderCard.isEmpty()) {
-        messages.inform(QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+        messages.inform(Messages::noCurrentReader());
         clearScanBox();
         return;
     }
     m_bookPending = true;
     for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
         value->clear();
-    switch (m_desk.decide(code, m_currentReaderCard)) {
-    case Desk::Action::UnknownBook:
-        messages.inform(QStringLiteral("在数据库中无此书藉！"));
-        clearScanBox();
-        break;
-    case Desk::Action::Return:
-        ReturnBook();
-        break;
-    case Desk::Action::Lend:
-        LendBook();
-        break;
-    }
+    const Desk::Scan done = m_desk.scanBarcode(code, m_currentReaderCard, [&](Desk::Action action) {
+        m_action = action == Desk::Action::Lend ? QStringLiteral("出借") : QStringLiteral("归还");
+    });
+    m_bookPending = false;
+    m_action = QStringLiteral("读取借阅记录");
+    showScan(done);
 }
 
 void DeskPanel::afterFailure() {
@@ -194,43 +189,32 @@ void DeskPanel::showCopy(const Desk::Copy& copy) {
     m_label13->setText(copy.price);
 }
 
-void DeskPanel::LendBook() {
-    m_label18->setText(QStringLiteral("出借"));
-    m_label25->show();
-    m_label26->hide();
-    m_action = QStringLiteral("出借");
-    const Desk::Result result = m_desk.LendBook(m_text3->text(), m_currentReaderCard);
-    m_bookPending = false;
-    m_action = QStringLiteral("读取借阅记录");
-    if (result.outcome != Desk::Outcome::Lent) {
-        m_label18->setText(QStringLiteral("未识别"));
-        m_label25->hide();
+// The operation word and its mark, what was lent or taken back, and the
+// reader's loans anew; or the refusal.
+void DeskPanel::showScan(const Desk::Scan& scan) {
+    switch (scan.action) {
+    case Desk::Action::Lend:
+        m_label18->setText(scan.done() ? QStringLiteral("出借") : QStringLiteral("未识别"));
+        m_label25->setVisible(scan.done());
         m_label26->hide();
-        m_context.messages->inform(result.message);
+        break;
+    case Desk::Action::Return:
+        // A copy no longer out when it came to be taken back keeps the word.
+        m_label18->setText(QStringLiteral("入库"));
+        m_label25->hide();
+        m_label26->show();
+        break;
+    case Desk::Action::UnknownBook:
+        break;
+    }
+    if (!scan.done()) {
+        m_context.messages->inform(scan.message);
         clearScanBox();
         return;
     }
-    showCopy(result.copy);
-    Pause::wait(m_context.settings.pauseMilliseconds);
-    loadLoans(m_currentReaderCard);
-    clearScanBox();
-}
-
-void DeskPanel::ReturnBook() {
-    m_label18->setText(QStringLiteral("入库"));
-    m_label25->hide();
-    m_label26->show();
-    m_action = QStringLiteral("归还");
-    const Desk::Result result = m_desk.ReturnBook(m_text3->text(), m_currentReaderCard);
-    m_bookPending = false;
-    m_action = QStringLiteral("读取借阅记录");
-    if (result.outcome != Desk::Outcome::Returned) {
-        m_context.messages->inform(result.message);
-        clearScanBox();
-        return;
-    }
-    showCopy(result.copy);
-    m_label17->setText(Dates::toDisplay(result.copy.returnedOn));
+    showCopy(scan.copy);
+    if (scan.outcome == Desk::Outcome::Returned)
+        m_label17->setText(Dates::toDisplay(scan.copy.returnedOn));
     Pause::wait(m_context.settings.pauseMilliseconds);
     loadLoans(m_currentReaderCard);
     clearScanBox();

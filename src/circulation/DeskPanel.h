@@ -21,8 +21,6 @@ public:
 
     // Enter in the scan box runs the desk; other keys go into the box.
     void Text3_KeyPress(int keyAscii);
-    void LendBook();
-    void ReturnBook();
 
     QString currentReaderCard() const { return m_currentReaderCard; }
     QLineEdit* scanBox() const { return m_text3; }
@@ -36,6 +34,7 @@ private:
     void loadLoans(const QString& readerCard);
     void clearScanBox();
     void afterFailure();
+    void showScan(const Desk::Scan& scan);
     void showCopy(const Desk::Copy& copy);
 
     PanelContext m_context;

@@ -13,12 +13,70 @@ namespace Messages {
 inline QString noSuchBook() {
     return QStringLiteral("在数据库中无此书藉！");
 }
+// Every copy of `title` is out; `holders` names each holder as "card(name) ".
+inline QString allCopiesOut(const QString& title, const QString& holders) {
+    return title + QStringLiteral(" 已被阅览证号为 ") + holders +
+           QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");
+}
+inline QString noSuchReaderCard() {
+    return QStringLiteral("    无此阅览证号！");
+}
+inline QString noCurrentReader() {
+    return QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
+}
 
 // --- The catalogue ----------------------------------------------------------
 
+// A barcode of five characters, which only a reader card may have.
+inline QString barcodeLikeReaderCard() {
+    return QStringLiteral("5位编号为阅览证的专有编号，书籍条形码不可能也不可以为5位，以免阅览证和条形浑淆。");
+}
+inline QString incompleteEntry() {
+    return QStringLiteral("请把各数据填写完整！");
+}
+inline QString barcodeFound() {
+    return QStringLiteral("找到相同条形码的书藉！");
+}
+// After the first record of an empty catalogue: the program ends.
+inline QString restartNeeded() {
+    return QStringLiteral(
+        "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
+}
+inline QString clearCatalogueQuestion() {
+    return QStringLiteral("警告：此按钮的作用为清空图书目录数据，请确认是否真的需要清空图书目录数据？");
+}
+
 // --- The reader register ----------------------------------------------------
 
+inline QString badReaderCard() {
+    return QStringLiteral("阅览证号只允许为5位数！");
+}
+// The card number typed is held by the reader `holderName`.
+inline QString duplicateReaderCard(const QString& holderName) {
+    return QStringLiteral("输入的阅览证号与数据库中 ") + holderName +
+           QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
+}
+// The reader of `card` still has books out.
+inline QString readerHasBooksOut(const QString& card) {
+    return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
+}
+inline QString clearReadersQuestion() {
+    return QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？");
+}
+
 // --- Queries ----------------------------------------------------------------
+
+inline QString queryDaysMissing() {
+    return QStringLiteral("起始日期和终止日期尚未完全选定！");
+}
+inline QString deleteReturnedLoansQuestion() {
+    return QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），"
+                          "请确认是否真的需要删除？");
+}
+// After the history of returned loans was deleted, or found empty.
+inline QString returnedLoansDeleted() {
+    return QStringLiteral("所有阅览者的借阅记录全部清空！");
+}
 
 // --- Imports ----------------------------------------------------------------
 
@@ -100,5 +158,54 @@ inline QString exportWorkbookOpen() {
 }
 
 // --- The database and the data folder ---------------------------------------
+
+inline QString databaseFileExists(const QString& path) {
+    return QStringLiteral("数据库文件 %1 已经存在，不会覆盖。").arg(path);
+}
+inline QString cannotMakeDataFolder(const QString& dataDir) {
+    return QStringLiteral("无法创建数据文件夹 %1。").arg(dataDir);
+}
+inline QString cannotCreateDatabaseFile(const QString& cause) {
+    return QStringLiteral("无法创建数据库文件：%1").arg(cause);
+}
+inline QString cannotBuildSchema(const QString& cause) {
+    return QStringLiteral("无法建立数据库结构：%1").arg(cause);
+}
+inline QString cannotOpenDatabase(const QString& file, const QString& cause) {
+    return QStringLiteral("无法打开数据库 %1：%2").arg(file, cause);
+}
+inline QString notAFolivantDatabase(const QString& file, const QString& missingTable) {
+    return QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。").arg(file, missingTable);
+}
+// How the messages name a server database: `where` is host[:port] or 本机.
+inline QString serverDatabase(const QString& where, const QString& databaseName) {
+    return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(where, databaseName);
+}
+inline QString thisMachine() {
+    return QStringLiteral("本机");
+}
+inline QString noDatabaseDriver(const QString& server, const QString& driver) {
+    return QStringLiteral("无法连接%1：没有安装数据库驱动 %2。").arg(server, driver);
+}
+inline QString cannotConnect(const QString& server, const QString& cause) {
+    return QStringLiteral("无法连接%1：%2").arg(server, cause);
+}
+inline QString serverTableMissing(const QString& server, const QString& missingTable) {
+    return QStringLiteral("%1 缺少数据表 %2。").arg(server, missingTable);
+}
+inline QString serverHasTables(const QString& server) {
+    return QStringLiteral("%1 已经有数据表，不会覆盖。").arg(server);
+}
+// The question of the first start; `folder` as the system writes paths.
+inline QString firstStartQuestion(const QString& folder) {
+    return QStringLiteral("还没有数据库。是否在 %1 创建新的数据库？\n\n"
+                          "选“是”会在那里创建一个空的数据库和导入、导出用的工作簿，然后打开程序；"
+                          "选“否”什么也不创建，程序退出。")
+        .arg(folder);
+}
+// Added to the reason a missing database file can't be opened.
+inline QString howToCreateDatabase(const QString& folder) {
+    return QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(folder);
+}
 
 } // namespace Messages

@@ -95,29 +95,26 @@ QString keepReplaced(const QString& dataDir, QString* error) {
 namespace CommandLine {
 
 int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
-    QStringList created;
-    QString error;
-    const bool ok = DataFolder::initialise(dataDir, &created, &error);
-    for (const QString& path : created)
+    const DataFolder::Initialised made = DataFolder::initialise(dataDir);
+    for (const QString& path : made.created)
         out << QStringLiteral("Created %1").arg(path) << Qt::endl;
-    if (!ok)
-        err << error << Qt::endl;
-    return ok ? 0 : 1;
+    if (!made.done())
+        err << made.message << Qt::endl;
+    return made.done() ? 0 : 1;
 }
 
 int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
     const QString name = QStringLiteral("folivant-check");
     int status = 0;
     {
-        QString error;
-        QString notice;
-        QSqlDatabase db = Database::open(dataDir, Settings::load(dataDir), name, &error, &notice);
-        if (!db.isValid()) {
-            err << error << Qt::endl;
+        const Database::Opened opened = Database::open(dataDir, Settings::load(dataDir), name);
+        if (!opened.done()) {
+            err << opened.message << Qt::endl;
             return 2;
         }
-        if (!notice.isEmpty())
-            out << notice << Qt::endl;
+        QSqlDatabase db = opened.db;
+        if (!opened.notice.isEmpty())
+            out << opened.notice << Qt::endl;
         try {
             const QList<Invariants::Violation> found = Invariants::check(db);
             for (const Invariants::Violation& violation : found)

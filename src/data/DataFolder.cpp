@@ -1,5 +1,6 @@
 #include "data/DataFolder.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Settings.h"
@@ -38,28 +39,26 @@ QString orderText() {
                           "to create one in the user's data folder.");
 }
 
-bool initialise(const QString& dataDir, QStringList* created, QString* error) {
+Initialised initialise(const QString& dataDir) {
     // The settings may name a server database: --init makes its tables there.
     const Settings settings = Settings::load(dataDir);
-    const bool made = Database::create(dataDir, settings, error);
-    if (made)
-        *created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite
-                         ? Database::filePath(dataDir)
-                         : Database::serverName(settings));
+    Initialised result{Database::create(dataDir, settings), {}};
+    if (result.done())
+        result.created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite
+                               ? Database::filePath(dataDir)
+                               : Database::serverName(settings));
     try {
-        *created << Workbooks::createMissing(dataDir);
+        result.created << Workbooks::createMissing(dataDir);
     } catch (const spreadsheet::WorkbookError& failure) {
-        *error = made ? failure.message() : *error + QLatin1Char('\n') + failure.message();
-        return false;
+        result.message =
+            result.done() ? failure.message() : result.message + QLatin1Char('\n') + failure.message();
+        result.refused = true;
     }
-    return made;
+    return result;
 }
 
 QString firstStartQuestion(const QString& dataDir) {
-    return QStringLiteral("还没有数据库。是否在 %1 创建新的数据库？\n\n"
-                          "选“是”会在那里创建一个空的数据库和导入、导出用的工作簿，然后打开程序；"
-                          "选“否”什么也不创建，程序退出。")
-        .arg(QDir::toNativeSeparators(dataDir));
+    return Messages::firstStartQuestion(QDir::toNativeSeparators(dataDir));
 }
 
 } // namespace DataFolder

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,11 +34,16 @@ Location locate(const QString& option);
 // The order as --help and the first start tell it.
 QString orderText();
 
+// What initialise made, and whether it made the database.
+struct Initialised : Verdict {
+    QStringList created; // the files (or the server database) made
+};
+
 // Creates an empty database (Database::create) and the workbooks that are
 // missing (Workbooks::createMissing). The database is never overwritten:
-// when it exists, false and *error say so, and the missing workbooks are
-// made all the same. *created lists the files made.
-bool initialise(const QString& dataDir, QStringList* created, QString* error);
+// when it exists, the result is refused, saying so, and the missing
+// workbooks are made all the same.
+Initialised initialise(const QString& dataDir);
 
 // The question of the first start, when no database exists anywhere and the
 // user's data folder is the one chosen.

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "common/Messages.h"
 #include "data/DatabaseError.h"
 #include "data/DatabaseProblem.h"
 #include "data/Dialect.h"
@@ -31,7 +32,7 @@ bool runSchema(QSqlDatabase& db, QString* error) {
     try {
         Schema::create(db);
     } catch (const DatabaseError& failure) {
-        *error = QStringLiteral("无法建立数据库结构：%1").arg(failure.message());
+        *error = Messages::cannotBuildSchema(failure.message());
         return false;
     }
     return true;
@@ -67,36 +68,32 @@ QString Database::filePath(const QString& dataDir) {
     return QDir(dataDir).absoluteFilePath(fileName());
 }
 
-bool Database::create(const QString& dataDir, QString* error) {
-    return create(dataDir, Settings(), error);
+Verdict Database::create(const QString& dataDir) {
+    return create(dataDir, Settings());
 }
 
-bool Database::create(const QString& dataDir, const Settings& settings, QString* error) {
+Verdict Database::create(const QString& dataDir, const Settings& settings) {
     if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
-        return createOnServer(settings, error);
+        return createOnServer(settings);
     Dialect::setEngine(Dialect::Engine::SQLite);
     const QString path = filePath(dataDir);
-    if (QFileInfo::exists(path)) {
-        *error = QStringLiteral("数据库文件 %1 已经存在，不会覆盖。").arg(path);
-        return false;
-    }
-    if (!QDir().mkpath(dataDir)) {
-        *error = QStringLiteral("无法创建数据文件夹 %1。").arg(dataDir);
-        return false;
-    }
+    if (QFileInfo::exists(path))
+        return Verdict::refuse(Messages::databaseFileExists(path));
+    if (!QDir().mkpath(dataDir))
+        return Verdict::refuse(Messages::cannotMakeDataFolder(dataDir));
     const QString name = QStringLiteral("folivant-init");
+    QString error;
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open()) {
-            *error =
-                QStringLiteral("无法创建数据库文件：%1").arg(DatabaseError(db.lastError(), db).message());
+            error = Messages::cannotCreateDatabaseFile(DatabaseError(db.lastError(), db).message());
             ok = false;
         } else {
             configure(db);
             db.transaction();
-            ok = runSchema(db, error);
+            ok = runSchema(db, &error);
             if (ok)
                 ok = db.commit();
             else
@@ -105,25 +102,35 @@ bool Database::create(const QString& dataDir, const Settings& settings, QString*
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok)
+    if (!ok) {
         QFile::remove(path);
-    return ok;
+        return Verdict::refuse(error);
+    }
+    return Verdict::ok();
 }
 
-QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, const QString& connectionName,
-                            QString* error, QString* notice) {
+namespace {
+
+// Lets go of a connection that is not to be used, and says why.
+Database::Opened refuseOpening(QSqlDatabase& db, const QString& connectionName, const QString& why) {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    return {Verdict::refuse(why), {}, {}};
+}
+
+} // namespace
+
+Database::Opened Database::open(const QString& dataDir, const Settings& settings,
+                                const QString& connectionName) {
     if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
-        return openOnServer(settings, connectionName, error, notice);
+        return openOnServer(settings, connectionName);
     Dialect::setEngine(Dialect::Engine::SQLite);
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
     {
         const QString path = filePath(dataDir);
-        if (!QFileInfo::exists(path)) {
-            *error = DatabaseProblem::absent(path, dataDir);
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            return {};
-        }
+        if (!QFileInfo::exists(path))
+            return refuseOpening(db, connectionName, DatabaseProblem::absent(path, dataDir));
         db.setDatabaseName(path);
     }
     // SQLite's own error says what is wrong: worded, not swallowed.
@@ -131,37 +138,23 @@ QSqlDatabase Database::open(const QString& dataDir, const Settings& settings, co
     if (!db.open()) {
         const QSqlError failure = db.lastError();
         const DatabaseProblem::Kind kind = DatabaseProblem::classify(failure, db);
-        problem =
-            kind == DatabaseProblem::Kind::Other
-                ? QStringLiteral("无法打开数据库 %1：%2").arg(DatabaseProblem::fileOf(db), failure.text())
-                : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
+        problem = kind == DatabaseProblem::Kind::Other
+                      ? Messages::cannotOpenDatabase(DatabaseProblem::fileOf(db), failure.text())
+                      : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
     } else if (problem = DatabaseProblem::checkUsable(db); problem.isEmpty()) {
         const QStringList missing = missingTables(db);
         if (!missing.isEmpty())
-            problem = QStringLiteral("%1 不是 Folivant 的数据库：缺少数据表 %2。")
-                          .arg(DatabaseProblem::fileOf(db), missing.first());
+            problem = Messages::notAFolivantDatabase(DatabaseProblem::fileOf(db), missing.first());
     }
-    if (!problem.isEmpty()) {
-        *error = problem;
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        return {};
-    }
+    if (!problem.isEmpty())
+        return refuseOpening(db, connectionName, problem);
     configure(db);
     const QString shownName =
         settings.driver == QStringLiteral("QSQLITE") ? filePath(dataDir) : settings.databaseName;
     const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
-    if (upgrade.outcome == Schema::Upgrade::Refused) {
-        *error = upgrade.message;
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        return {};
-    }
-    if (upgrade.outcome == Schema::Upgrade::Upgraded && notice)
-        *notice = upgrade.message;
-    return db;
+    if (upgrade.outcome == Schema::Upgrade::Refused)
+        return refuseOpening(db, connectionName, upgrade.message);
+    return {Verdict::ok(), db, upgrade.outcome == Schema::Upgrade::Upgraded ? upgrade.message : QString()};
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
@@ -174,82 +167,73 @@ void Database::moveKeysPastRows(const QSqlDatabase& db) {
 }
 
 QString Database::serverName(const Settings& settings) {
-    QString where = settings.host.isEmpty() ? QStringLiteral("本机") : settings.host;
+    QString where = settings.host.isEmpty() ? Messages::thisMachine() : settings.host;
     if (settings.port > 0)
         where += QLatin1Char(':') + QString::number(settings.port);
-    return QStringLiteral("数据库服务器 %1 上的数据库 %2").arg(where, settings.databaseName);
+    return Messages::serverDatabase(where, settings.databaseName);
 }
 
-QSqlDatabase Database::connectToServer(const Settings& settings, const QString& connectionName,
-                                       QString* error) {
-    if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
-        *error =
-            QStringLiteral("无法连接%1：没有安装数据库驱动 %2。").arg(serverName(settings), settings.driver);
-        return {};
-    }
+Database::Opened Database::connectToServer(const Settings& settings, const QString& connectionName) {
+    if (!QSqlDatabase::isDriverAvailable(settings.driver))
+        return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), settings.driver)), {}, {}};
     QString problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
         setUpServerConnection(db, settings);
         if (db.open()) {
             configure(db);
-            return db;
+            return {Verdict::ok(), db, {}};
         }
         problem = db.lastError().text().trimmed();
     }
     QSqlDatabase::removeDatabase(connectionName);
-    *error = QStringLiteral("无法连接%1：%2").arg(serverName(settings), problem);
-    return {};
+    return {Verdict::refuse(Messages::cannotConnect(serverName(settings), problem)), {}, {}};
 }
 
-QSqlDatabase Database::openOnServer(const Settings& settings, const QString& connectionName, QString* error,
-                                    QString* notice) {
+Database::Opened Database::openOnServer(const Settings& settings, const QString& connectionName) {
     Dialect::setEngine(Dialect::Engine::PostgreSQL);
-    QSqlDatabase db = connectToServer(settings, connectionName, error);
-    if (!db.isValid())
-        return {};
-    const QStringList missing = missingTables(db);
-    if (missing.isEmpty()) {
-        const Schema::Upgrade upgrade = Schema::upgrade(db, serverName(settings));
-        if (upgrade.outcome == Schema::Upgrade::Upgraded && notice)
-            *notice = upgrade.message;
-        if (upgrade.outcome != Schema::Upgrade::Refused)
-            return db;
-        *error = upgrade.message;
-    } else {
-        *error = QStringLiteral("%1 缺少数据表 %2。").arg(serverName(settings), missing.first());
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
-    return {};
+    Opened opened = connectToServer(settings, connectionName);
+    if (!opened.done())
+        return opened;
+    const QStringList missing = missingTables(opened.db);
+    if (!missing.isEmpty())
+        return refuseOpening(opened.db, connectionName,
+                             Messages::serverTableMissing(serverName(settings), missing.first()));
+    const Schema::Upgrade upgrade = Schema::upgrade(opened.db, serverName(settings));
+    if (upgrade.outcome == Schema::Upgrade::Refused)
+        return refuseOpening(opened.db, connectionName, upgrade.message);
+    if (upgrade.outcome == Schema::Upgrade::Upgraded)
+        opened.notice = upgrade.message;
+    return opened;
 }
 
-bool Database::createOnServer(const Settings& settings, QString* error) {
+Verdict Database::createOnServer(const Settings& settings) {
     Dialect::setEngine(Dialect::Engine::PostgreSQL);
     const QString name = QStringLiteral("folivant-init");
+    QString error;
     bool ok = false;
     {
-        QSqlDatabase db = connectToServer(settings, name, error);
-        if (!db.isValid())
-            return false;
+        const Opened connected = connectToServer(settings, name);
+        if (!connected.done())
+            return connected;
+        QSqlDatabase db = connected.db;
         const QStringList missing = missingTables(db);
         if (missing.size() < Schema::tables().size()) {
-            *error = QStringLiteral("%1 已经有数据表，不会覆盖。").arg(serverName(settings));
+            error = Messages::serverHasTables(serverName(settings));
         } else if (!db.transaction()) {
-            *error = QStringLiteral("无法建立数据库结构：%1").arg(db.lastError().text());
+            error = Messages::cannotBuildSchema(db.lastError().text());
         } else {
-            ok = runSchema(db, error) && db.commit();
+            ok = runSchema(db, &error) && db.commit();
             if (!ok) {
-                if (error->isEmpty())
-                    *error = QStringLiteral("无法建立数据库结构：%1").arg(db.lastError().text());
+                if (error.isEmpty())
+                    error = Messages::cannotBuildSchema(db.lastError().text());
                 db.rollback();
             }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    return ok ? Verdict::ok() : Verdict::refuse(error);
 }
 
 QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionName) {
@@ -340,6 +324,17 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         return q;
     }
     QSqlQuery q = prepare(db, statement);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    exec(q);
+    return q;
+}
+
+QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw DatabaseError(q.lastError(), db);
     for (const QVariant& value : values)
         q.addBindValue(value);
     exec(q);

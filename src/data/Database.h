@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Verdict.h"
 #include "data/Settings.h"
 
 #include <QSqlDatabase>
@@ -16,21 +17,26 @@ public:
     static QString fileName() { return QStringLiteral("Folivant.db"); }
     static QString filePath(const QString& dataDir);
 
+    // A connection opened, or refused with the reason.
+    struct Opened : Verdict {
+        QSqlDatabase db;
+        QString notice; // after an upgrade of an older schema: says so, to be shown once
+    };
+
     // Creates the database with its schema at the current version
-    // (Schema::current). Refuses (false, *error) when the
-    // file already exists or can't be written.
-    static bool create(const QString& dataDir, QString* error);
+    // (Schema::current). Refused when the file already exists or can't be
+    // written.
+    static Verdict create(const QString& dataDir);
     // The same on the engine of the settings: a server database must be
     // there and hold none of the three tables.
-    static bool create(const QString& dataDir, const Settings& settings, QString* error);
+    static Verdict create(const QString& dataDir, const Settings& settings);
 
     // Opens the database under the connection name given, checks that the
     // three tables are there, sets the connection up and brings an older
-    // schema up to date (Schema::upgrade; *notice, when given, then says so).
-    // On failure, a database of a newer schema included, returns an invalid
-    // connection and says why in *error.
-    static QSqlDatabase open(const QString& dataDir, const Settings& settings, const QString& connectionName,
-                             QString* error, QString* notice = nullptr);
+    // schema up to date (Schema::upgrade; the notice then says so). Refused,
+    // with no connection left behind, when any of it fails, a database of a
+    // newer schema included.
+    static Opened open(const QString& dataDir, const Settings& settings, const QString& connectionName);
 
     // A second connection to the same database, for a grid's own reading.
     static QSqlDatabase clone(const QSqlDatabase& db, const QString& connectionName);
@@ -42,15 +48,13 @@ public:
     // "数据库服务器 host:port 上的数据库 name", as the messages name a server.
     static QString serverName(const Settings& settings);
 
-    // A connection to the server database of the settings, tables or not.
-    // On failure an invalid connection, and *error names the server and why.
-    static QSqlDatabase connectToServer(const Settings& settings, const QString& connectionName,
-                                        QString* error);
+    // A connection to the server database of the settings, tables or not;
+    // refused with a reason that names the server.
+    static Opened connectToServer(const Settings& settings, const QString& connectionName);
 
 private:
-    static QSqlDatabase openOnServer(const Settings& settings, const QString& connectionName, QString* error,
-                                     QString* notice = nullptr);
-    static bool createOnServer(const Settings& settings, QString* error);
+    static Opened openOnServer(const Settings& settings, const QString& connectionName);
+    static Verdict createOnServer(const Settings& settings);
 };
 
 // One transaction per user action that writes: rolled back unless committed.
@@ -79,6 +83,10 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 // Prepares, binds the values in order and runs the statement.
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 void exec(QSqlQuery& query);
+// Prepares, binds and runs a statement whose rows are read once, first to
+// last, on a connection that runs nothing else meanwhile (a grid's own): row
+// by row on every engine, so that a large result is not held whole.
+QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
 // A field's text: empty for Null.
 inline QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();

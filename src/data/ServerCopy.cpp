@@ -126,16 +126,17 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
     const QString sourceName = QStringLiteral("copy-source");
     const QString targetName = QStringLiteral("copy-target");
     {
-        QString error;
-        QSqlDatabase source = Database::open(dataDir, Settings(), sourceName, &error);
-        if (!source.isValid()) {
-            result.message = error;
+        const Database::Opened openedSource = Database::open(dataDir, Settings(), sourceName);
+        if (!openedSource.done()) {
+            result.message = openedSource.message;
             return result;
         }
-        QSqlDatabase target = Database::connectToServer(server, targetName, &error);
+        QSqlDatabase source = openedSource.db;
+        const Database::Opened openedTarget = Database::connectToServer(server, targetName);
+        QSqlDatabase target = openedTarget.db;
         Dialect::setEngine(Dialect::Engine::PostgreSQL);
-        if (!target.isValid()) {
-            result.message = error;
+        if (!openedTarget.done()) {
+            result.message = openedTarget.message;
         } else {
             try {
                 // One view of the file for the whole copy.

@@ -227,26 +227,25 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
     const bool embedded = settings.driver == QStringLiteral("QSQLITE");
     Cleanup cleanup;
     try {
-        QString error;
         if (embedded) {
             summary.database = Database::filePath(dataDir);
             if (!QFileInfo::exists(summary.database)) {
                 if (!QFileInfo::exists(dataDir))
                     cleanup.createdFolder = dataDir;
-                if (!Database::create(dataDir, &error))
-                    throw MigrationError(error);
+                if (const Verdict made = Database::create(dataDir); !made.done())
+                    throw MigrationError(made.message);
                 cleanup.createdFile = summary.database;
             }
         } else {
             summary.database = Database::serverName(settings);
             // An empty server database gets its tables first; one that has
             // them already is checked for rows below.
-            QString present;
-            Database::create(dataDir, settings, &present);
+            Database::create(dataDir, settings);
         }
-        QSqlDatabase db = Database::open(dataDir, settings, connectionName, &error);
-        if (!db.isValid())
-            throw MigrationError(error);
+        const Database::Opened opened = Database::open(dataDir, settings, connectionName);
+        if (!opened.done())
+            throw MigrationError(opened.message);
+        QSqlDatabase db = opened.db;
         try {
             // Checked inside the transaction that writes, so no other desk adds rows in between.
             Transaction transaction(db);

@@ -28,7 +28,7 @@
 namespace {
 const QList<int> loansWidths{850, 850, 2350, 1900, 1400, 1400};
 const QList<int> booksWidths{1800, 2300, 800, 850, 1600, 1400};
-const QString daysMissing = QStringLiteral("起始日期和终止日期尚未完全选定！");
+const QString daysMissing = Messages::queryDaysMissing();
 
 // The key a key event types, as its character code (Enter is 13); 0 for a
 // key that types nothing (arrows, Shift) or moves the focus (Tab).
@@ -226,15 +226,13 @@ void QueryPanel::Text10_KeyPress(int keyAscii) {
 
 void QueryPanel::Command18_Click() {
     MessageService& messages = *m_context.messages;
-    if (!messages.ask(
-            QStringLiteral("警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），"
-                           "请确认是否真的需要删除？")))
+    if (!messages.ask(Messages::deleteReturnedLoansQuestion()))
         return;
     bool deleted = false;
     if (!guarded(messages, QStringLiteral("删除已归还的借阅记录"),
                  [&] { deleted = LoanQueries::deleteReturnedLoans(m_context.db); }))
         return;
-    messages.inform(QStringLiteral("所有阅览者的借阅记录全部清空！"));
+    messages.inform(Messages::returnedLoansDeleted());
     if (!deleted)
         return;
     Pause::wait(m_context.settings.pauseMilliseconds);

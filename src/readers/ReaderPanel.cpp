@@ -1,5 +1,6 @@
 #include "readers/ReaderPanel.h"
 
+#include "common/Messages.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -192,10 +193,9 @@ void ReaderPanel::Command4_Click() {
         const Readers::Result result =
             m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
         action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
-        if (result.outcome == Readers::Outcome::NoReader)
-            return;
         if (!result.done()) {
-            messages.inform(result.message);
+            if (!result.message.isEmpty()) // none for a row that names no stored reader
+                messages.inform(result.message);
             return;
         }
         Pause::wait(m_context.settings.pauseMilliseconds);
@@ -208,8 +208,7 @@ void ReaderPanel::Command6_Click() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空借阅人员");
     guarded(messages, action, [&] {
-        if (messages.ask(
-                QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？"))) {
+        if (messages.ask(Messages::clearReadersQuestion())) {
             if (!m_readers.clear())
                 return; // an empty register: nothing to delete, nothing to show anew
             action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading

@@ -1,5 +1,6 @@
 #include "readers/Readers.h"
 
+#include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -21,19 +22,6 @@ QString Readers::gridStatement() {
         "用户数据.地址 FROM 用户数据 ORDER BY ID DESC");
 }
 
-QString Readers::badCardMessage() {
-    return QStringLiteral("阅览证号只允许为5位数！");
-}
-
-QString Readers::duplicateMessage(const QString& holderName) {
-    return QStringLiteral("输入的阅览证号与数据库中 ") + holderName +
-           QStringLiteral("  的阅览证号重名，新输入的阅览证号需重新输入！");
-}
-
-QString Readers::booksOutMessage(const QString& card) {
-    return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
-}
-
 std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const {
     // Prepared once: the import asks this for every row of its file.
     if (!m_duplicateLookup)
@@ -52,12 +40,12 @@ std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const 
 
 Readers::Result Readers::add(const Reader& reader) {
     if (!isCard(reader.card))
-        return {Outcome::BadCard, badCardMessage()};
+        return Result::refuse(Outcome::BadCard, Messages::badReaderCard());
     Transaction transaction(m_db);
     // One add at a time: the card check and the number see every other add.
     transaction.serialiseNumbering(table());
     if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
-        return {Outcome::DuplicateCard, duplicateMessage(*holder)};
+        return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     const qlonglong stored = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toLongLong();
     Sql::run(m_db,
              QStringLiteral(
@@ -69,21 +57,21 @@ Readers::Result Readers::add(const Reader& reader) {
 
 Readers::Result Readers::change(const QString& number, const QString& oldCard, const Reader& reader) {
     if (!isCard(reader.card))
-        return {Outcome::BadCard, badCardMessage()};
+        return Result::refuse(Outcome::BadCard, Messages::badReaderCard());
     bool isNumber = false;
     const qlonglong sequence = number.trimmed().toLongLong(&isNumber);
     if (!isNumber)
-        return {Outcome::NoReader, {}};
+        return Result::refuse(Outcome::NoReader);
 
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table());
     const QVariant id = Sql::scalar(
         m_db, QStringLiteral("SELECT ID FROM 用户数据 WHERE 序号 = ? ORDER BY ID LIMIT 1"), {sequence});
     if (!id.isValid())
-        return {Outcome::NoReader, {}};
+        return Result::refuse(Outcome::NoReader);
     if (Dialect::foldedCode(oldCard) != Dialect::foldedCode(reader.card)) {
         if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
-            return {Outcome::DuplicateCard, duplicateMessage(*holder)};
+            return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     }
     // A copy out carries its reader's card; an empty card marks a copy taken back.
     if (!oldCard.isEmpty() && Sql::scalar(m_db,
@@ -91,7 +79,7 @@ Readers::Result Readers::change(const QString& number, const QString& oldCard, c
                                               .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
                                           {oldCard})
                                   .isValid())
-        return {Outcome::BooksOut, booksOutMessage(oldCard)};
+        return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(oldCard));
     Sql::run(m_db,
              QStringLiteral(
                  "UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),

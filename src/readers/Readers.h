@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -30,10 +32,13 @@ public:
         NoReader,      // the row to change names no stored reader
     };
 
-    struct Result {
+    // Done, or refused for the reason `outcome` names with the message to
+    // show (none when the row names no stored reader).
+    struct Result : Verdict {
         Outcome outcome = Outcome::Done;
-        QString message; // the refusal's text; empty when done or when there is nothing to say
-        bool done() const { return outcome == Outcome::Done; }
+        static Result refuse(Outcome why, QString text = {}) {
+            return {Verdict::refuse(std::move(text)), why};
+        }
     };
 
     explicit Readers(QSqlDatabase db);
@@ -43,10 +48,6 @@ public:
 
     // Any five characters make a card number; only the length counts.
     static bool isCard(const QString& card) { return card.size() == 5; }
-
-    static QString badCardMessage();
-    static QString duplicateMessage(const QString& holderName);
-    static QString booksOutMessage(const QString& card);
 
     // The name of the reader who holds the card number (exact, case-sensitive),
     // or nothing when no reader holds it.

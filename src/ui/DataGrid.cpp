@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 #include "data/DatabaseError.h"
-#include "data/Dates.h"
 #include "ui/Layout.h"
 
 #include <QHeaderView>
@@ -10,207 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QWheelEvent>
-
-namespace {
-
-QSqlQuery runQuery(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw DatabaseError(query.lastError().text());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    return query;
-}
-
-GridModel::Row rowOf(const QSqlQuery& query, int columns) {
-    GridModel::Row row(columns);
-    for (int column = 0; column < columns; ++column)
-        row[column] = query.value(column);
-    return row;
-}
-
-} // namespace
-
-GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void GridModel::takeColumns(const QSqlQuery& query) {
-    const QSqlRecord record = query.record();
-    m_names.clear();
-    m_dateColumn.clear();
-    for (int column = 0; column < record.count(); ++column) {
-        m_names << record.fieldName(column);
-        m_dateColumn << Dates::isDateField(record.fieldName(column));
-    }
-}
-
-void GridModel::clear() {
-    beginResetModel();
-    forget();
-    endResetModel();
-}
-
-void GridModel::forget() {
-    m_query.finish();
-    m_query = QSqlQuery();
-    m_streaming = false;
-    m_rows.clear();
-    m_paged = false;
-    m_pagedRowCount = 0;
-    m_db = QSqlDatabase();
-    m_statement.clear();
-    m_values.clear();
-    m_pages.clear();
-    m_names.clear();
-    m_dateColumn.clear();
-    m_highlightedRow = -1;
-}
-
-void GridModel::setStreamed(QSqlQuery&& query) {
-    beginResetModel();
-    forget();
-    m_query = std::move(query);
-    takeColumns(m_query);
-    m_streaming = true;
-    endResetModel();
-    fetchMore();
-}
-
-void GridModel::readBatch() {
-    const int columns = int(m_names.size());
-    QList<Row> batch;
-    while (batch.size() < batchRows && m_query.next())
-        batch << rowOf(m_query, columns);
-    if (batch.size() < batchRows) {
-        // At the end: let go of the query, so that it holds no read snapshot.
-        const QSqlError error = m_query.lastError();
-        m_query.finish();
-        m_streaming = false;
-        if (error.isValid())
-            throw DatabaseError(error.text());
-    }
-    if (batch.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + batch.size()) - 1);
-    m_rows << batch;
-    endInsertRows();
-}
-
-void GridModel::setPaged(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
-                         int rowCount) {
-    beginResetModel();
-    forget();
-    m_db = db;
-    m_statement = statement + QStringLiteral(" LIMIT ? OFFSET ?");
-    m_values = values;
-    try {
-        QSqlQuery first = runQuery(m_db, m_statement, m_values + QVariantList{pageRows, 0});
-        takeColumns(first);
-        m_pages.insert(0, readRows(first));
-    } catch (...) {
-        m_statement.clear();
-        endResetModel();
-        throw;
-    }
-    m_paged = true;
-    m_pagedRowCount = rowCount;
-    endResetModel();
-}
-
-QList<GridModel::Row> GridModel::readPage(int page) const {
-    QSqlQuery query = runQuery(m_db, m_statement, m_values + QVariantList{pageRows, page * pageRows});
-    return readRows(query);
-}
-
-QList<GridModel::Row> GridModel::readRows(QSqlQuery& query) const {
-    QList<Row> rows;
-    while (query.next())
-        rows << rowOf(query, int(m_names.size()));
-    if (query.lastError().isValid())
-        throw DatabaseError(query.lastError().text());
-    return rows;
-}
-
-const GridModel::Row& GridModel::rowValues(int modelRow) const {
-    static const Row none;
-    if (modelRow < 0 || modelRow >= rowCount())
-        return none;
-    if (!m_paged)
-        return m_rows[modelRow];
-    const int page = modelRow / pageRows;
-    auto found = m_pages.constFind(page);
-    if (found == m_pages.constEnd()) {
-        QList<Row> rows = readPage(page);
-        if (m_pages.size() >= keptPages)
-            m_pages.clear();
-        found = m_pages.insert(page, std::move(rows));
-    }
-    const int inPage = modelRow % pageRows;
-    // Rows deleted since the count show as empty cells until the next refresh.
-    return inPage < found->size() ? found->at(inPage) : none;
-}
-
-int GridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid())
-        return 0;
-    return m_paged ? m_pagedRowCount : int(m_rows.size());
-}
-
-int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_names.size());
-}
-
-QString GridModel::cellText(int modelRow, int column) const {
-    const QVariant value = rowValues(modelRow).value(column);
-    if (value.isNull())
-        return QString();
-    if (m_dateColumn.value(column))
-        return Dates::displayStored(value);
-    return value.toString();
-}
-
-QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
-    if (role == Qt::BackgroundRole && index.row() == m_highlightedRow && m_highlightedRow >= 0)
-        return Layout::fromWindowsColor(Layout::highlightColor);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    try {
-        return cellText(index.row(), index.column());
-    } catch (const DatabaseError&) {
-        return QString(); // painting cannot report it; the next handler's read does
-    }
-}
-
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_names.size())
-        return m_names[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool GridModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_streaming;
-}
-
-void GridModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent))
-        readBatch();
-}
-
-void GridModel::setHighlightedRow(int modelRow) {
-    const int old = m_highlightedRow;
-    m_highlightedRow = modelRow;
-    const int last = columnCount() - 1;
-    if (old >= 0 && last >= 0)
-        Q_EMIT dataChanged(index(old, 0), index(old, last), {Qt::BackgroundRole});
-    if (modelRow >= 0 && last >= 0)
-        Q_EMIT dataChanged(index(modelRow, 0), index(modelRow, last), {Qt::BackgroundRole});
-}
 
 DataGrid::DataGrid(const QString& name, QWidget* parent) : QTableView(parent), m_model(new GridModel(this)) {
     setObjectName(name);
@@ -323,7 +122,7 @@ void DataGrid::applyWidths() {
 }
 
 int DataGrid::countRows() const {
-    QSqlQuery query = runQuery(m_db, m_countStatement, m_values);
+    QSqlQuery query = Sql::stream(m_db, m_countStatement, m_values);
     if (!query.next())
         throw DatabaseError(query.lastError().text());
     return query.value(0).toInt();
@@ -338,9 +137,9 @@ void DataGrid::refresh() {
     // connection, and the new run would see the rows as they were then.
     m_model->clear();
     if (m_countStatement.isEmpty())
-        m_model->setStreamed(runQuery(m_db, m_statement, m_values));
+        m_model->setRows(std::make_unique<StreamedRows>(Sql::stream(m_db, m_statement, m_values)));
     else
-        m_model->setPaged(m_db, m_statement, m_values, countRows());
+        m_model->setRows(std::make_unique<PagedRows>(m_db, m_statement, m_values, countRows()));
     applyWidths();
     if (row > 0 && hasRow(row))
         setCurrentIndex(m_model->index(row - 1, column));

@@ -1,79 +1,11 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QHash>
+#include "ui/GridModel.h"
+
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVariantList>
-#include <QVector>
-
-// The rows of a grid statement as the grid shows them: days in their short
-// form, Null as empty text, and one highlighted row.
-//
-// A streamed result is read from one open query, a batch at a time as the
-// view scrolls down, and kept. A paged result knows its row count up front
-// and reads the rows a page at a time, wherever the view or a caller looks;
-// it keeps a few pages only, so a jump to the far end of a large table costs
-// one page, not every row above it.
-class GridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using Row = QVector<QVariant>;
-
-    explicit GridModel(QObject* parent = nullptr);
-
-    // Takes an executed query and reads its first batch. Throws DatabaseError.
-    void setStreamed(QSqlQuery&& query);
-    // Shows rowCount rows of statement (which must end without LIMIT), read
-    // page by page through db. Reads the first page. Throws DatabaseError.
-    void setPaged(const QSqlDatabase& db, const QString& statement, const QVariantList& values, int rowCount);
-    // No rows, no columns; an open query is let go.
-    void clear();
-
-    // The text a cell shows, reading its page when needed. Throws DatabaseError.
-    QString cellText(int modelRow, int column) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-    void setHighlightedRow(int modelRow);
-    int highlightedRow() const { return m_highlightedRow; }
-
-    static constexpr int batchRows = 256;
-    static constexpr int pageRows = 128;
-    static constexpr int keptPages = 32;
-
-private:
-    void forget();
-    void takeColumns(const QSqlQuery& query);
-    const Row& rowValues(int modelRow) const;
-    void readBatch();
-    QList<Row> readPage(int page) const;
-    QList<Row> readRows(QSqlQuery& query) const;
-
-    QStringList m_names;
-    QVector<bool> m_dateColumn;
-    int m_highlightedRow = -1;
-
-    // streamed
-    QSqlQuery m_query;
-    bool m_streaming = false;
-    QList<Row> m_rows;
-
-    // paged
-    bool m_paged = false;
-    int m_pagedRowCount = 0;
-    QSqlDatabase m_db;
-    QString m_statement;
-    QVariantList m_values;
-    mutable QHash<int, QList<Row>> m_pages;
-};
 
 // A data-bound grid: one header row holding the statement's column names,
 // one row per result row, no fixed column. It reads through a connection of

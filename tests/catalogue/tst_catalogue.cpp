@@ -2,6 +2,7 @@
 // that are all or nothing.
 #include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
+#include "common/Messages.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
 
@@ -61,8 +62,8 @@ void CatalogueTest::addRefusals_data() {
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("refusal"); // "" when added
-    const QString card = Catalogue::readerCardMessage();
-    const QString incomplete = Catalogue::incompleteMessage();
+    const QString card = Messages::barcodeLikeReaderCard();
+    const QString incomplete = Messages::incompleteEntry();
     QTest::newRow("five digits") << "12345"
                                  << "书"
                                  << "1"
@@ -125,7 +126,7 @@ void CatalogueTest::addRefusals() {
     DatabaseFixture f;
     Catalogue catalogue(f.db());
     const Catalogue::AddResult result = catalogue.add({barcode, title, price, owner});
-    QCOMPARE(result.refusal, refusal);
+    QCOMPARE(result.message, refusal);
     QCOMPARE(catalogue.count(), refusal.isEmpty() ? 1 : 0);
 }
 
@@ -168,7 +169,7 @@ void CatalogueTest::deleteRenumbersAbove() {
         ids << f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
     Catalogue catalogue(f.db());
     Catalogue::DeleteResult result = catalogue.remove(3);
-    QVERIFY(result.deleted);
+    QVERIFY(result.done());
     QCOMPARE(result.remaining, 4);
     auto numbering = [&] {
         QList<QVariantList> pairs;
@@ -191,10 +192,10 @@ void CatalogueTest::deleteOfAMissingNumberChangesNothing() {
         f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
     Catalogue catalogue(f.db());
     const Catalogue::DeleteResult result = catalogue.remove(7);
-    QVERIFY(!result.deleted);
+    QVERIFY(!result.done());
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")),
              (QList<QVariantList>{{1}, {2}, {3}}));
-    QVERIFY(!catalogue.change(7, entry(QStringLiteral("X-1"))).changed);
+    QVERIFY(!catalogue.change(7, entry(QStringLiteral("X-1"))).done());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 条形码 = 'X-1'")).toInt(), 0);
 }
 
@@ -220,11 +221,11 @@ void CatalogueTest::changeKeepsNumberLendingAndLoans() {
                           "'B-2', '2026-03-01')"),
            {lent});
     Catalogue catalogue(f.db());
-    QCOMPARE(catalogue.change(2, entry(QStringLiteral("12345"))).refusal, Catalogue::readerCardMessage());
+    QCOMPARE(catalogue.change(2, entry(QStringLiteral("12345"))).message, Messages::barcodeLikeReaderCard());
     const Catalogue::ChangeResult result =
         catalogue.change(2, {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
-    QVERIFY(result.changed);
-    QVERIFY(result.refusal.isEmpty());
+    QVERIFY(result.done());
+    QVERIFY(result.message.isEmpty());
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM "
                                    "图书目录 WHERE ID = ?"),
                     {lent}),

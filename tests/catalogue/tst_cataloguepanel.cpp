@@ -3,6 +3,7 @@
 #include "WindowClicks.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CataloguePanel.h"
+#include "common/Messages.h"
 #include "data/Dates.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -180,8 +181,8 @@ void CataloguePanelTest::addsACopy() {
 void CataloguePanelTest::addRefusals_data() {
     QTest::addColumn<QStringList>("entry");
     QTest::addColumn<QString>("message");
-    const QString card = Catalogue::readerCardMessage();
-    const QString incomplete = Catalogue::incompleteMessage();
+    const QString card = Messages::barcodeLikeReaderCard();
+    const QString incomplete = Messages::incompleteEntry();
     QTest::newRow("five characters") << QStringList{"AB-12", "书", "1", "室"} << card;
     QTest::newRow("five characters, empty title") << QStringList{"12345", "", "1", "室"} << card;
     QTest::newRow("no barcode") << QStringList{"", "书", "1", "室"} << incomplete;
@@ -210,7 +211,7 @@ void CataloguePanelTest::firstRecordOfAnEmptyCatalogueEndsTheProgram() {
     open();
     fill(QStringLiteral("978-7-01"), QStringLiteral("围城"), QStringLiteral("20"), QStringLiteral("图书室"));
     f().click(QStringLiteral("Command1"));
-    QCOMPARE(f().messages.shown, QStringList{Catalogue::restartMessage()});
+    QCOMPARE(f().messages.shown, QStringList{Messages::restartNeeded()});
     QVERIFY(!f().form().isVisible()); // the window is closed: the program ends
     QCOMPARE(numbering(), (QList<QVariantList>{{1, "978-7-01"}}));
 
@@ -231,7 +232,7 @@ void CataloguePanelTest::firstRecordOfAnEmptyCatalogueEndsTheProgram() {
     panel()->setEndProgram([&] { shownAtEnd = f().messages.shown; });
     fill(QStringLiteral("978-7-03"), QStringLiteral("家"), QStringLiteral("20"), QStringLiteral("图书室"));
     f().click(QStringLiteral("Command1"));
-    QCOMPARE(shownAtEnd, QStringList{Catalogue::restartMessage()});
+    QCOMPARE(shownAtEnd, QStringList{Messages::restartNeeded()});
     QCOMPARE(numbering(), (QList<QVariantList>{{1, "978-7-03"}}));
     QCOMPARE(grid()->text(1, 1), QStringLiteral("978-7-03"));
 }
@@ -245,7 +246,7 @@ void CataloguePanelTest::barcodeLookup() {
     QSignalSpy entered(box(0), &QLineEdit::returnPressed);
 
     f().typeAndEnter(box(0), QStringLiteral("B-30"));
-    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    QCOMPARE(f().messages.shown, QStringList{Messages::barcodeFound()});
     QCOMPARE(boxes(), (QStringList{"B-30", "书30", "30", "图书室"})); // the first copy
     QCOMPARE(grid()->currentRow(), 33);                               // 62 - 30 + 1
     QCOMPARE(grid()->text(33, 0), QStringLiteral("30"));
@@ -257,7 +258,7 @@ void CataloguePanelTest::barcodeLookup() {
     f().messages.clear();
     box(0)->clear();
     f().typeAndEnter(box(0), QStringLiteral("O'B-1"));
-    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    QCOMPARE(f().messages.shown, QStringList{Messages::barcodeFound()});
     QCOMPARE(boxes(), (QStringList{"O'B-1", "双", "7", "图书室"}));
     QCOMPARE(grid()->currentRow(), 2);
 
@@ -273,7 +274,7 @@ void CataloguePanelTest::barcodeLookup() {
 
 void CataloguePanelTest::lookupAndDeleteFarDownALargeCatalogue() {
     // Several pages of the grid: the row found is read where it lies.
-    const int copies = GridModel::pageRows * 3 + 10;
+    const int copies = PagedRows::pageRows * 3 + 10;
     f().exec(QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
                             "SELECT i, 'B-' || i, '《书' || i || '》', i, '图书室', '2026-01-05' FROM "
                             "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -281,7 +282,7 @@ void CataloguePanelTest::lookupAndDeleteFarDownALargeCatalogue() {
              {copies});
     open();
     f().typeAndEnter(box(0), QStringLiteral("B-3"));
-    QCOMPARE(f().messages.shown, QStringList{Catalogue::barcodeFoundMessage()});
+    QCOMPARE(f().messages.shown, QStringList{Messages::barcodeFound()});
     const int row = copies - 3 + 1;
     QCOMPARE(grid()->currentRow(), row);
     QCOMPARE(grid()->text(row, 1), QStringLiteral("B-3"));
@@ -368,7 +369,7 @@ void CataloguePanelTest::changeRefusesAReaderCard() {
     clickRow(1);
     fill(QStringLiteral("12345"), QStringLiteral("新"), QStringLiteral("1"), QStringLiteral("室"));
     f().click(QStringLiteral("Command2"));
-    QCOMPARE(f().messages.shown, QStringList{Catalogue::readerCardMessage()});
+    QCOMPARE(f().messages.shown, QStringList{Messages::barcodeLikeReaderCard()});
     QCOMPARE(f().rows(QStringLiteral("SELECT 条形码, 书名, 录入日期 FROM 图书目录 WHERE 序号 = 2")),
              (QList<QVariantList>{{"B-2", "《书2》", "2026-01-05"}}));
     QCOMPARE(boxes(), (QStringList{"12345", "新", "1", "室"}));
@@ -481,7 +482,7 @@ void CataloguePanelTest::clear() {
 
     f().messages.answers << answer;
     f().click(QStringLiteral("Command7"));
-    QCOMPARE(f().messages.asked, QStringList{Catalogue::clearQuestion()});
+    QCOMPARE(f().messages.asked, QStringList{Messages::clearCatalogueQuestion()});
     QCOMPARE(f().messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
     QVERIFY(f().messages.unscripted.isEmpty());
     QVERIFY(f().messages.shown.isEmpty());

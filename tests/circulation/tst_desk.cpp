@@ -2,6 +2,7 @@
 #include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void returnWithoutItsLoanLeavesOtherLoansOpen();
     void codesMatchWhateverTheLetterCase();
     void busyDatabaseFailsWholeWithAClearMessage();
+    void scanTellsItsActionBeforeWriting_data();
+    void scanTellsItsActionBeforeWriting();
 };
 
 namespace {
@@ -100,7 +103,7 @@ void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
     QVERIFY(catalogue
                 .change(1, {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
                             QStringLiteral("图书室")})
-                .changed);
+                .done());
     QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 1);
 
     const Desk::Result result = desk.scanBarcode(QStringLiteral("NEW-001"), QStringLiteral("00001"));
@@ -210,4 +213,51 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
 }
 
 QTEST_MAIN(DeskTest)
+void DeskTest::scanTellsItsActionBeforeWriting_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<Desk::Action>("action");
+    QTest::addColumn<Desk::Outcome>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("free copy") << "FREE" << Desk::Action::Lend << Desk::Outcome::Lent << QString();
+    QTest::newRow("held by the reader")
+        << "HELD" << Desk::Action::Return << Desk::Outcome::Returned << QString();
+    QTest::newRow("out with another reader")
+        << "OUT" << Desk::Action::Lend << Desk::Outcome::AllOut
+        << Messages::allCopiesOut(QStringLiteral("《乙》"), QStringLiteral("00002(李四) "));
+    QTest::newRow("unknown") << "NONE" << Desk::Action::UnknownBook << Desk::Outcome::UnknownBook
+                             << Messages::noSuchBook();
+}
+
+void DeskTest::scanTellsItsActionBeforeWriting() {
+    QFETCH(QString, barcode);
+    QFETCH(Desk::Action, action);
+    QFETCH(Desk::Outcome, outcome);
+    QFETCH(QString, message);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("FREE"), QStringLiteral("《甲》"));
+    f.addBook(QStringLiteral("OUT"), QStringLiteral("《乙》"));
+    f.addBook(QStringLiteral("HELD"), QStringLiteral("《丙》"));
+    f.exec(
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-01-02' WHERE 条形码 = 'OUT'"));
+    f.exec(QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-01-02' WHERE 条形码 = 'HELD'"));
+    const auto stored = [&] { return f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")); };
+    const QList<QVariantList> before = stored();
+
+    Desk desk(f.db());
+    QList<Desk::Action> told;
+    const Desk::Scan scan = desk.scanBarcode(barcode, QStringLiteral("00001"), [&](Desk::Action chosen) {
+        told << chosen;
+        QCOMPARE(stored(), before); // told before anything is written
+    });
+    QCOMPARE(scan.action, action);
+    QCOMPARE(scan.outcome, outcome);
+    QCOMPARE(scan.done(), message.isEmpty());
+    QCOMPARE(scan.message, message);
+    // An unknown barcode is refused before the desk chooses anything.
+    QCOMPARE(told, action == Desk::Action::UnknownBook ? QList<Desk::Action>{} : QList<Desk::Action>{action});
+}
+
 #include "tst_desk.moc"

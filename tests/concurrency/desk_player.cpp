@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
     const quint32 seed = args[3].toUInt();
     QRandomGenerator random(seed);
 
-    QString error;
     Settings settings = Settings::load(dataDir);
-    QSqlDatabase db = Database::open(dataDir, settings, QStringLiteral("desk"), &error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const Database::Opened opened = Database::open(dataDir, settings, QStringLiteral("desk"));
+    if (!opened.done()) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
         return 2;
     }
+    QSqlDatabase db = opened.db;
     QTemporaryDir own; // this desk's own import workbook
     if (Workbooks::createMissing(own.path()).isEmpty())
         return 2;
@@ -89,12 +89,12 @@ int main(int argc, char** argv) {
                 const Catalogue::AddResult result =
                     catalogue.add({QStringLiteral("ADD-%1-%2").arg(seed).arg(++added_serial),
                                    QStringLiteral("新书"), QStringLiteral("12"), QStringLiteral("图书室")});
-                added += result.refusal.isEmpty();
+                added += result.done();
             } else if (choice < 90) {
                 const int count = catalogue.count();
                 if (count > scanCopies)
                     deleted +=
-                        catalogue.remove(scanCopies + 1 + int(random.bounded(count - scanCopies))).deleted;
+                        catalogue.remove(scanCopies + 1 + int(random.bounded(count - scanCopies))).done();
             } else if (choice < 97) {
                 const QString card =
                     QStringLiteral("C%1").arg(random.bounded(cardPool), 4, 10, QLatin1Char('0'));

@@ -36,10 +36,11 @@ private:
 
 void BackupsTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
-    m_db = Database::open(m_dir->path(), Settings(), QStringLiteral("backups"), &error);
-    QVERIFY2(m_db.isValid(), qPrintable(error));
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
+    const Database::Opened opened = Database::open(m_dir->path(), Settings(), QStringLiteral("backups"));
+    QVERIFY2(opened.done(), qPrintable(opened.message));
+    m_db = opened.db;
     Sql::run(
         m_db,
         QStringLiteral(

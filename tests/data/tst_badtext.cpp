@@ -100,7 +100,7 @@ void BadTextTest::throughTheRules() {
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 1);
         return;
     }
-    QVERIFY(catalogue.add({barcode, value, value, value}).added());
+    QVERIFY(catalogue.add({barcode, value, value, value}).done());
     const std::optional<Catalogue::Record> book = catalogue.findBarcode(barcode);
     QVERIFY(book);
     QCOMPARE(book->barcode, barcode);

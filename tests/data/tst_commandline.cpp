@@ -25,10 +25,10 @@ private Q_SLOTS:
 private:
     QSqlDatabase db() {
         if (!m_db.isValid()) {
-            QString error;
-            m_db = Database::open(m_dir->path(), Settings(), QStringLiteral("cli"), &error);
-            if (!m_db.isValid())
-                qWarning("%s", qPrintable(error));
+            const Database::Opened opened = Database::open(m_dir->path(), Settings(), QStringLiteral("cli"));
+            if (!opened.done())
+                qWarning("%s", qPrintable(opened.message));
+            m_db = opened.db;
         }
         return m_db;
     }
@@ -52,8 +52,8 @@ private:
 
 void CommandLineTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     Sql::run(db(), QStringLiteral("INSERT INTO 用户数据 (ID, 序号, 阅览证, 姓名) VALUES (1, 1, '00001', "
                                   "'张三'), (2, 2, '00002', '李四')"));
     Sql::run(db(), QStringLiteral(

@@ -117,9 +117,8 @@ private:
 QString openError(const QString& dataDir) {
     QString error;
     {
-        QSqlDatabase db = Database::open(dataDir, Settings{}, connection, &error);
-        if (db.isValid())
-            error.clear();
+        const Database::Opened opened = Database::open(dataDir, Settings{}, connection);
+        error = opened.message;
     }
     QSqlDatabase::removeDatabase(connection);
     return error;
@@ -180,7 +179,6 @@ void DatabaseProblemsTest::openNamesTheCause() {
     QFETCH(bool, advisesInit);
     QTemporaryDir dir;
     const QString file = Database::filePath(dir.path());
-    QString error;
     switch (state) {
     case State::Missing:
         break;
@@ -192,12 +190,15 @@ void DatabaseProblemsTest::openNamesTheCause() {
     }
     case State::ReadOnlyFolder:
     case State::ReadOnlyFile:
-    case State::UnreadableFile:
-        QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
+    case State::UnreadableFile: {
+        const Verdict made = Database::create(dir.path());
+        QVERIFY2(made.done(), qPrintable(made.message));
         break;
+    }
     case State::Damaged: {
         // The header stays, the page header of the table list behind it is overwritten.
-        QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
+        const Verdict made = Database::create(dir.path());
+        QVERIFY2(made.done(), qPrintable(made.message));
         QFile damaged(file);
         QVERIFY(damaged.open(QIODevice::ReadWrite));
         damaged.seek(100);
@@ -291,11 +292,12 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
     }
     if (problem == DatabaseProblem::Kind::ReadOnlyFile && !isRoot())
         QSKIP("permissions don't stop a file that is already open; only root may mark it immutable");
-    QString error;
-    QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
+    const Verdict made = Database::create(dir.path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     {
-        QSqlDatabase db = Database::open(dir.path(), Settings{}, connection, &error);
-        QVERIFY2(db.isValid(), qPrintable(error));
+        const Database::Opened opened = Database::open(dir.path(), Settings{}, connection);
+        QVERIFY2(opened.done(), qPrintable(opened.message));
+        QSqlDatabase db = opened.db;
         Sql::run(db, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名) VALUES (1, '00001', '张三')"));
         Sql::run(db,
                  QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名) VALUES (1, 'B-1', '《围城》')"));
@@ -303,8 +305,9 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
 
         const QString holder = QStringLiteral("holder");
         {
-            QSqlDatabase other = Database::open(dir.path(), Settings{}, holder, &error);
-            QVERIFY2(other.isValid(), qPrintable(error));
+            const Database::Opened openedOther = Database::open(dir.path(), Settings{}, holder);
+            QVERIFY2(openedOther.done(), qPrintable(openedOther.message));
+            QSqlDatabase other = openedOther.db;
             // The database and its write-ahead log, marked immutable while open.
             std::unique_ptr<Immutable> readOnlyFile;
             std::unique_ptr<Immutable> readOnlyLog;

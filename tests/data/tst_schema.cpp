@@ -53,7 +53,11 @@ private Q_SLOTS:
 private:
     QString fixture() const { return TestData::database(QStringLiteral("Folivant-v1.db")); }
     QSqlDatabase open(QString* error, QString* notice = nullptr) {
-        return Database::open(m_dir->path(), Settings(), QStringLiteral("schema"), error, notice);
+        const Database::Opened opened = Database::open(m_dir->path(), Settings(), QStringLiteral("schema"));
+        *error = opened.message;
+        if (notice)
+            *notice = opened.notice;
+        return opened.db;
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -68,8 +72,9 @@ void SchemaTest::cleanup() {
 }
 
 void SchemaTest::newDatabaseIsAtCurrentVersion() {
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
     QString notice;
     QSqlDatabase db = open(&error, &notice);
     QVERIFY2(db.isValid(), qPrintable(error));
@@ -134,8 +139,9 @@ void SchemaTest::firstSchemaIsUpgradedWithEveryRow() {
 }
 
 void SchemaTest::newerSchemaIsRefusedUntouched() {
+    const Verdict made = Database::create(m_dir->path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     QString error;
-    QVERIFY2(Database::create(m_dir->path(), &error), qPrintable(error));
     {
         QSqlDatabase db = open(&error);
         QVERIFY2(db.isValid(), qPrintable(error));

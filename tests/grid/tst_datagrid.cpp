@@ -72,7 +72,7 @@ void DataGridTest::addCopies(int from, int to) {
 
 void DataGridTest::pagedShowsWhatStreamedShows() {
     // More pages than the grid keeps, read in an order that jumps about.
-    const int rows = GridModel::pageRows * (GridModel::keptPages + 3) + 17;
+    const int rows = PagedRows::pageRows * (PagedRows::keptPages + 3) + 17;
     addCopies(1, rows);
     m_paged->refresh();
     m_streamed->refresh();
@@ -120,26 +120,26 @@ void DataGridTest::pagedEmptyTableHasHeadingsAndNoRows() {
 }
 
 void DataGridTest::pagedReadFailureReachesTheCaller() {
-    addCopies(1, GridModel::pageRows * 2);
+    addCopies(1, PagedRows::pageRows * 2);
     m_paged->refresh();
     // Another connection takes the table away: the next page cannot be read.
     Sql::run(m_db, QStringLiteral("DROP TABLE 图书目录"));
     QCOMPARE(m_paged->text(1, 1), QStringLiteral("B-256")); // the page already read
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_paged->text(GridModel::pageRows + 1, 1));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_paged->text(PagedRows::pageRows + 1, 1));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_paged->refresh());
 }
 
 void DataGridTest::streamedReadsOnAsTheViewScrolls() {
-    addCopies(1, GridModel::batchRows * 3);
+    addCopies(1, StreamedRows::batchRows * 3);
     m_streamed->resize(400, 300);
     m_streamed->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_streamed.get()));
     m_streamed->refresh();
-    QCOMPARE(m_streamed->gridModel()->rowCount(), GridModel::batchRows);
+    QCOMPARE(m_streamed->gridModel()->rowCount(), StreamedRows::batchRows);
     QScrollBar* bar = m_streamed->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QTRY_VERIFY(m_streamed->gridModel()->rowCount() > GridModel::batchRows);
+    QTRY_VERIFY(m_streamed->gridModel()->rowCount() > StreamedRows::batchRows);
 }
 
 QTEST_MAIN(DataGridTest)

@@ -59,10 +59,10 @@ Run runProgram(const QStringList& arguments) {
 class Opened {
 public:
     explicit Opened(const QString& dataDir) : m_name(QStringLiteral("check-%1").arg(++s_count)) {
-        QString error;
-        m_db = Database::open(dataDir, Settings::load(dataDir), m_name, &error);
-        if (!m_db.isValid())
-            qWarning("%s", qPrintable(error));
+        const Database::Opened opened = Database::open(dataDir, Settings::load(dataDir), m_name);
+        if (!opened.done())
+            qWarning("%s", qPrintable(opened.message));
+        m_db = opened.db;
     }
     ~Opened() {
         m_db.close();
@@ -514,9 +514,9 @@ void MdbImportTest::databaseWithRowsIsNeverOverwritten() {
         QSKIP("about the embedded database file and the tool; the rows, the report and the desk run on the "
               "server too");
     QTemporaryDir dir;
-    QString error;
     // An empty database, as --init leaves it, is filled.
-    QVERIFY2(Database::create(dir.path(), &error), qPrintable(error));
+    const Verdict made = Database::create(dir.path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     QCOMPARE(MdbImport::run(fixture(QStringLiteral("small")), dir.path()).copies, 12LL);
     QFile db(Database::filePath(dir.path()));
     QVERIFY(db.open(QIODevice::ReadOnly));

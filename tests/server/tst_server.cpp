@@ -45,11 +45,12 @@ private Q_SLOTS:
 
 void ServerTest::copiesEveryValueAndKeyOnce() {
     QTemporaryDir folder;
-    QString error;
-    QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
+    const Verdict made = Database::create(folder.path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     {
-        QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file"), &error);
-        QVERIFY2(file.isValid(), qPrintable(error));
+        const Database::Opened opened = Database::open(folder.path(), Settings(), QStringLiteral("file"));
+        QVERIFY2(opened.done(), qPrintable(opened.message));
+        QSqlDatabase file = opened.db;
         // Keys with gaps; a copy out, one returned ("" card), one never lent (Null).
         Sql::run(file,
                  QStringLiteral("INSERT INTO 图书目录 VALUES "
@@ -75,7 +76,7 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
                                          QStringLiteral("借阅记录：2 行")}));
 
     {
-        QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file"), &error);
+        QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file")).db;
         QSqlDatabase target = server.open(QStringLiteral("target"));
         for (const QString& statement : everything)
             QCOMPARE(rowsOf(target, statement), rowsOf(file, statement));
@@ -103,8 +104,8 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
 
 void ServerTest::refusesWithoutAServer() {
     QTemporaryDir folder;
-    QString error;
-    QVERIFY2(Database::create(folder.path(), &error), qPrintable(error));
+    const Verdict made = Database::create(folder.path());
+    QVERIFY2(made.done(), qPrintable(made.message));
     const ServerCopy::Result copied = ServerCopy::copyToServer(folder.path(), Settings());
     QVERIFY(!copied.ok);
     QVERIFY2(copied.message.contains(QStringLiteral("folivant.ini")), qPrintable(copied.message));

@@ -33,8 +33,11 @@ public:
             m_settings = TestServer::settings(name);
             TestServer::nameIn(dataDir, m_settings);
         }
-        if (withSchema && !Database::create(dataDir, m_settings, &error))
-            qFatal("%s", qPrintable(error));
+        if (withSchema) {
+            const Verdict made = Database::create(dataDir, m_settings);
+            if (!made.done())
+                qFatal("%s", qPrintable(made.message));
+        }
     }
     ~ScratchDatabase() {
         QString error;
@@ -50,11 +53,10 @@ public:
 
     // A connection as the program opens it; stops the test when there is none.
     QSqlDatabase open(const QString& connectionName) const {
-        QString error;
-        QSqlDatabase db = Database::open(m_dataDir, m_settings, connectionName, &error);
-        if (!db.isValid())
-            qFatal("%s", qPrintable(error));
-        return db;
+        const Database::Opened opened = Database::open(m_dataDir, m_settings, connectionName);
+        if (!opened.done())
+            qFatal("%s", qPrintable(opened.message));
+        return opened.db;
     }
 
     // Makes every `event` ("INSERT", "DELETE", "UPDATE OF column") on `table`

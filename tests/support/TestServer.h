@@ -31,8 +31,11 @@ inline bool onMaintenance(const QString& statement, QString* error) {
     const QString connection = QStringLiteral("server-maintenance");
     bool ok = false;
     {
-        QSqlDatabase db = Database::connectToServer(settings(QStringLiteral("postgres")), connection, error);
-        if (db.isValid()) {
+        const Database::Opened opened =
+            Database::connectToServer(settings(QStringLiteral("postgres")), connection);
+        *error = opened.message;
+        QSqlDatabase db = opened.db;
+        if (opened.done()) {
             QSqlQuery q(db);
             ok = q.exec(statement);
             if (!ok)

@@ -35,7 +35,10 @@ private:
         m_context = PanelContext();
         m_context.dataDir = dir;
         m_context.settings.pauseMilliseconds = 0;
-        return Startup::openDatabase(m_context, source, messages, QStringLiteral("startup"), error);
+        const Startup::Result opened =
+            Startup::openDatabase(m_context, source, messages, QStringLiteral("startup"));
+        *error = opened.message;
+        return opened.outcome;
     }
     PanelContext m_context;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/GridRows.h"
+
+#include <QAbstractTableModel>
+#include <QVector>
+#include <memory>
+
+// The rows of a grid statement as the grid shows them: days in their short
+// form, Null as empty text, and one highlighted row. The rows themselves are
+// read by a GridRows, streamed or paged.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Row = GridRows::Row;
+
+    explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
+
+    // Shows the rows and, for a streamed result, reads its first batch.
+    // Throws DatabaseError.
+    void setRows(std::unique_ptr<GridRows> rows);
+    // No rows, no columns; an open query is let go.
+    void clear();
+
+    // The text a cell shows, reading its page when needed. Throws DatabaseError.
+    QString cellText(int modelRow, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    void setHighlightedRow(int modelRow);
+    int highlightedRow() const { return m_highlightedRow; }
+
+private:
+    void forget();
+
+    std::unique_ptr<GridRows> m_rows;
+    QVector<bool> m_dateColumn;
+    int m_highlightedRow = -1;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+// The rows of a grid statement, read from the database as a grid asks for
+// them. Two ways of reading stand behind this: a streamed result
+// (StreamedRows) and a paged one (PagedRows).
+class GridRows {
+public:
+    using Row = QVector<QVariant>;
+
+    virtual ~GridRows() = default;
+
+    // The statement's column names.
+    const QStringList& names() const { return m_names; }
+
+    // The rows the grid shows now.
+    virtual int count() const = 0;
+    // The values of row `index` (from 0), read when needed; none past the
+    // end. Throws DatabaseError.
+    virtual const Row& at(int index) const = 0;
+
+    // Whether more rows wait to be read; `readMore` reads the next batch of
+    // them (throws DatabaseError) and `append` adds a batch read to count().
+    virtual bool canReadMore() const { return false; }
+    virtual QList<Row> readMore() { return {}; }
+    virtual void append(QList<Row> /*batch*/) {}
+
+protected:
+    void takeColumns(const QSqlQuery& query);
+    QList<Row> readRows(QSqlQuery& query) const;
+    static const Row& none();
+
+    QStringList m_names;
+};
+
+// A result read from one open query, a batch at a time as the view scrolls
+// down, and kept.
+class StreamedRows : public GridRows {
+public:
+    static constexpr int batchRows = 256;
+
+    // Takes an executed query; no row is read yet.
+    explicit StreamedRows(QSqlQuery&& query);
+    ~StreamedRows() override;
+
+    int count() const override { return int(m_rows.size()); }
+    const Row& at(int index) const override;
+    bool canReadMore() const override { return m_open; }
+    QList<Row> readMore() override;
+    void append(QList<Row> batch) override { m_rows << batch; }
+
+private:
+    QSqlQuery m_query;
+    bool m_open = true;
+    QList<Row> m_rows;
+};
+
+// A result whose row count is known up front, read a page at a time wherever
+// the view or a caller looks. Only a few pages are kept, so a jump to the far
+// end of a large table costs one page, not every row above it.
+class PagedRows : public GridRows {
+public:
+    static constexpr int pageRows = 128;
+    static constexpr int keptPages = 32;
+
+    // Shows `rowCount` rows of `statement` (which must end without LIMIT),
+    // read page by page through db. Reads the first page. Throws DatabaseError.
+    PagedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values, int rowCount);
+
+    int count() const override { return m_rowCount; }
+    const Row& at(int index) const override;
+
+private:
+    QSqlQuery readPage(int page) const;
+
+    QSqlDatabase m_db;
+    QString m_statement;
+    QVariantList m_values;
+    int m_rowCount = 0;
+    mutable QHash<int, QList<Row>> m_pages;
+};
