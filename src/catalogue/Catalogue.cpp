@@ -1,7 +1,7 @@
 #include "catalogue/Catalogue.h"
 
 #include "common/Messages.h"
-#include "data/Backups.h"
+#include "data/Clearing.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Dialect.h"
@@ -129,16 +129,5 @@ Catalogue::DeleteResult Catalogue::remove(int number) {
 }
 
 bool Catalogue::clear() {
-    // A dated copy of the database first, outside the deleting transaction.
-    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
-        Backups::beforeDeleting(m_db, QStringLiteral("clear-catalogue"));
-    Transaction transaction(m_db);
-    transaction.serialiseNumbering(table());
-    transaction.holdTables({table(), QStringLiteral("借阅记录")});
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 LIMIT 1")).isValid())
-        return false;
-    Sql::run(m_db, QStringLiteral("DELETE FROM 图书目录"));
-    Sql::run(m_db, QStringLiteral("DELETE FROM 借阅记录"));
-    transaction.commit();
-    return true;
+    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue"));
 }

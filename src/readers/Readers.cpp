@@ -1,7 +1,7 @@
 #include "readers/Readers.h"
 
 #include "common/Messages.h"
-#include "data/Backups.h"
+#include "data/Clearing.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 
@@ -89,16 +89,5 @@ Readers::Result Readers::change(const QString& number, const QString& oldCard, c
 }
 
 bool Readers::clear() {
-    // A dated copy of the database first, outside the deleting transaction.
-    if (Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
-        Backups::beforeDeleting(m_db, QStringLiteral("clear-readers"));
-    Transaction transaction(m_db);
-    transaction.serialiseNumbering(table());
-    transaction.holdTables({table(), QStringLiteral("借阅记录")});
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 用户数据 LIMIT 1")).isValid())
-        return false;
-    Sql::run(m_db, QStringLiteral("DELETE FROM 用户数据"));
-    Sql::run(m_db, QStringLiteral("DELETE FROM 借阅记录"));
-    transaction.commit();
-    return true;
+    return clearWithLoans(m_db, table(), QStringLiteral("clear-readers"));
 }

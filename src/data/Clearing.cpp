@@ -1,0 +1,27 @@
+#include "data/Clearing.h"
+
+#include "data/Backups.h"
+#include "data/Database.h"
+
+namespace {
+
+bool hasRows(const QSqlDatabase& db, const QString& table) {
+    return Sql::scalar(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)).isValid();
+}
+
+} // namespace
+
+bool clearWithLoans(const QSqlDatabase& db, const QString& table, const QString& backupAction) {
+    const QString loans = QStringLiteral("借阅记录");
+    if (hasRows(db, table))
+        Backups::beforeDeleting(db, backupAction);
+    Transaction transaction(db);
+    transaction.serialiseNumbering(table);
+    transaction.holdTables({table, loans});
+    if (!hasRows(db, table))
+        return false;
+    Sql::run(db, QStringLiteral("DELETE FROM %1").arg(table));
+    Sql::run(db, QStringLiteral("DELETE FROM %1").arg(loans));
+    transaction.commit();
+    return true;
+}
