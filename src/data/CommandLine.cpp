@@ -1,5 +1,7 @@
 #include "data/CommandLine.h"
 
+#include "common/Verdict.h"
+
 #include "data/Backups.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
@@ -37,37 +39,40 @@ private:
     QString m_name;
 };
 
-// Why the file can't be a database of this program, or an empty text.
-QString problemOf(const QString& path) {
+// Refused, saying why, when the file can't be a database of this program.
+Verdict problemOf(const QString& path) {
     Connection connection(QStringLiteral("folivant-restore-check"), path);
     QSqlDatabase db = connection.db();
     if (!db.open())
-        return db.lastError().text();
+        return Verdict::refuse(db.lastError().text());
     try {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return q.lastError().text();
+            return Verdict::refuse(q.lastError().text());
         if (q.value(0).toString() != QStringLiteral("ok"))
-            return QStringLiteral("文件已损坏（%1）").arg(q.value(0).toString());
+            return Verdict::refuse(QStringLiteral("文件已损坏（%1）").arg(q.value(0).toString()));
         const QStringList present = db.tables();
         for (const char* table : {"图书目录", "用户数据", "借阅记录"}) {
             if (!present.contains(QString::fromUtf8(table)))
-                return QStringLiteral("缺少数据表 %1").arg(QString::fromUtf8(table));
+                return Verdict::refuse(QStringLiteral("缺少数据表 %1").arg(QString::fromUtf8(table)));
         }
         const int version = Schema::version(db);
         if (version > Schema::current())
-            return QStringLiteral("它的结构版本是 %1，这个 Folivant 只认识到版本 %2")
-                .arg(version)
-                .arg(Schema::current());
+            return Verdict::refuse(QStringLiteral("它的结构版本是 %1，这个 Folivant 只认识到版本 %2")
+                                       .arg(version)
+                                       .arg(Schema::current()));
     } catch (const DatabaseError& failure) {
-        return failure.message();
+        return Verdict::refuse(failure.message());
     }
-    return {};
+    return Verdict::ok();
 }
 
 // Keeps the database about to be replaced in the backups folder: a
 // consistent copy when it can be read as a database, else the file as it is.
-QString keepReplaced(const QString& dataDir, QString* error) {
+struct Kept : Verdict {
+    QString path; // the copy kept
+};
+Kept keepReplaced(const QString& dataDir) {
     const QString current = Database::filePath(dataDir);
     const QString target = Backups::newPath(dataDir, QStringLiteral("before-restore"));
     {
@@ -76,18 +81,17 @@ QString keepReplaced(const QString& dataDir, QString* error) {
         if (db.open()) {
             try {
                 Backups::copyTo(db, target);
-                return target;
+                return {Verdict::ok(), target};
             } catch (const DatabaseError&) {
                 // Damaged: copied below as it is.
             }
         }
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(current, target)) {
-        *error = QStringLiteral("无法把现在的数据库 %1 保存到 %2。").arg(current, target);
-        return {};
-    }
-    return target;
+    if (!QFile::copy(current, target))
+        return {Verdict::refuse(QStringLiteral("无法把现在的数据库 %1 保存到 %2。").arg(current, target)),
+                {}};
+    return {Verdict::ok(), target};
 }
 
 } // namespace
@@ -170,10 +174,10 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(incoming + suffix);
     };
-    const QString problem = problemOf(incoming);
-    if (!problem.isEmpty()) {
+    if (const Verdict usable = problemOf(incoming); !usable.done()) {
         discard();
-        err << QStringLiteral("%1 不能用来恢复：%2。数据库没有改变。").arg(source, problem) << Qt::endl;
+        err << QStringLiteral("%1 不能用来恢复：%2。数据库没有改变。").arg(source, usable.message)
+            << Qt::endl;
         return 2;
     }
 
@@ -191,11 +195,11 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 
     QString kept;
     if (replacing) {
-        QString error;
-        kept = keepReplaced(dataDir, &error);
-        if (kept.isEmpty()) {
+        const Kept copy = keepReplaced(dataDir);
+        kept = copy.path;
+        if (!copy.done()) {
             discard();
-            err << error << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
+            err << copy.message << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
             return 2;
         }
     }

@@ -28,14 +28,16 @@ void configure(QSqlDatabase& db) {
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
-bool runSchema(QSqlDatabase& db, QString* error) {
+// Builds the schema inside the transaction the caller opened, and commits it.
+Verdict runSchema(QSqlDatabase& db) {
     try {
         Schema::create(db);
     } catch (const DatabaseError& failure) {
-        *error = Messages::cannotBuildSchema(failure.message());
-        return false;
+        return Verdict::refuse(Messages::cannotBuildSchema(failure.message()));
     }
-    return true;
+    if (!db.commit())
+        return Verdict::refuse(Messages::cannotBuildSchema(db.lastError().text()));
+    return Verdict::ok();
 }
 
 QStringList missingTables(const QSqlDatabase& db) {
@@ -82,31 +84,26 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
     if (!QDir().mkpath(dataDir))
         return Verdict::refuse(Messages::cannotMakeDataFolder(dataDir));
     const QString name = QStringLiteral("folivant-init");
-    QString error;
-    bool ok = true;
+    Verdict made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open()) {
-            error = Messages::cannotCreateDatabaseFile(DatabaseError(db.lastError(), db).message());
-            ok = false;
+            made = Verdict::refuse(
+                Messages::cannotCreateDatabaseFile(DatabaseError(db.lastError(), db).message()));
         } else {
             configure(db);
             db.transaction();
-            ok = runSchema(db, &error);
-            if (ok)
-                ok = db.commit();
-            else
+            made = runSchema(db);
+            if (!made.done())
                 db.rollback();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok) {
+    if (!made.done())
         QFile::remove(path);
-        return Verdict::refuse(error);
-    }
-    return Verdict::ok();
+    return made;
 }
 
 namespace {
@@ -134,20 +131,22 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
         db.setDatabaseName(path);
     }
     // SQLite's own error says what is wrong: worded, not swallowed.
-    QString problem;
+    Verdict problem;
     if (!db.open()) {
         const QSqlError failure = db.lastError();
         const DatabaseProblem::Kind kind = DatabaseProblem::classify(failure, db);
-        problem = kind == DatabaseProblem::Kind::Other
-                      ? Messages::cannotOpenDatabase(DatabaseProblem::fileOf(db), failure.text())
-                      : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text());
-    } else if (problem = DatabaseProblem::checkUsable(db); problem.isEmpty()) {
+        problem = Verdict::refuse(
+            kind == DatabaseProblem::Kind::Other
+                ? Messages::cannotOpenDatabase(DatabaseProblem::fileOf(db), failure.text())
+                : DatabaseProblem::describe(kind, DatabaseProblem::fileOf(db), failure.text()));
+    } else if (problem = DatabaseProblem::checkUsable(db); problem.done()) {
         const QStringList missing = missingTables(db);
         if (!missing.isEmpty())
-            problem = Messages::notAFolivantDatabase(DatabaseProblem::fileOf(db), missing.first());
+            problem =
+                Verdict::refuse(Messages::notAFolivantDatabase(DatabaseProblem::fileOf(db), missing.first()));
     }
-    if (!problem.isEmpty())
-        return refuseOpening(db, connectionName, problem);
+    if (!problem.done())
+        return refuseOpening(db, connectionName, problem.message);
     configure(db);
     const QString shownName =
         settings.driver == QStringLiteral("QSQLITE") ? filePath(dataDir) : settings.databaseName;
@@ -210,8 +209,7 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
 Verdict Database::createOnServer(const Settings& settings) {
     Dialect::setEngine(Dialect::Engine::PostgreSQL);
     const QString name = QStringLiteral("folivant-init");
-    QString error;
-    bool ok = false;
+    Verdict made;
     {
         const Opened connected = connectToServer(settings, name);
         if (!connected.done())
@@ -219,21 +217,18 @@ Verdict Database::createOnServer(const Settings& settings) {
         QSqlDatabase db = connected.db;
         const QStringList missing = missingTables(db);
         if (missing.size() < Schema::tables().size()) {
-            error = Messages::serverHasTables(serverName(settings));
+            made = Verdict::refuse(Messages::serverHasTables(serverName(settings)));
         } else if (!db.transaction()) {
-            error = Messages::cannotBuildSchema(db.lastError().text());
+            made = Verdict::refuse(Messages::cannotBuildSchema(db.lastError().text()));
         } else {
-            ok = runSchema(db, &error) && db.commit();
-            if (!ok) {
-                if (error.isEmpty())
-                    error = Messages::cannotBuildSchema(db.lastError().text());
+            made = runSchema(db);
+            if (!made.done())
                 db.rollback();
-            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok ? Verdict::ok() : Verdict::refuse(error);
+    return made;
 }
 
 QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionName) {

@@ -157,22 +157,22 @@ QString absent(const QString& file, const QString& dataDir) {
            QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(dataDir);
 }
 
-QString checkUsable(const QSqlDatabase& db) {
+Verdict checkUsable(const QSqlDatabase& db) {
     // QSqlDatabase::tables() swallows the engine's error; a real statement doesn't.
     QSqlQuery q(db);
     const QString probe =
         isSqlite(db) ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master") : QStringLiteral("SELECT 1");
     if (!q.exec(probe) || !q.next()) {
         const QSqlError error = q.lastError();
-        return describe(classify(error, db), fileOf(db), error.text());
+        return Verdict::refuse(describe(classify(error, db), fileOf(db), error.text()));
     }
     q.finish();
     if (isSqlite(db)) {
         const Kind kind = lookAtFile(db.databaseName(), Kind::Other);
         if (kind != Kind::Other && kind != Kind::DiskFull)
-            return describe(kind, db.databaseName(), QString());
+            return Verdict::refuse(describe(kind, db.databaseName(), QString()));
     }
-    return {};
+    return Verdict::ok();
 }
 
 } // namespace DatabaseProblem

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -34,8 +36,8 @@ QString describe(Kind kind, const QString& file, const QString& detail);
 
 // After an open that succeeded: reads the database once for real and makes
 // sure an SQLite file and its folder can be written, as every action at the
-// desk writes. Empty when the database is usable, the worded cause otherwise.
-QString checkUsable(const QSqlDatabase& db);
+// desk writes. Refused with the worded cause when it is not usable.
+Verdict checkUsable(const QSqlDatabase& db);
 
 // The message for an SQLite file that is not there: how to create it with
 // --init when it is absent, the missing permission when the folder can't be
