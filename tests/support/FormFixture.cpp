@@ -78,5 +78,5 @@ void FormFixture::clickAt(QWidget* control, Qt::MouseButton button) {
 }
 
 void FormFixture::trigger(const QString& actionName) {
-    find<QAction>(actionName)->trigger();
+    chooseOnMenuBar(m_form.get(), actionName);
 }

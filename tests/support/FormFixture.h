@@ -43,6 +43,7 @@ public:
     QRect shownRect(QWidget* control) const;
     // The widget a click at this window point reaches.
     QWidget* widgetAt(QPoint windowPoint) const;
+    // Chooses the menu command named, clicked where the menu bar shows it.
     void trigger(const QString& actionName);
 
 private:

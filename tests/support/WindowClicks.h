@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -12,4 +15,15 @@ inline void clickOnWindow(QWidget* control, QPoint at = {}, Qt::MouseButton butt
     QWidget* window = control->window();
     const QPoint point = control->mapTo(window, at.isNull() ? control->rect().center() : at);
     QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, point);
+}
+
+// A person's choice of a menu command: a click where the menu bar shows the
+// action named. Stops the test when the bar shows no such entry.
+inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
+    QMenuBar* bar = window->menuBar();
+    QAction* action = window->findChild<QAction*>(actionName);
+    const QRect shown = action ? bar->actionGeometry(action) : QRect();
+    if (shown.isEmpty())
+        qFatal("the menu bar shows no %s", qPrintable(actionName));
+    clickOnWindow(bar, shown.center());
 }

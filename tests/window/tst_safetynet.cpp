@@ -4,21 +4,10 @@
 #include "WindowClicks.h"
 #include "data/Backups.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-void choose(Form1& window, const QString& actionName) {
-    QMenuBar* bar = window.menuBar();
-    clickOnWindow(bar, bar->actionGeometry(window.findChild<QAction*>(actionName)).center());
-}
-
-} // namespace
 
 class SafetyNetTest : public QObject {
     Q_OBJECT
@@ -76,7 +65,7 @@ void SafetyNetTest::deletingActionsCopyFirst() {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
 
-    choose(f.form(), menu);
+    f.trigger(menu);
     auto* target = f.find<QPushButton>(button);
     QTRY_VERIFY(target->isVisible());
     f.messages.answers = {true};

@@ -8,10 +8,8 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,9 +128,7 @@ void StartupTest::firstStartAsksOnceThenOpensTheWindow() {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The desk, chosen on the menu bar where it is shown.
-        QMenuBar* bar = window.menuBar();
-        QAction* desk = window.findChild<QAction*>(QStringLiteral("tushuchujie"));
-        clickOnWindow(bar, bar->actionGeometry(desk).center());
+        chooseOnMenuBar(&window, QStringLiteral("tushuchujie"));
         QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("Frame4"))->isVisible());
     }
 
