@@ -87,8 +87,11 @@ void ExportSheet::readColumnStyles(const pugi::xml_node& worksheet) {
     };
     for (auto it = styled.rbegin(); it != styled.rend(); ++it) {
         const int style = it->attribute("style").as_int();
+        const int first = std::max(1, it->attribute("min").as_int());
         const int last = std::min(16384, it->attribute("max").as_int());
-        for (int c = unset(std::max(1, it->attribute("min").as_int())); c <= last; c = unset(c + 1)) {
+        if (first > last) // also a range that starts past the last column of a sheet
+            continue;
+        for (int c = unset(first); c <= last; c = unset(c + 1)) {
             m_columnStyles[static_cast<size_t>(c)] = style;
             next[static_cast<size_t>(c)] = c + 1;
         }

@@ -138,6 +138,7 @@ void HostileWorkbooksTest::readAndExport_data() {
     QTest::newRow("a cell format 100,000 elements deep") << "deep-style.xlsx" << refused << true;
     QTest::newRow("10,000 full-width column ranges") << "many-cols-10000.xlsx" << empty << false;
     QTest::newRow("100,000 full-width column ranges") << "many-cols-100000.xlsx" << empty << true;
+    QTest::newRow("styled columns past the last one") << "cols-past-the-edge.xlsx" << empty << false;
     QTest::newRow("40,000 number and cell formats") << "many-formats.xlsx" << refused << true;
     QTest::newRow("8,000 number and 60,000 cell formats") << "many-formats-within.xlsx" << one << false;
     QTest::newRow("two entries of one part name") << "duplicate-names.xlsx" << refused << true;

@@ -168,6 +168,11 @@ def main():
     write("many-cols-10000.xlsx", standard_parts(sheet=sheet_with_cols(10000)))
     write("many-cols-100000.xlsx", standard_parts(sheet=sheet_with_cols(100000)))
 
+    # Styled column ranges that start beyond the last column of a sheet (16,384).
+    cols = '<col min="20000" max="20000" style="0"/><col min="16385" max="99999" style="0"/>'
+    past = DECL + f'<worksheet xmlns="{MAIN}"><cols>{cols}</cols><sheetData/></worksheet>'
+    write("cols-past-the-edge.xlsx", standard_parts(sheet=past))
+
     # 40,000 number formats and 40,000 cell formats using them.
     fmts = "".join(f'<numFmt numFmtId="{164 + i}" formatCode="0.{"0" * (i % 9)}_{i}"/>' for i in range(40000))
     xfs = "".join(f'<xf numFmtId="{164 + i}"/>' for i in range(40000))
