@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,17 @@ QString temporaryPrefix(const QFileInfo& target) {
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whether the file ends as a whole zip package does: its end-of-central-directory
+// record (22 bytes and a comment of up to 65,535) is among the last bytes.
+// A write that was cut off never got that far.
+bool endsAsZip(int fd, off_t size) {
+    const off_t tail = std::min<off_t>(size, 22 + 65535);
+    QByteArray bytes(static_cast<qsizetype>(tail), '\0');
+    if (::pread(fd, bytes.data(), static_cast<size_t>(tail), size - tail) != tail)
+        return false;
+    return bytes.contains(QByteArrayLiteral("PK\x05\x06"));
 }
 
 } // namespace
@@ -52,10 +64,13 @@ int removeSaveLeftovers(const QString& path) {
         bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
                       ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (remove && !isOurs) {
-            // Only what the zip library wrote: nothing yet, or a zip package begun.
+            // Only what the zip library wrote and never finished: nothing yet, or
+            // a zip package begun. A whole package of that name (a copy someone
+            // named "<name>.backup", say) is not a leftover.
             char head[4];
             const ssize_t n = ::read(fd, head, sizeof head);
-            remove = n == 0 || (n == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0);
+            remove =
+                n == 0 || (n == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0 && !endsAsZip(fd, st.st_size));
         }
         if (remove && ::unlink(file.constData()) == 0)
             ++removed;

@@ -363,11 +363,12 @@ void ExportWorkbookTest::saveRemovesLeftovers() {
     writeFile(dir.filePath(leftovers[1]), zipStart);
     writeFile(dir.filePath(leftovers[2]), QByteArray()); // killed before the first byte
     const QStringList others = {name + ".Zz99Yy", name + ".bak", "其他.xlsx.Ab12Cd",
-                                "." + name + ".save-0123abcz"};
+                                "." + name + ".save-0123abcz", name + ".backup"};
     writeFile(dir.filePath(others[0]), "a note that only looks like a temporary name");
     writeFile(dir.filePath(others[1]), zipStart);
     writeFile(dir.filePath(others[2]), zipStart);
     writeFile(dir.filePath(others[3]), zipStart);
+    QVERIFY(QFile::copy(path, dir.filePath(others[4]))); // a whole workbook under a name of that shape
     // A save in progress (here: of another process) holds the lock on its file.
     const QString busy = "." + name + ".save-89abcdef";
     writeFile(dir.filePath(busy), zipStart);
