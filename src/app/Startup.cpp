@@ -1,10 +1,8 @@
 #include "app/Startup.h"
 
-#include "common/Messages.h"
 #include "data/Database.h"
 #include "ui/MessageService.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Startup {
@@ -29,12 +27,8 @@ Result openDatabase(PanelContext& context, DataFolder::Source source, MessageSer
             return failed(made.message);
     }
     const Database::Opened opened = Database::open(context.dataDir, context.settings, connectionName);
-    if (!opened.done()) {
-        if (embedded && !QFileInfo::exists(file))
-            return failed(opened.message +
-                          Messages::howToCreateDatabase(QDir::toNativeSeparators(context.dataDir)));
-        return failed(opened.message);
-    }
+    if (!opened.done())
+        return failed(opened.message); // a missing file's message says how to create it
     context.db = opened.db;
     if (!opened.notice.isEmpty())
         messages.inform(opened.notice);

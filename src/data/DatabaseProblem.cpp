@@ -1,5 +1,8 @@
 #include "data/DatabaseProblem.h"
 
+#include "common/Messages.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -25,13 +28,20 @@ QString folderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
 
+// The file's folder is there but may not be read or entered. A folder that
+// is not there at all leaves the file missing, not barred.
+bool folderBarred(const QString& file) {
+    const QString folder = folderOf(file);
+    return QFileInfo::exists(folder) && !allowed(folder, R_OK | X_OK);
+}
+
 // The file system's answer where SQLite's code is only "can't open", "read-only"
 // or "I/O error".
 Kind lookAtFile(const QString& file, Kind otherwise) {
     if (file.isEmpty())
         return otherwise;
     if (!QFileInfo::exists(file)) {
-        if (!allowed(folderOf(file), R_OK | X_OK))
+        if (folderBarred(file))
             return Kind::NoPermission;
         return allowed(folderOf(file), W_OK) ? Kind::Missing : Kind::ReadOnlyFolder;
     }
@@ -151,10 +161,10 @@ QString describe(Kind kind, const QString& file, const QString& detail) {
 }
 
 QString absent(const QString& file, const QString& dataDir) {
-    if (!allowed(folderOf(file), R_OK | X_OK))
+    if (folderBarred(file))
         return describe(Kind::NoPermission, file, QString());
     return describe(Kind::Missing, file, QString()) +
-           QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(dataDir);
+           Messages::howToCreateDatabase(QDir::toNativeSeparators(dataDir));
 }
 
 Verdict checkUsable(const QSqlDatabase& db) {

@@ -27,7 +27,16 @@
 
 namespace {
 
-enum class State { Missing, TextFile, Damaged, ReadOnlyFolder, ReadOnlyFile, UnreadableFile, OtherDatabase };
+enum class State {
+    Missing,
+    NoFolder,
+    TextFile,
+    Damaged,
+    ReadOnlyFolder,
+    ReadOnlyFile,
+    UnreadableFile,
+    OtherDatabase
+};
 
 const QString connection = QStringLiteral("probe");
 constexpr uid_t nobody = 65534;
@@ -161,6 +170,8 @@ void DatabaseProblemsTest::openNamesTheCause_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<bool>("advisesInit");
     QTest::newRow("no file") << State::Missing << QStringLiteral("找不到数据库文件") << true;
+    // A mistyped --data-dir: nothing is there to be barred from.
+    QTest::newRow("no data folder") << State::NoFolder << QStringLiteral("找不到数据库文件") << true;
     QTest::newRow("a text file named Folivant.db")
         << State::TextFile << QStringLiteral("不是数据库文件") << false;
     QTest::newRow("database with a broken first page") << State::Damaged << QStringLiteral("已损坏") << false;
@@ -178,9 +189,11 @@ void DatabaseProblemsTest::openNamesTheCause() {
     QFETCH(QString, cause);
     QFETCH(bool, advisesInit);
     QTemporaryDir dir;
-    const QString file = Database::filePath(dir.path());
+    const QString dataDir = state == State::NoFolder ? dir.filePath(QStringLiteral("typo")) : dir.path();
+    const QString file = Database::filePath(dataDir);
     switch (state) {
     case State::Missing:
+    case State::NoFolder:
         break;
     case State::TextFile: {
         QFile text(file);
@@ -256,7 +269,7 @@ void DatabaseProblemsTest::openNamesTheCause() {
         }
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     } else {
-        shown = openError(dir.path());
+        shown = openError(dataDir);
     }
 
     QVERIFY2(!shown.isEmpty(), "the database opened");
@@ -265,7 +278,8 @@ void DatabaseProblemsTest::openNamesTheCause() {
     QCOMPARE(shown.contains(QStringLiteral("--init")), advisesInit);
     // Looking never changes the file, nor makes one where there was none.
     QCOMPARE(contentOf(file), before);
-    QCOMPARE(QFile::exists(file), state != State::Missing);
+    QCOMPARE(QFile::exists(file), state != State::Missing && state != State::NoFolder);
+    QCOMPARE(QFileInfo::exists(dataDir), state != State::NoFolder); // nor a folder
 }
 
 void DatabaseProblemsTest::failedWriteRollsBack_data() {

@@ -159,6 +159,7 @@ void StartupTest::missingDatabaseElsewhereIsNotCreated() {
     QVERIFY(messages.asked.isEmpty());
     QVERIFY2(error.contains(Database::filePath(home.path())) && error.contains(QStringLiteral("--init")),
              qPrintable(error));
+    QCOMPARE(error.count(QStringLiteral("--init")), 1); // the way to create it, told once
     QVERIFY(QDir(home.path()).isEmpty());
 }
 
