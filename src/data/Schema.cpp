@@ -265,7 +265,9 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
     }
     try {
         Transaction transaction(db);
-        // Another desk on the same server may have upgraded it meanwhile.
+        // Another desk on the same server may be upgrading it, or have done
+        // so meanwhile: wait for it, then look again.
+        transaction.holdTables(Schema::tables());
         if (version(db) == result.from) {
             applyFrom(db, result.from);
             transaction.commit();
