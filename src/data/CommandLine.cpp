@@ -2,6 +2,7 @@
 
 #include "common/Verdict.h"
 
+#include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
@@ -52,9 +53,9 @@ Verdict problemOf(const QString& path) {
         if (q.value(0).toString() != QStringLiteral("ok"))
             return Verdict::refuse(QStringLiteral("文件已损坏（%1）").arg(q.value(0).toString()));
         const QStringList present = db.tables();
-        for (const char* table : {"图书目录", "用户数据", "借阅记录"}) {
-            if (!present.contains(QString::fromUtf8(table)))
-                return Verdict::refuse(QStringLiteral("缺少数据表 %1").arg(QString::fromUtf8(table)));
+        for (const QString& table : Schema::tables()) {
+            if (!present.contains(table))
+                return Verdict::refuse(QStringLiteral("缺少数据表 %1").arg(table));
         }
         const int version = Schema::version(db);
         if (version > Schema::current())
@@ -111,7 +112,11 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
     const QString name = QStringLiteral("folivant-check");
     int status = 0;
     {
-        const Database::Opened opened = Database::open(dataDir, Settings::load(dataDir), name);
+        const Settings settings = Settings::load(dataDir);
+        const QString checkedName = settings.driver == QStringLiteral("QSQLITE")
+                                        ? Database::filePath(dataDir)
+                                        : Database::serverName(settings);
+        const Database::Opened opened = Database::open(dataDir, settings, name);
         if (!opened.done()) {
             err << opened.message << Qt::endl;
             return 2;
@@ -125,8 +130,7 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
                 out << Invariants::describe(violation.rule) << QStringLiteral("：") << violation.text
                     << Qt::endl;
             if (found.isEmpty())
-                out << QStringLiteral("数据库 %1 符合全部规则。").arg(Database::filePath(dataDir))
-                    << Qt::endl;
+                out << QStringLiteral("数据库 %1 符合全部规则。").arg(checkedName) << Qt::endl;
             else
                 out << QStringLiteral("发现 %1 处不符合规则。").arg(found.size()) << Qt::endl;
             status = found.isEmpty() ? 0 : 1;
@@ -159,7 +163,7 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
         return 2;
     }
     if (!QDir().mkpath(dataDir)) {
-        err << QStringLiteral("无法创建数据文件夹 %1。").arg(dataDir) << Qt::endl;
+        err << Messages::cannotMakeDataFolder(dataDir) << Qt::endl;
         return 2;
     }
     // The backup is copied into the data folder and checked there, so that

@@ -1,7 +1,10 @@
 #include "migration/MdbImport.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Dialect.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
@@ -29,15 +32,6 @@ constexpr int loanId = 0, loanCopy = 2;
 
 QString text(const QVariant& value) {
     return value.isNull() ? QStringLiteral("Null") : value.toString();
-}
-
-// Cards are compared as the desk looks them up: without regard to ASCII case.
-QString cardKey(const QString& card) {
-    QString key = card;
-    for (QChar& c : key)
-        if (c.unicode() < 0x80)
-            c = c.toLower();
-    return key;
 }
 
 // The rows as they go into the new database, with what the import found.
@@ -82,7 +76,7 @@ Prepared prepare(const OldDatabase::Contents& old, Summary& summary) {
     for (const QVariantList& row : old.readers.rows) {
         if (row.at(readerCard).isNull())
             continue;
-        const QString key = cardKey(row.at(readerCard).toString());
+        const QString key = Dialect::foldedCode(row.at(readerCard).toString());
         const qint64 id = row.at(readerId).toLongLong();
         auto it = holder.find(key);
         if (it == holder.end() || id < *it)
@@ -90,7 +84,7 @@ Prepared prepare(const OldDatabase::Contents& old, Summary& summary) {
     }
     for (const QVariantList& row : old.readers.rows) {
         if (!row.at(readerCard).isNull()) {
-            const qint64 kept = holder.value(cardKey(row.at(readerCard).toString()));
+            const qint64 kept = holder.value(Dialect::foldedCode(row.at(readerCard).toString()));
             if (kept != row.at(readerId).toLongLong()) {
                 summary.readersLeftOut << row;
                 summary.keptReaderFor << kept;
@@ -126,9 +120,8 @@ void insertRows(const QSqlDatabase& db, const OldDatabase::Table& table, const Q
 
 qint64 rowsIn(const QSqlDatabase& db) {
     qint64 rows = 0;
-    for (const char* table : {"图书目录", "用户数据", "借阅记录"})
-        rows += Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table)))
-                    .toLongLong();
+    for (const QString& table : Schema::tables())
+        rows += Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
     return rows;
 }
 
@@ -240,7 +233,9 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
             summary.database = Database::serverName(settings);
             // An empty server database gets its tables first; one that has
             // them already is checked for rows below.
-            Database::create(dataDir, settings);
+            const Verdict made = Database::create(dataDir, settings);
+            if (!made.done() && made.message != Messages::serverHasTables(summary.database))
+                throw MigrationError(made.message);
         }
         const Database::Opened opened = Database::open(dataDir, settings, connectionName);
         if (!opened.done())
