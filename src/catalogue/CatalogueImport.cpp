@@ -94,9 +94,9 @@ void CatalogueImport::append(QSqlDatabase db) const {
                            QStringLiteral("所有者"), QStringLiteral("录入日期")});
     const QString today = Dates::toStored(Dates::today());
     for (const Row& row : m_rows) {
-        const QVariantList values{
-            row.barcode, QString(QStringLiteral("《") + row.title + QStringLiteral("》")),
-            SheetImport::valueOrNull(row.price), SheetImport::valueOrNull(row.owner), today};
+        const QVariantList values{row.barcode, Catalogue::withTitleMarks(row.title),
+                                  SheetImport::valueOrNull(row.price), SheetImport::valueOrNull(row.owner),
+                                  today};
         for (int copy = 0; copy < row.copies; ++copy)
             append.add(values);
     }

@@ -45,14 +45,6 @@ FileKind recogniseWorkbookFile(const QString& path) {
     return FileKind::Other;
 }
 
-namespace {
-
-QString writeFailed(const QString& reason) {
-    return QStringLiteral("无法写入文件（%1）。").arg(reason);
-}
-
-} // namespace
-
 Package::Package(const QString& path, bool writable) : m_path(path) {
     int error = 0;
     if (writable) {

@@ -41,6 +41,9 @@ inline QString reasonUnreadable() {
 inline QString reasonTooLarge() {
     return QStringLiteral("文件过大，无法读取。");
 }
+inline QString writeFailed(const QString& reason) {
+    return QStringLiteral("无法写入文件（%1）。").arg(reason);
+}
 
 // What the first bytes of a file say it is.
 enum class FileKind { Zip, Compound, Biff, Other };

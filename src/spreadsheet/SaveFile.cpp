@@ -112,7 +112,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permission
     auto fail = [&](const QString& reason) {
         ::unlink(temporary.constData());
         ::close(fd);
-        return saveError(path, QStringLiteral("无法写入文件（%1）。").arg(reason));
+        return saveError(path, writeFailed(reason));
     };
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
