@@ -6,11 +6,13 @@
 #include "circulation/Desk.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Schema.h"
 #include "data/ServerCopy.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void copiesEveryValueAndKeyOnce();
     void refusesWithoutAServer();
     void lostServerIsNamedAtTheAction();
+    void secondDeskWaitsForAnUpgrade();
 };
 
 void ServerTest::copiesEveryValueAndKeyOnce() {
@@ -143,6 +146,49 @@ void ServerTest::lostServerIsNamedAtTheAction() {
         desk.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+}
+
+void ServerTest::secondDeskWaitsForAnUpgrade() {
+    // Two desks start on a database of the first schema. The first is in the
+    // middle of its upgrade when the second opens: the second waits for it,
+    // then finds nothing left to do, instead of failing on the version table
+    // the first is making.
+    QTemporaryDir folder;
+    ScratchDatabase server(folder.path());
+    QSqlDatabase watch = server.open(QStringLiteral("watch"));
+    QSqlDatabase first = server.open(QStringLiteral("first"));
+    Sql::run(first, QStringLiteral("DROP TABLE 数据库版本")); // the first schema has no version table
+    {
+        Transaction upgrading(first);
+        upgrading.holdTables(Schema::tables());
+        Sql::run(first, QStringLiteral("CREATE TABLE 数据库版本 (版本 INTEGER NOT NULL)"));
+        Sql::run(first, QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (?)"), {Schema::current()});
+
+        Database::Opened second;
+        std::thread desk([&] {
+            second = Database::open(folder.path(), server.settings(), QStringLiteral("second"));
+            second.db.close();
+            second.db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("second"));
+        });
+        // The second desk has come to wait for the first.
+        const auto waiting = [&] {
+            return Sql::scalar(watch, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                     "current_database() AND wait_event_type = 'Lock'"))
+                       .toInt() > 0;
+        };
+        const bool sawItWait = QTest::qWaitFor(waiting, 20000);
+        upgrading.commit();
+        desk.join();
+        QVERIFY(sawItWait);
+        QVERIFY2(second.done(), qPrintable(second.message));
+    }
+    QCOMPARE(Sql::scalar(watch, QStringLiteral("SELECT COUNT(*) FROM 数据库版本")).toInt(), 1);
+    QCOMPARE(Schema::version(watch), Schema::current());
+    for (const QString& name : {QStringLiteral("watch"), QStringLiteral("first")}) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 QTEST_GUILESS_MAIN(ServerTest)
