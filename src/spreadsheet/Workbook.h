@@ -115,9 +115,10 @@ private:
 void createWorkbook(const QString& path, const QStringList& headingRow = {});
 
 // Removes the temporary files that saves of the workbook at path left beside it when they were
-// interrupted (the program killed, the machine off), and that no save is writing now. Files of
-// other programs are never touched. Saving a workbook does this first; the program does it for
-// its workbooks at start. Returns how many files were removed.
+// interrupted (the program killed, the machine off), and that no save is writing now: files of
+// this program's own temporary names only, never a file whose name a person could have given it.
+// Saving a workbook does this first; the program does it for its workbooks at start. Returns how
+// many files were removed.
 int removeSaveLeftovers(const QString& path);
 
 } // namespace spreadsheet
