@@ -17,9 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void exportRefusals();
     void exportCheckedByOpenpyxl();
     void exportFormatsFollowTheValues();
+    void exportWithALockFile_data();
+    void exportWithALockFile();
 
 private:
     QueryPanel* panel() { return m_f->form().queryPanel(); }
@@ -721,6 +726,63 @@ void QueryPanelTest::exportFormatsFollowTheValues() {
     for (const char* ref : {"C7", "C8", "D8"})
         QCOMPARE(cleared.value(QLatin1String(ref)).toArray(),
                  (QJsonArray{QJsonValue(), "n", "General", QJsonValue()}));
+}
+
+void QueryPanelTest::exportWithALockFile_data() {
+    // What the other spreadsheet program's lock file says, and whether a program of ours still
+    // has the workbook open.
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("workbookOpen");
+    QTest::addColumn<bool>("refused");
+    // "office user,system user,host,time,profile;" as the other spreadsheet program writes it.
+    const QByteArray user = ::getpwuid(::geteuid())->pw_name;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray profile = ",13.12.2026 09:14,file:///home/desk/.config/libreoffice/4;";
+    QTest::newRow("left by a crash") << "李老师," + user + "," + host + profile << false << false;
+    QTest::newRow("the host with its domain")
+        << "," + user + "," + host + ".library.lan" + profile << false << false;
+    QTest::newRow("the workbook still open") << "李老师," + user + "," + host + profile << true << true;
+    QTest::newRow("another machine") << "李老师," + user + ",desk-2" + profile << false << true;
+    QTest::newRow("another user") << "李老师,someone-else," + host + profile << false << true;
+}
+
+// A lock file whose program has ended does not block the export; one of a program that still has
+// the workbook, or that this machine can't look at, does.
+void QueryPanelTest::exportWithALockFile() {
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, workbookOpen);
+    QFETCH(bool, refused);
+    QFile lockFile(m_f->dataDir() + QStringLiteral("/.~lock.导出查询结果.xlsx#"));
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.write(lock);
+    lockFile.close();
+    // Another program that has the workbook open, as the spreadsheet program keeps it.
+    QProcess holder;
+    if (workbookOpen) {
+        holder.setStandardInputFile(exportPath());
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+    }
+    QFile workbook(exportPath());
+    QVERIFY(workbook.open(QIODevice::ReadOnly));
+    const QByteArray before = workbook.readAll();
+    workbook.close();
+
+    m_f->click(QStringLiteral("Command11"));
+    m_f->messages.clear();
+    m_f->click(QStringLiteral("Command10"));
+    if (refused) {
+        QCOMPARE(m_f->messages.shown,
+                 QStringList{QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！")});
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QCOMPARE(workbook.readAll(), before);
+    } else {
+        QCOMPARE(m_f->messages.shown, QStringList{QStringLiteral("      导出结束！")});
+        QCOMPARE(exported().text(1, 1), QStringLiteral("所有书籍查询查询记录"));
+    }
+    QVERIFY(lockFile.exists()); // another program's file: left as it is
+    holder.kill();
+    holder.waitForFinished();
 }
 
 QTEST_MAIN(QueryPanelTest)
