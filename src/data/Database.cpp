@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseLock.h"
 #include "data/DatabaseProblem.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -83,6 +84,9 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
         return Verdict::refuse(Messages::databaseFileExists(path));
     if (!QDir().mkpath(dataDir))
         return Verdict::refuse(Messages::cannotMakeDataFolder(dataDir));
+    const DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
+    if (lock.outcome() == DatabaseLock::Outcome::Busy)
+        return Verdict::refuse(Messages::databaseBeingRestored(path));
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
@@ -123,13 +127,16 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
         return openOnServer(settings, connectionName);
     Dialect::setEngine(Dialect::Engine::SQLite);
+    const QString path = filePath(dataDir);
+    if (!QFileInfo::exists(path))
+        return {Verdict::refuse(DatabaseProblem::absent(path, dataDir)), {}, {}};
+    // Never a file that --restore is replacing. A lock file that can't be made
+    // (a read-only folder) leaves the opening to say what is wrong.
+    DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
+    if (lock.outcome() == DatabaseLock::Outcome::Busy)
+        return {Verdict::refuse(Messages::databaseBeingRestored(path)), {}, {}};
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
-    {
-        const QString path = filePath(dataDir);
-        if (!QFileInfo::exists(path))
-            return refuseOpening(db, connectionName, DatabaseProblem::absent(path, dataDir));
-        db.setDatabaseName(path);
-    }
+    db.setDatabaseName(path);
     // SQLite's own error says what is wrong: worded, not swallowed.
     Verdict problem;
     if (!db.open()) {
@@ -153,6 +160,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
     if (upgrade.outcome == Schema::Upgrade::Refused)
         return refuseOpening(db, connectionName, upgrade.message);
+    lock.keepWith(db);
     return {Verdict::ok(), db, upgrade.outcome == Schema::Upgrade::Upgraded ? upgrade.message : QString()};
 }
 
