@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ExportWorkbook book = ExportWorkbook::open(path);
         book.clearContents(50, 10);
+        book.clearLastExport();
         book.setNumberFormat(2, 1, QStringLiteral("@"));
         book.setNumber(2, 1, 7);
         book.setText(2, 2, QStringLiteral("书名 & <续>"));
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         book.setNumberFormat(3, 3, QStringLiteral("yyyy-m-d"));
         book.setDate(3, 3, QDate(2024, 3, 5));
         book.setColumnWidth(2, 30);
+        book.recordExport();
         book.save();
     } catch (const WorkbookError& e) {
         if (e.message().isEmpty())

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   postgresql
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev libpq-dev
   fonts-noto-cjk qt6-translations-l10n xdg-utils
   help2man dpkg-dev desktop-file-utils
   python3-openpyxl

@@ -137,5 +137,7 @@ int main(int argc, char** argv) {
         status = QApplication::exec();
     }
     context.db.close();
+    context.db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("folivant")); // and with it the database's lock
     return status;
 }

@@ -203,6 +203,19 @@ inline QString firstStartQuestion(const QString& folder) {
                           "选“否”什么也不创建，程序退出。")
         .arg(folder);
 }
+// A program started while --restore puts a backup in place of the database.
+inline QString databaseBeingRestored(const QString& file) {
+    return QStringLiteral("数据库 %1 正在恢复，现在不能打开。请等恢复结束后再启动 Folivant。").arg(file);
+}
+// --restore while a program has the database open.
+inline QString databaseInUse(const QString& file) {
+    return QStringLiteral("数据库 %1 正在使用中：还有 Folivant（服务台的窗口或命令）打开着它。"
+                          "请先关闭每一台服务台上的 Folivant，再恢复。数据库没有改变。")
+        .arg(file);
+}
+inline QString cannotLockDatabase(const QString& lockFile, const QString& cause) {
+    return QStringLiteral("无法锁定数据库（%1：%2），没有恢复，数据库没有改变。").arg(lockFile, cause);
+}
 // Added to the reason a missing database file can't be opened.
 inline QString howToCreateDatabase(const QString& folder) {
     return QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(folder);

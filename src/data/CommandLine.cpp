@@ -7,6 +7,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseLock.h"
 #include "data/Invariants.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
@@ -164,6 +165,15 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
     }
     if (!QDir().mkpath(dataDir)) {
         err << Messages::cannotMakeDataFolder(dataDir) << Qt::endl;
+        return 2;
+    }
+    // Held to the end: no program has the database open meanwhile, nor opens it half restored.
+    const DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Exclusive);
+    if (lock.outcome() != DatabaseLock::Outcome::Held) {
+        err << (lock.outcome() == DatabaseLock::Outcome::Busy
+                    ? Messages::databaseInUse(current)
+                    : Messages::cannotLockDatabase(DatabaseLock::filePath(dataDir), lock.error()))
+            << Qt::endl;
         return 2;
     }
     // The backup is copied into the data folder and checked there, so that

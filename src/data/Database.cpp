@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseLock.h"
 #include "data/DatabaseProblem.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+
+#include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
@@ -64,6 +68,32 @@ void setUpServerConnection(QSqlDatabase& db, const Settings& settings) {
     db.setConnectOptions(options);
 }
 
+// Set on a connection's driver while a Transaction is open on it, and while a
+// server connection found lost is not open again.
+const char* const transactionOpen = "folivantTransactionOpen";
+const char* const connectionLost = "folivantConnectionLost";
+
+// The server connection under Qt's PostgreSQL driver; null for a connection
+// that is closed.
+PGconn* serverConnectionOf(const QSqlDriver* driver) {
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// Whether the server has gone from the connection: what it sent as it ended
+// the session is read, and the connection found closed. Nothing waiting to be
+// read means nothing happened.
+bool hasGone(PGconn* connection) {
+    for (int reads = 0; reads < 8 && PQstatus(connection) == CONNECTION_OK; ++reads) {
+        pollfd socket{PQsocket(connection), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0 || !PQconsumeInput(connection))
+            break;
+    }
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
 } // namespace
 
 QString Database::filePath(const QString& dataDir) {
@@ -83,6 +113,9 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
         return Verdict::refuse(Messages::databaseFileExists(path));
     if (!QDir().mkpath(dataDir))
         return Verdict::refuse(Messages::cannotMakeDataFolder(dataDir));
+    const DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
+    if (lock.outcome() == DatabaseLock::Outcome::Busy)
+        return Verdict::refuse(Messages::databaseBeingRestored(path));
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
@@ -123,13 +156,16 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
         return openOnServer(settings, connectionName);
     Dialect::setEngine(Dialect::Engine::SQLite);
+    const QString path = filePath(dataDir);
+    if (!QFileInfo::exists(path))
+        return {Verdict::refuse(DatabaseProblem::absent(path, dataDir)), {}, {}};
+    // Never a file that --restore is replacing. A lock file that can't be made
+    // (a read-only folder) leaves the opening to say what is wrong.
+    DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
+    if (lock.outcome() == DatabaseLock::Outcome::Busy)
+        return {Verdict::refuse(Messages::databaseBeingRestored(path)), {}, {}};
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
-    {
-        const QString path = filePath(dataDir);
-        if (!QFileInfo::exists(path))
-            return refuseOpening(db, connectionName, DatabaseProblem::absent(path, dataDir));
-        db.setDatabaseName(path);
-    }
+    db.setDatabaseName(path);
     // SQLite's own error says what is wrong: worded, not swallowed.
     Verdict problem;
     if (!db.open()) {
@@ -153,6 +189,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
     if (upgrade.outcome == Schema::Upgrade::Refused)
         return refuseOpening(db, connectionName, upgrade.message);
+    lock.keepWith(db);
     return {Verdict::ok(), db, upgrade.outcome == Schema::Upgrade::Upgraded ? upgrade.message : QString()};
 }
 
@@ -239,11 +276,35 @@ QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionNa
     return copy;
 }
 
+void Database::reopenIfLost(QSqlDatabase db) {
+    QSqlDriver* driver = db.driver();
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL || driver->property(transactionOpen).toBool())
+        return;
+    if (!driver->property(connectionLost).toBool()) {
+        PGconn* connection = serverConnectionOf(driver);
+        if (!connection)
+            return; // closed by the program
+        if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_IDLE)
+            return; // a transaction begun otherwise, or a statement under way
+        if (!hasGone(connection))
+            return;
+        driver->setProperty(connectionLost, true);
+        db.close();
+    }
+    // Until it opens, every action tries again and says why it can't.
+    if (!db.open())
+        throw DatabaseError(db.lastError(), db);
+    driver->setProperty(connectionLost, false);
+    configure(db);
+}
+
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
+    Database::reopenIfLost(m_db);
     QSqlQuery begin(m_db);
     if (!begin.exec(Dialect::beginWrite()))
         throw DatabaseError(begin.lastError(), m_db);
     m_open = true;
+    m_db.driver()->setProperty(transactionOpen, true);
 }
 
 void Transaction::serialiseNumbering(const QString& table) {
@@ -261,18 +322,25 @@ void Transaction::holdTables(const QStringList& tables) {
 }
 
 Transaction::~Transaction() {
-    if (m_open)
+    if (m_open) {
         m_db.rollback();
+        ended();
+    }
 }
 
 void Transaction::commit() {
     if (!m_db.commit()) {
         const DatabaseError error(m_db.lastError(), m_db);
         m_db.rollback();
-        m_open = false;
+        ended();
         throw error;
     }
+    ended();
+}
+
+void Transaction::ended() {
     m_open = false;
+    m_db.driver()->setProperty(transactionOpen, false);
 }
 
 namespace Sql {
@@ -293,6 +361,7 @@ QSqlDatabase connectionOf(const QSqlQuery& query) {
 } // namespace
 
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
+    Database::reopenIfLost(db);
     QSqlQuery q(db);
     // PostgreSQL's driver reads a forward-only result row by row and lets go
     // of the rest when the connection runs another statement; whole results
@@ -312,6 +381,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     if (values.isEmpty()) {
         // Run as it is: PostgreSQL prepares only queries and data changes,
         // not statements such as CREATE TABLE or LOCK TABLE.
+        Database::reopenIfLost(db);
         QSqlQuery q(db);
         q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
         if (!q.exec(statement))
@@ -326,6 +396,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
 }
 
 QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    Database::reopenIfLost(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(statement))

@@ -41,6 +41,16 @@ public:
     // A second connection to the same database, for a grid's own reading.
     static QSqlDatabase clone(const QSqlDatabase& db, const QString& connectionName);
 
+    // A server connection that was lost since its last statement (the server
+    // restarted, or ended the session) is opened again, set up as before, so
+    // that the action about to run works. Never inside a transaction: an
+    // action that was under way when the connection went fails whole at its
+    // statement. Told without asking the server: what it sent as it went is
+    // read. Throws DatabaseError (the server lost, with its reason) when it
+    // can't be opened again. Every statement run through Sql and every
+    // Transaction does this first.
+    static void reopenIfLost(QSqlDatabase db);
+
     // Makes the next key of each table follow the highest key stored, after
     // rows were written with keys given (SQLite does so by itself).
     static void moveKeysPastRows(const QSqlDatabase& db);
@@ -73,6 +83,8 @@ public:
     void holdTables(const QStringList& tables);
 
 private:
+    void ended();
+
     QSqlDatabase m_db;
     bool m_open = false;
 };

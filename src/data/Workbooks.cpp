@@ -1,5 +1,6 @@
 #include "data/Workbooks.h"
 
+#include "data/OfficeLock.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -60,10 +61,7 @@ QString exportPath(const QString& dataDir) {
 }
 
 bool isExportWorkbookOpen(const QString& dataDir) {
-    const QDir dir(dataDir);
-    const QString file = exportName() + QStringLiteral(".xlsx");
-    return QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + file + QLatin1Char('#'))) ||
-           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + file));
+    return OfficeLock::isWorkbookOpen(exportPath(dataDir));
 }
 
 QStringList createMissing(const QString& dataDir) {

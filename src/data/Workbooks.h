@@ -20,7 +20,9 @@ QString readerImportPath(const QString& dataDir);
 QString exportPath(const QString& dataDir);
 
 // True while a spreadsheet program has the export workbook open: such
-// programs leave a lock file beside it (".~lock.<name>#" or "~$<name>").
+// programs leave a lock file beside it (".~lock.<name>#" or "~$<name>"). A
+// lock file left by a program that ended without removing it does not count
+// (OfficeLock::isWorkbookOpen).
 bool isExportWorkbookOpen(const QString& dataDir);
 
 // Creates the workbooks that are missing from the data folder: the two

@@ -4,6 +4,7 @@
 #include "Workbook.h"
 
 #include "CompoundFile.h"
+#include "ExportRecord.h"
 #include "ExportSheet.h"
 #include "Formats.h"
 #include "PackagePatcher.h"
@@ -34,6 +35,12 @@ struct ExportWorkbook::Impl {
     std::unordered_map<quint64, StyleChange> styleChanges; // by cellKey()
     std::map<int, double> widths;
     bool cellsChanged = false;
+    CellRange written; // the cells given a value or a style since the workbook was opened
+    ExportRecord record;
+    bool recordWanted = false;
+
+    // Empties the cells of the range and takes away the format an export gave them.
+    void clear(const CellRange& range);
 
     // The cell at row and column, given a new value of that kind in place of its own.
     CellEntry& newValue(int row, int column, Value value);
@@ -50,6 +57,7 @@ ExportWorkbook::Impl::Impl(const QString& file) : path(file), package(file) {
     info = readWorkbookInfo(package.package());
     sheet.load(package.package(), info.activeSheet().part);
     styles.load(package.package(), info.stylesPart);
+    record.load(package.package(), info);
 }
 
 CellEntry& ExportWorkbook::Impl::newValue(int row, int column, Value value) {
@@ -57,13 +65,33 @@ CellEntry& ExportWorkbook::Impl::newValue(int row, int column, Value value) {
     cell.value = value;
     cell.original = {};
     cellsChanged = true;
+    written.add(row, column);
     return cell;
 }
 
 StyleChange& ExportWorkbook::Impl::styleChangeAt(int row, int column) {
     sheet.cellAt(row, column);
     cellsChanged = true;
+    written.add(row, column);
     return styleChanges[cellKey(row, column)];
+}
+
+void ExportWorkbook::Impl::clear(const CellRange& range) {
+    std::vector<RowEntry>& rows = sheet.rows();
+    const int lastRow = std::min(range.lastRow, static_cast<int>(rows.size()));
+    for (int r = range.firstRow; r <= lastRow; ++r)
+        for (CellEntry& cell : rows[static_cast<size_t>(r - 1)].cells) {
+            if (cell.column < range.firstColumn)
+                continue;
+            if (cell.column > range.lastColumn)
+                break;
+            cell.value = Value::Empty;
+            cell.original = {};
+            cell.text.clear();
+            cell.style = styles.withoutExportFormat(cell.style);
+            styleChanges.erase(cellKey(r, cell.column));
+            cellsChanged = true;
+        }
 }
 
 void ExportWorkbook::Impl::settleCells() {
@@ -77,9 +105,14 @@ void ExportWorkbook::Impl::settleCells() {
 void ExportWorkbook::Impl::settleCell(int row, CellEntry& cell) {
     const auto change = styleChanges.find(cellKey(row, cell.column));
     StyleChange wanted = change != styleChanges.end() ? change->second : StyleChange{};
-    if (cell.value == Value::Date && wanted.format.isEmpty() &&
-        styles.kinds().kindOf(cell.style) == FormatKind::Other)
+    // A cell shows what it holds: a date gets a date format, a number or a text in a cell that
+    // shows dates gets the general one. A format the export asked for stays.
+    const FormatKind kind = styles.kinds().kindOf(cell.style);
+    if (cell.value == Value::Date && wanted.format.isEmpty() && kind == FormatKind::Other)
         wanted.format = QStringLiteral("yyyy-m-d");
+    else if ((cell.value == Value::Number || cell.value == Value::Text) && wanted.format.isEmpty() &&
+             kind == FormatKind::Date)
+        wanted.format = builtinFormatCode(0);
     if (!wanted.isEmpty()) {
         cell.style = styles.resolve(cell.style, wanted);
         if (cell.value == Value::Keep) {
@@ -108,6 +141,10 @@ void ExportWorkbook::Impl::writeParts() {
     package.replacePart(sheet.part(), sheet.write());
     if (styles.changed())
         package.replacePart(info.stylesPart, styles.write());
+    if (recordWanted && !written.isEmpty())
+        record.record(written);
+    if (record.changed())
+        package.replacePart(info.workbookPart, record.write());
     package.dropCalcChain(info);
 }
 
@@ -143,17 +180,17 @@ ExportWorkbook ExportWorkbook::open(const QString& path) {
 }
 
 void ExportWorkbook::clearContents(int lastRow, int lastColumn) {
-    std::vector<RowEntry>& rows = d->sheet.rows();
-    const int rowCount = std::min(lastRow, static_cast<int>(rows.size()));
-    for (int r = 0; r < rowCount; ++r)
-        for (CellEntry& cell : rows[static_cast<size_t>(r)].cells) {
-            if (cell.column > lastColumn)
-                break;
-            cell.value = Value::Empty;
-            cell.original = {};
-            cell.text.clear();
-            d->cellsChanged = true;
-        }
+    d->clear({1, 1, lastRow, lastColumn});
+}
+
+void ExportWorkbook::clearLastExport() {
+    const CellRange recorded = d->record.recorded();
+    if (!recorded.isEmpty())
+        d->clear(recorded);
+}
+
+void ExportWorkbook::recordExport() {
+    d->recordWanted = true;
 }
 
 void ExportWorkbook::setText(int row, int column, const QString& text) {
@@ -197,6 +234,7 @@ void ExportWorkbook::save() {
     s.package.writeOut(permissions);
     s.cellsChanged = false;
     s.styles.markWritten();
+    s.record.markWritten();
     s.package.reopen();
 }
 

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,24 +18,25 @@ namespace spreadsheet {
 
 namespace {
 
-// ".<name>.save-<8 hex digits>": a hidden file beside the workbook, named after it.
+// ".<name>.~folivant-save-<16 hex digits>": a hidden file beside the workbook, named after it and
+// marked as this program's, a name no person gives a file.
 QString temporaryPrefix(const QFileInfo& target) {
-    return QLatin1Char('.') + target.fileName() + QStringLiteral(".save-");
+    return QLatin1Char('.') + target.fileName() + QStringLiteral(".~folivant-save-");
+}
+constexpr int temporaryDigits = 16;
+
+// The names an interrupted save of the workbook may have left: the one above, and the shape of
+// earlier versions, ".<name>.save-<8 hex digits>". Nothing else: a name such as "<name>.backup"
+// may be a person's, whatever the file holds.
+QRegularExpression leftoverNames(const QFileInfo& target) {
+    const QString name = QRegularExpression::escape(target.fileName());
+    return QRegularExpression(QStringLiteral("^\\.%1\\.(~folivant-save-[0-9a-f]{%2}|save-[0-9a-f]{8})$")
+                                  .arg(name)
+                                  .arg(temporaryDigits));
 }
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Whether the file ends as a whole zip package does: its end-of-central-directory
-// record (22 bytes and a comment of up to 65,535) is among the last bytes.
-// A write that was cut off never got that far.
-bool endsAsZip(int fd, off_t size) {
-    const off_t tail = std::min<off_t>(size, 22 + 65535);
-    QByteArray bytes(static_cast<qsizetype>(tail), '\0');
-    if (::pread(fd, bytes.data(), static_cast<size_t>(tail), size - tail) != tail)
-        return false;
-    return bytes.contains(QByteArrayLiteral("PK\x05\x06"));
 }
 
 } // namespace
@@ -45,15 +45,10 @@ int removeSaveLeftovers(const QString& path) {
     const QFileInfo info(path);
     const QFileInfo target(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
     const QDir dir = target.absoluteDir();
-    const QRegularExpression ours(QLatin1Char('^') + QRegularExpression::escape(temporaryPrefix(target)) +
-                                  QStringLiteral("[0-9a-f]{8}$"));
-    // Earlier versions let the zip library write "<name>.XXXXXX" itself, without a lock.
-    const QRegularExpression earlier(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression ours = leftoverNames(target);
     int removed = 0;
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        const bool isOurs = ours.match(entry).hasMatch();
-        if (!isOurs && !earlier.match(entry).hasMatch())
+        if (!ours.match(entry).hasMatch())
             continue;
         const QByteArray file = QFile::encodeName(dir.filePath(entry));
         const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -61,17 +56,8 @@ int removeSaveLeftovers(const QString& path) {
             continue;
         struct stat st {};
         // A save in progress holds the lock on its file.
-        bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                      ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (remove && !isOurs) {
-            // Only what the zip library wrote and never finished: nothing yet, or
-            // a zip package begun. A whole package of that name (a copy someone
-            // named "<name>.backup", say) is not a leftover.
-            char head[4];
-            const ssize_t n = ::read(fd, head, sizeof head);
-            remove =
-                n == 0 || (n == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0 && !endsAsZip(fd, st.st_size));
-        }
+        const bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (remove && ::unlink(file.constData()) == 0)
             ++removed;
         ::close(fd);
@@ -92,8 +78,8 @@ void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permission
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary =
-            QFile::encodeName(prefix + QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16,
-                                                                QLatin1Char('0')));
+            QFile::encodeName(prefix + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(),
+                                                                temporaryDigits, 16, QLatin1Char('0')));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -125,9 +125,14 @@ int StyleTable::resolve(int base, const StyleChange& change) {
     pugi::xml_document scratch;
     const int from = base >= 0 && base < static_cast<int>(m_xfs.size()) ? base : 0;
     pugi::xml_node xf = scratch.append_copy(m_xfs[static_cast<size_t>(from)]);
+    // Taking a format or an alignment away gives the style it was made from, where it can.
     if (!change.format.isEmpty()) {
-        attributeFor(xf, "numFmtId") = std::to_string(numberFormatId(change.format)).c_str();
-        attributeFor(xf, "applyNumberFormat") = "1";
+        const int id = numberFormatId(change.format);
+        attributeFor(xf, "numFmtId") = std::to_string(id).c_str();
+        if (id == 0)
+            xf.remove_attribute("applyNumberFormat");
+        else
+            attributeFor(xf, "applyNumberFormat") = "1";
     }
     if (change.alignment >= 0) {
         pugi::xml_node alignment = childNamed(xf, "alignment");
@@ -136,12 +141,71 @@ int StyleTable::resolve(int base, const StyleChange& change) {
         attributeFor(alignment, "horizontal") =
             change.alignment == static_cast<int>(Alignment::Center) ? "center" : "left";
         attributeFor(xf, "applyAlignment") = "1";
+    } else if (change.alignment == StyleChange::noAlignment) {
+        pugi::xml_node alignment = childNamed(xf, "alignment");
+        alignment.remove_attribute("horizontal");
+        if (alignment && !alignment.first_attribute() && !alignment.first_child()) {
+            xf.remove_child(alignment);
+            xf.remove_attribute("applyAlignment");
+        }
     }
     std::string content;
     canonical(xf, content);
     const auto same = m_xfByContent.find(content);
     const int index = same != m_xfByContent.end() ? same->second : addStyle(xf, content);
     m_resolved.emplace(key, index);
+    return index;
+}
+
+bool StyleTable::hasGeneralFormat(const pugi::xml_node& xf) const {
+    const int id = xf.attribute("numFmtId").as_int(0);
+    const auto code = m_numberFormatCodes.find(id);
+    return code != m_numberFormatCodes.end()
+               ? code->second.compare(builtinFormatCode(0), Qt::CaseInsensitive) == 0
+               : id == 0;
+}
+
+std::string StyleTable::plainContent(const pugi::xml_node& style) const {
+    pugi::xml_document scratch;
+    pugi::xml_node xf = scratch.append_copy(style);
+    if (hasGeneralFormat(xf))
+        attributeFor(xf, "numFmtId") = "0";
+    xf.remove_attribute("applyNumberFormat");
+    xf.remove_attribute("applyAlignment");
+    pugi::xml_node alignment = childNamed(xf, "alignment");
+    if (QLatin1String(alignment.attribute("horizontal").value()) == QLatin1String("general"))
+        alignment.remove_attribute("horizontal");
+    if (alignment && !alignment.first_attribute() && !alignment.first_child())
+        xf.remove_child(alignment);
+    std::string content;
+    canonical(xf, content);
+    return content;
+}
+
+int StyleTable::withoutExportFormat(int base) {
+    if (base < 0 || base >= static_cast<int>(m_xfs.size()))
+        return base;
+    const pugi::xml_node xf = m_xfs[static_cast<size_t>(base)];
+    const char* horizontal = childNamed(xf, "alignment").attribute("horizontal").value();
+    const bool aligned = *horizontal && QLatin1String(horizontal) != QLatin1String("general");
+    const bool formatted = !hasGeneralFormat(xf);
+    if (!aligned && !formatted)
+        return base;
+    // The style it was made from, when the workbook has it: clearing an export's cells adds no
+    // styles, however the file writes "General" and "no alignment".
+    if (m_plainStyles.empty())
+        for (size_t i = 0; i < m_xfs.size(); ++i)
+            m_plainStyles.emplace(plainContent(m_xfs[i]), static_cast<int>(i));
+    pugi::xml_document scratch;
+    pugi::xml_node plain = scratch.append_copy(xf);
+    attributeFor(plain, "numFmtId") = "0";
+    childNamed(plain, "alignment").remove_attribute("horizontal");
+    const std::string content = plainContent(plain);
+    if (const auto found = m_plainStyles.find(content); found != m_plainStyles.end())
+        return found->second;
+    const int index = resolve(
+        base, {aligned ? StyleChange::noAlignment : -1, formatted ? builtinFormatCode(0) : QString()});
+    m_plainStyles.emplace(content, index);
     return index;
 }
 

@@ -87,9 +87,19 @@ public:
     ExportWorkbook& operator=(ExportWorkbook&&) noexcept;
     ~ExportWorkbook();
 
-    // Removes the values (and formulas) of the cells in A1:(lastColumn)(lastRow); every cell keeps
-    // its style. Cells outside the range are untouched.
+    // Removes the values (and formulas) of the cells in A1:(lastColumn)(lastRow), and what an
+    // export sets of their format: the number format becomes General, the horizontal alignment
+    // goes. Fonts, fills and borders stay. Cells outside the range are untouched.
     void clearContents(int lastRow = 5000, int lastColumn = 52);
+    // Clears, as clearContents() does, the cells that the last export recorded (recordExport) in
+    // the active sheet, however far they reach.
+    void clearLastExport();
+    // Makes save() record the cells written since the workbook was opened as what this export
+    // wrote into the active sheet, for the next export's clearLastExport(). The record is a hidden
+    // name of the sheet in the workbook.
+    void recordExport();
+    // A text or a number in a cell whose number format shows dates gets the General format, unless
+    // the export set the cell's number format.
     void setText(int row, int column, const QString& text);
     // A number in a cell whose number format is text ("@") is written as its text.
     void setNumber(int row, int column, double value);
@@ -115,9 +125,10 @@ private:
 void createWorkbook(const QString& path, const QStringList& headingRow = {});
 
 // Removes the temporary files that saves of the workbook at path left beside it when they were
-// interrupted (the program killed, the machine off), and that no save is writing now. Files of
-// other programs are never touched. Saving a workbook does this first; the program does it for
-// its workbooks at start. Returns how many files were removed.
+// interrupted (the program killed, the machine off), and that no save is writing now: files of
+// this program's own temporary names only, never a file whose name a person could have given it.
+// Saving a workbook does this first; the program does it for its workbooks at start. Returns how
+// many files were removed.
 int removeSaveLeftovers(const QString& path);
 
 } // namespace spreadsheet

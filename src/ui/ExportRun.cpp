@@ -25,8 +25,11 @@ bool run(const PanelContext& context, const std::function<bool()>& gather,
     const bool written = guarded(messages, [&] {
         const BusyScope busy(context.busy, Messages::exportingNotice());
         spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
+        // A1:AZ5000 and all that the last export wrote, however long it was.
         workbook.clearContents(5000, 52);
+        workbook.clearLastExport();
         write(workbook);
+        workbook.recordExport();
         workbook.save();
     });
     if (!written)

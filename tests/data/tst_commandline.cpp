@@ -1,15 +1,42 @@
 // The actions of the command line: --check on a database with planted
-// faults, and --restore putting a backup back.
+// faults, and --restore putting a backup back, never under a program that has
+// the database open.
 #include "catalogue/Catalogue.h"
+#include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/CommandLine.h"
 #include "data/Database.h"
+#include "data/DatabaseLock.h"
 #include "data/Schema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+// The program itself, in a process of its own, given `input` on its terminal.
+Run runProgram(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess program;
+    program.start(QStringLiteral(FOLIVANT_BINARY), arguments);
+    program.write(input);
+    program.closeWriteChannel();
+    Run run;
+    if (program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit)
+        run.code = program.exitCode();
+    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -21,6 +48,7 @@ private Q_SLOTS:
     void restoreRoundTrip();
     void restoreRefusals_data();
     void restoreRefusals();
+    void restoreAndProgramsExcludeEachOther();
 
 private:
     QSqlDatabase db() {
@@ -168,6 +196,68 @@ void CommandLineTest::restoreRefusals() {
     QCOMPARE(books(), 3);
     QVERIFY(Backups::list(m_dir->path()).isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.restoring*")}, QDir::Files), QStringList());
+}
+
+void CommandLineTest::restoreAndProgramsExcludeEachOther() {
+    const QString dir = m_dir->path();
+    const QString file = Database::filePath(dir);
+    QTemporaryDir other;
+    const QString backup = other.filePath(QStringLiteral("backup.db"));
+    Backups::copyTo(db(), backup);
+    Sql::run(db(), QStringLiteral("DELETE FROM 图书目录"));
+    closeDb();
+    const QStringList restoreArguments{QStringLiteral("--restore"), backup, QStringLiteral("--data-dir"),
+                                       dir};
+
+    // A desk's window is open on the database: the restore refuses and changes nothing.
+    QProcess desk;
+    desk.start(QStringLiteral(FOLIVANT_BINARY), {QStringLiteral("--data-dir"), dir});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return DatabaseLock::take(dir, DatabaseLock::Mode::Exclusive).outcome() ==
+                   DatabaseLock::Outcome::Busy;
+        },
+        20000));
+    const Run refused = runProgram(restoreArguments, "y\n");
+    QCOMPARE(refused.code, 2);
+    QVERIFY2(refused.err.contains(Messages::databaseInUse(file)), qPrintable(refused.err));
+    QVERIFY(Backups::list(dir).isEmpty());
+    QCOMPARE(books(), 0);
+    closeDb();
+
+    // The desk ends, here as a crash would end it: the restore goes ahead.
+    desk.kill();
+    QVERIFY(desk.waitForFinished(20000));
+    const Run restored = runProgram(restoreArguments, "y\n");
+    QVERIFY2(restored.code == 0, qPrintable(restored.err));
+    QCOMPARE(books(), 3);
+    closeDb();
+
+    // While a restore waits for its answer, a program started on the folder, a desk's window or
+    // --check, does not open the database.
+    QProcess restoring;
+    restoring.start(QStringLiteral(FOLIVANT_BINARY), restoreArguments);
+    QString question;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            restoring.waitForReadyRead(100);
+            question += QString::fromLocal8Bit(restoring.readAllStandardOutput());
+            return question.contains(QStringLiteral("输入 y 确认"));
+        },
+        20000));
+    for (const QString& action : {QString(), QStringLiteral("--check")}) {
+        const Run started = runProgram(QStringList{QStringLiteral("--data-dir"), dir} +
+                                       (action.isEmpty() ? QStringList() : QStringList{action}));
+        QCOMPARE(started.code, 2);
+        QVERIFY2(started.err.contains(Messages::databaseBeingRestored(file)), qPrintable(started.err));
+    }
+    restoring.write("y\n");
+    restoring.closeWriteChannel();
+    QVERIFY(restoring.waitForFinished(20000));
+    QCOMPARE(restoring.exitCode(), 0);
+    QCOMPARE(runProgram({QStringLiteral("--check"), QStringLiteral("--data-dir"), dir}).code, 0);
+    // Once no program has it, the lock leaves nothing in the folder.
+    QVERIFY(!QFile::exists(DatabaseLock::filePath(dir)));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -251,11 +251,21 @@ void ExchangeExportTest::createMissingWorkbooks() {
     QVERIFY(QFile::remove(Workbooks::readerImportPath(dir.path())));
     QVERIFY(QFile::copy(TestData::exchange(QStringLiteral("readers.xls")),
                         dir.filePath(QStringLiteral("借阅人员批量录入.xls"))));
-    // What a save killed in an earlier run left beside a workbook goes at start.
+    // What a save killed in an earlier run left beside a workbook goes at start; files a librarian
+    // named like the workbooks stay, an empty one too.
     const QString leftover = dir.filePath(QStringLiteral(".导出查询结果.xlsx.save-0a1b2c3d"));
     QVERIFY(QFile::copy(Workbooks::exportPath(dir.path()), leftover));
+    const QString librarians[] = {dir.filePath(QStringLiteral("书籍批量录入.xlsx.backup")),
+                                  dir.filePath(QStringLiteral("导出查询结果.xlsx.2024v1"))};
+    QVERIFY(QFile(librarians[0]).open(QIODevice::WriteOnly));
+    QFile begun(librarians[1]); // the start of a workbook, as a copy cut short
+    QVERIFY(begun.open(QIODevice::WriteOnly));
+    begun.write(bytes.left(300));
+    begun.close();
     QCOMPARE(Workbooks::createMissing(dir.path()), QStringList());
     QVERIFY(!QFile::exists(leftover));
+    for (const QString& kept : librarians)
+        QVERIFY2(QFile::exists(kept), qPrintable(kept));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("借阅人员批量录入.xlsx"))));
     QFile after(Workbooks::exportPath(dir.path()));
     QVERIFY(after.open(QIODevice::ReadOnly));

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void readerImportRefusals();
     void catalogueExport();
     void readerExport();
+    void shortExportReplacesALongOneWhole();
     void exportRefusals_data();
     void exportRefusals();
 
@@ -307,6 +308,29 @@ void ExchangePanelsTest::readerExport() {
     QCOMPARE(sheetRow(sheet, 4, 5), (QStringList{"1", "00123", "张三", "男", "013800000000"}));
     QCOMPARE(sheetRow(sheet, 5, 5), (QStringList{"2", "A0001", "李四", "女", ""}));
     QVERIFY(sheet.isEmpty(6, 1));
+}
+
+void ExchangePanelsTest::shortExportReplacesALongOneWhole() {
+    // 6,000 titles fill rows 4 to 6003 of the catalogue export, past A1:AZ5000.
+    f().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                            "INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) "
+                            "SELECT i, 'B-' || i, '《书' || i || '》', '10', '图书室', '2026-01-05' FROM n"));
+    for (int i = 1; i <= 10; ++i)
+        f().addReader(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("读者"));
+    place(TestData::spreadsheet(QStringLiteral("export-template.xlsx")), exportFile);
+    f().trigger(QStringLiteral("tushuluru"));
+    f().click(QStringLiteral("Command14"));
+    QCOMPARE(spreadsheet::readActiveSheet(dataPath(exportFile)).lastRow(), 6003);
+
+    f().trigger(QStringLiteral("jieyuerenyuanluru"));
+    f().messages.clear();
+    f().click(QStringLiteral("Command20"));
+    QCOMPARE(f().messages.shown, QStringList{exportEnd});
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dataPath(exportFile));
+    QCOMPARE(sheet.text(13, 2), QStringLiteral("00010"));
+    QCOMPARE(sheet.lastRow(), 13);
+    // What the librarian keeps beside the exports stays.
+    QCOMPARE(sheet.text(1, 53), QStringLiteral("outside columns"));
 }
 
 void ExchangePanelsTest::exportRefusals_data() {

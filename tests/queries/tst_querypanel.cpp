@@ -11,13 +11,18 @@
 
 #include <QCalendarWidget>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,33 @@ const QString deletionWarning = QStringLiteral(
     "警告：此按钮的作用为删除已入库书籍的借阅记录（外借的书籍借阅记录不删除），请确认是否真的需要删除？");
 const QString deletionDone = QStringLiteral("所有阅览者的借阅记录全部清空！");
 const QString longBarcode = QStringLiteral("9787530212345678");
+
+// openpyxl's view of cells of the export workbook, each as [value, type, number format,
+// alignment]; an empty object when there is no openpyxl.
+QJsonObject openpyxlCells(const QString& path, const QStringList& refs) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(3)
+ws = openpyxl.load_workbook(sys.argv[1]).active
+out = {}
+for ref in sys.argv[2:]:
+    c = ws[ref]
+    v = c.value
+    if hasattr(v, "isoformat"):
+        v = v.isoformat()[:10]
+    out[ref] = [v, c.data_type, c.number_format, c.alignment.horizontal]
+print(json.dumps(out))
+)"),
+                                                                 path} +
+                                                         refs);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
 
 void type(QLineEdit* box, const QString& text) {
     FormFixture::type(box, text);
@@ -68,6 +100,9 @@ private Q_SLOTS:
     void exportTakesTheCurrentTexts();
     void exportRefusals();
     void exportCheckedByOpenpyxl();
+    void exportFormatsFollowTheValues();
+    void exportWithALockFile_data();
+    void exportWithALockFile();
 
 private:
     QueryPanel* panel() { return m_f->form().queryPanel(); }
@@ -652,6 +687,102 @@ print(json.dumps({"A1": cell("A1"), "B3": cell("B3"), "D4": cell("D4"), "A8": ce
     for (int c = 0; c < 9; ++c)
         QVERIFY2(qAbs(widths[c].toDouble() - (expected[c] + 5.0 / 7)) < 0.01,
                  qPrintable(widths[c].toString()));
+}
+
+// A date column, then a number column in the same cells, then fewer rows: every cell shows what
+// it holds, and the cells cleared lose the format the export before gave them.
+void QueryPanelTest::exportFormatsFollowTheValues() {
+    // The loans of 2026-3-5: their days in C7:D8.
+    pickRange(day(3, 5), day(3, 5));
+    m_f->click(QStringLiteral("Command17"));
+    m_f->click(QStringLiteral("Command10"));
+    QCOMPARE(exported().cell(7, 3).kind, spreadsheet::Cell::Kind::Date);
+    QCOMPARE(exported().cell(8, 3).kind, spreadsheet::Cell::Kind::Date);
+
+    // Every copy: the prices of rows 7 and 8 in column C.
+    m_f->click(QStringLiteral("Command11"));
+    m_f->click(QStringLiteral("Command10"));
+    spreadsheet::Sheet sheet = exported();
+    for (int row = 7; row <= 8; ++row)
+        QCOMPARE(sheet.cell(row, 3).kind, spreadsheet::Cell::Kind::Number);
+    QCOMPARE(sheet.text(7, 3), QStringLiteral("10"));
+    QCOMPARE(sheet.text(8, 3), QStringLiteral("40"));
+    QCOMPARE(sheet.cell(8, 4).kind, spreadsheet::Cell::Kind::Date);
+    const QJsonObject prices = openpyxlCells(exportPath(), {QStringLiteral("C7"), QStringLiteral("C8")});
+
+    // The copies out: rows 4 and 5; below them nothing of the export before, format included.
+    m_f->click(QStringLiteral("Command9"));
+    m_f->click(QStringLiteral("Command10"));
+    sheet = exported();
+    QCOMPARE(sheet.lastRow(), 5);
+    const QJsonObject cleared =
+        openpyxlCells(exportPath(), {QStringLiteral("C7"), QStringLiteral("C8"), QStringLiteral("D8")});
+    if (prices.isEmpty() || cleared.isEmpty())
+        QSKIP("no openpyxl to check the formats independently");
+    QCOMPARE(prices.value(QLatin1String("C7")).toVariant().toList(),
+             (QVariantList{10, "n", "General", "center"}));
+    QCOMPARE(prices.value(QLatin1String("C8")).toVariant().toList(),
+             (QVariantList{40, "n", "General", "center"}));
+    for (const char* ref : {"C7", "C8", "D8"})
+        QCOMPARE(cleared.value(QLatin1String(ref)).toArray(),
+                 (QJsonArray{QJsonValue(), "n", "General", QJsonValue()}));
+}
+
+void QueryPanelTest::exportWithALockFile_data() {
+    // What the other spreadsheet program's lock file says, and whether a program of ours still
+    // has the workbook open.
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("workbookOpen");
+    QTest::addColumn<bool>("refused");
+    // "office user,system user,host,time,profile;" as the other spreadsheet program writes it.
+    const QByteArray user = ::getpwuid(::geteuid())->pw_name;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray profile = ",13.12.2026 09:14,file:///home/desk/.config/libreoffice/4;";
+    QTest::newRow("left by a crash") << "李老师," + user + "," + host + profile << false << false;
+    QTest::newRow("the host with its domain")
+        << "," + user + "," + host + ".library.lan" + profile << false << false;
+    QTest::newRow("the workbook still open") << "李老师," + user + "," + host + profile << true << true;
+    QTest::newRow("another machine") << "李老师," + user + ",desk-2" + profile << false << true;
+    QTest::newRow("another user") << "李老师,someone-else," + host + profile << false << true;
+}
+
+// A lock file whose program has ended does not block the export; one of a program that still has
+// the workbook, or that this machine can't look at, does.
+void QueryPanelTest::exportWithALockFile() {
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, workbookOpen);
+    QFETCH(bool, refused);
+    QFile lockFile(m_f->dataDir() + QStringLiteral("/.~lock.导出查询结果.xlsx#"));
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.write(lock);
+    lockFile.close();
+    // Another program that has the workbook open, as the spreadsheet program keeps it.
+    QProcess holder;
+    if (workbookOpen) {
+        holder.setStandardInputFile(exportPath());
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+    }
+    QFile workbook(exportPath());
+    QVERIFY(workbook.open(QIODevice::ReadOnly));
+    const QByteArray before = workbook.readAll();
+    workbook.close();
+
+    m_f->click(QStringLiteral("Command11"));
+    m_f->messages.clear();
+    m_f->click(QStringLiteral("Command10"));
+    if (refused) {
+        QCOMPARE(m_f->messages.shown,
+                 QStringList{QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！")});
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QCOMPARE(workbook.readAll(), before);
+    } else {
+        QCOMPARE(m_f->messages.shown, QStringList{QStringLiteral("      导出结束！")});
+        QCOMPARE(exported().text(1, 1), QStringLiteral("所有书籍查询查询记录"));
+    }
+    QVERIFY(lockFile.exists()); // another program's file: left as it is
+    holder.kill();
+    holder.waitForFinished();
 }
 
 QTEST_MAIN(QueryPanelTest)

@@ -1,7 +1,8 @@
 // The server on its own: moving a data folder onto it (every row and value as
 // stored, Null and empty text apart, quotes and wildcards as they are, keys
 // kept, the server's keys moved past the highest, a database that holds rows
-// refused), and a server that goes away while the window is open.
+// refused), and a connection that the server ends between actions or in the
+// middle of one.
 #include "ScratchDatabase.h"
 #include "circulation/Desk.h"
 #include "data/Database.h"
@@ -42,7 +43,7 @@ class ServerTest : public QObject {
 private Q_SLOTS:
     void copiesEveryValueAndKeyOnce();
     void refusesWithoutAServer();
-    void lostServerIsNamedAtTheAction();
+    void lostConnectionIsOpenedAgain();
     void secondDeskWaitsForAnUpgrade();
 };
 
@@ -122,27 +123,47 @@ void ServerTest::refusesWithoutAServer() {
     QVERIFY2(refused.message.contains(QStringLiteral("127.0.0.1:1")), qPrintable(refused.message));
 }
 
-void ServerTest::lostServerIsNamedAtTheAction() {
+void ServerTest::lostConnectionIsOpenedAgain() {
     QTemporaryDir folder;
     ScratchDatabase server(folder.path());
     {
         QSqlDatabase desk = server.open(QStringLiteral("desk"));
         Sql::run(desk, QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证) VALUES (1, '00001')"));
-        Sql::run(desk, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (1, 'B-1')"));
-        const qint64 backend = Sql::scalar(desk, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-        QString error;
-        QVERIFY2(
-            TestServer::onMaintenance(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), &error),
-            qPrintable(error));
+        Sql::run(desk, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (1, 'B-1'), (2, 'B-2')"));
+        // The server ends the desk's session, and is waited for until it has.
+        const auto endSession = [&] {
+            const qint64 backend = Sql::scalar(desk, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            QString error;
+            const bool ended = TestServer::onMaintenance(
+                QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(backend), &error);
+            if (!ended)
+                qWarning("%s", qPrintable(error));
+            return ended;
+        };
         Desk logic(desk);
+
+        // Between two actions: the next one opens the connection again, set up as before.
+        QVERIFY(endSession());
+        QVERIFY(logic.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).done());
+        QCOMPARE(Sql::scalar(desk, QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("5s"));
+
+        // In the middle of one: it fails whole, naming the server; the next one works.
         try {
-            logic.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
-            QFAIL("lent without a server");
+            Transaction lending(desk);
+            Sql::run(desk, QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001' WHERE 条形码 = 'B-2'"));
+            QVERIFY(endSession());
+            Sql::run(desk, QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码) VALUES ('00001', 'B-2')"));
+            lending.commit();
+            QFAIL("went on without a server connection");
         } catch (const DatabaseError& failure) {
             QVERIFY2(failure.message().contains(QStringLiteral("连接中断")) &&
                          failure.message().contains(server.settings().host),
                      qPrintable(failure.message()));
         }
+        QVERIFY(
+            Sql::scalar(desk, QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE 条形码 = 'B-2'")).isNull());
+        QVERIFY(logic.LendBook(QStringLiteral("B-2"), QStringLiteral("00001")).done());
+        QCOMPARE(Sql::scalar(desk, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
         desk.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("desk"));

@@ -351,26 +351,31 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 } // namespace
 
-// What an interrupted save left is removed by the next save; what another program wrote, or a
-// save still writing, is left alone.
+// What an interrupted save left is removed by the next save: files of the program's own temporary
+// names, this version's and the earlier one's. Any other name stays whatever the file holds, as a
+// person may have given it (an empty "<name>.backup", a "<name>.2024v1"); so does the file of a
+// save still writing.
 void ExportWorkbookTest::saveRemovesLeftovers() {
     QTemporaryDir dir;
     const QString name = "导出查询结果.xlsx";
     const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, name);
     const QByteArray zipStart = fileBytes(path).left(300);
-    const QStringList leftovers = {"." + name + ".save-0123abcd", name + ".Ab12Cd", name + ".XyZ789"};
+    const QStringList leftovers = {"." + name + ".~folivant-save-0123456789abcdef",
+                                   "." + name + ".save-0123abcd"};
     writeFile(dir.filePath(leftovers[0]), zipStart);
-    writeFile(dir.filePath(leftovers[1]), zipStart);
-    writeFile(dir.filePath(leftovers[2]), QByteArray()); // killed before the first byte
-    const QStringList others = {name + ".Zz99Yy", name + ".bak", "其他.xlsx.Ab12Cd",
-                                "." + name + ".save-0123abcz", name + ".backup"};
-    writeFile(dir.filePath(others[0]), "a note that only looks like a temporary name");
-    writeFile(dir.filePath(others[1]), zipStart);
-    writeFile(dir.filePath(others[2]), zipStart);
-    writeFile(dir.filePath(others[3]), zipStart);
-    QVERIFY(QFile::copy(path, dir.filePath(others[4]))); // a whole workbook under a name of that shape
+    writeFile(dir.filePath(leftovers[1]), QByteArray()); // killed before the first byte
+    const QStringList others = {name + ".backup",
+                                name + ".2024v1",
+                                name + ".Ab12Cd",
+                                name + ".bak",
+                                "其他.xlsx.~folivant-save-0123456789abcdef",
+                                "." + name + ".save-0123abcz",
+                                "." + name + ".~folivant-save-0123abcd",
+                                name + ".~folivant-save-0123456789abcdef"};
+    for (const QString& other : others)
+        writeFile(dir.filePath(other), other.endsWith("v1") ? zipStart : QByteArray());
     // A save in progress (here: of another process) holds the lock on its file.
-    const QString busy = "." + name + ".save-89abcdef";
+    const QString busy = "." + name + ".~folivant-save-89abcdef01234567";
     writeFile(dir.filePath(busy), zipStart);
     const int fd = ::open(QFile::encodeName(dir.filePath(busy)).constData(), O_RDONLY);
     QVERIFY(fd >= 0);

@@ -8,9 +8,11 @@
 #include "data/Settings.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace TestServer {
 
@@ -61,5 +63,62 @@ inline void nameIn(const QString& dataDir, const Settings& server) {
     ini.endGroup();
     ini.sync();
 }
+
+// A server of the test's own, started by scripts/test-server.sh (given by its
+// path) in a folder of its own, which the test may restart or stop under the
+// program. While it lives, PGHOST, PGPORT and PGUSER name it, so that
+// ScratchDatabase makes its databases there.
+class OwnServer {
+public:
+    explicit OwnServer(const QString& script) : m_script(script) {
+        // The cluster's owner (postgres, when the tests run as root) must reach its folder.
+        QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ExeOther |
+                                                QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
+        const QString user = run(QStringLiteral("start"));
+        if (m_error.isEmpty()) {
+            m_previous = {qgetenv("PGHOST"), qgetenv("PGPORT"), qgetenv("PGUSER")};
+            qputenv("PGHOST", QFile::encodeName(folder()));
+            qputenv("PGPORT", "5432");
+            qputenv("PGUSER", user.trimmed().toUtf8());
+        }
+    }
+    ~OwnServer() {
+        run(QStringLiteral("stop"));
+        if (!m_previous.isEmpty()) {
+            qputenv("PGHOST", m_previous[0]);
+            qputenv("PGPORT", m_previous[1]);
+            qputenv("PGUSER", m_previous[2]);
+        }
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    // Empty when the server runs; else why it does not.
+    QString error() const { return m_error; }
+    // Stops it as an administrator restarting it does, cutting every session
+    // off, and starts it again; stops it; starts it again. False with error().
+    bool restart() { return run(QStringLiteral("restart")), m_error.isEmpty(); }
+    bool stop() { return run(QStringLiteral("stop")), m_error.isEmpty(); }
+    bool start() { return run(QStringLiteral("start")), m_error.isEmpty(); }
+
+private:
+    QString folder() const { return m_dir.filePath(QStringLiteral("server")); }
+    QString run(const QString& command) {
+        QProcess script;
+        script.start(QStringLiteral("bash"), {m_script, command, folder()});
+        const bool ended = script.waitForFinished(120000);
+        m_error = ended && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0
+                      ? QString()
+                      : QString::fromLocal8Bit(script.readAllStandardError());
+        if (!ended)
+            m_error += QStringLiteral("test-server.sh %1 did not end").arg(command);
+        return QString::fromLocal8Bit(script.readAllStandardOutput());
+    }
+
+    QString m_script;
+    QTemporaryDir m_dir;
+    QByteArrayList m_previous;
+    QString m_error;
+};
 
 } // namespace TestServer
