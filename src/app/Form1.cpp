@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -109,6 +110,13 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
+    // The panels from the bottom of the stacking order up, each with the box
+    // that takes the keys when the panel is shown and the focus is elsewhere.
+    m_panels = {{m_frame2, m_frame2->box(0)},
+                {m_frame4, m_frame4->scanBox()},
+                {m_frame9, m_frame9->nameBox()},
+                {m_frame11, m_frame11->personBox()}};
+
     WheelPaging::attach(this);
 
     adjustSize();
@@ -120,31 +128,56 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 Form1::~Form1() = default;
 
 void Form1::jieyuerenyuanluru_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame2->hide();
     m_frame4->hide();
     m_frame11->hide();
     m_frame9->show();
     m_frame9->nameBox()->setFocus();
+    keysTo(m_frame9, focus);
     m_frame9->loadGrid();
 }
 
 void Form1::tushuluru_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame9->hide();
     m_frame11->hide();
     m_frame2->show();
     m_frame4->hide();
+    keysTo(m_frame2, focus);
     m_frame2->loadGrid();
 }
 
 void Form1::jieyueqingkuang_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame11->show();
+    keysTo(m_frame11, focus);
 }
 
 void Form1::tushuchujie_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame2->show();
     m_frame9->hide();
     m_frame4->show();
     m_frame4->showParts();
     m_frame11->hide();
     m_frame4->scanBox()->setFocus();
+    keysTo(m_frame4, focus);
+}
+
+void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
+    // A panel beneath the one shown is covered whole: hidden, it keeps its
+    // contents and can neither hold the keyboard nor be reached by Tab.
+    QWidget* entry = nullptr;
+    for (const auto& [frame, firstBox] : m_panels) {
+        if (frame == panel)
+            entry = firstBox;
+        else
+            frame->hide();
+    }
+    // Where the focus went when a panel holding it was hidden is no choice of
+    // the librarian's (it may be a button such as 已归还的借阅记录删除).
+    const bool stays = focusBefore && focusBefore == focusWidget() && panel->isAncestorOf(focusBefore);
+    if (entry && !stays)
+        entry->setFocus(Qt::OtherFocusReason);
 }

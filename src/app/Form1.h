@@ -2,7 +2,9 @@
 
 #include "ui/PanelContext.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <memory>
 
 class BusyNotice;
@@ -41,6 +43,11 @@ public:
     MessageService& messages() const { return *m_context.messages; }
 
 private:
+    // After a menu command has shown `panel`: the keys go only to what the
+    // librarian sees. The other panels are hidden, and the focus goes to the
+    // panel's first box unless it was on the panel before the command.
+    void keysTo(QWidget* panel, const QWidget* focusBefore);
+
     std::unique_ptr<MessageService> m_ownMessages;
     PanelContext m_context;
     QLabel* m_label29;
@@ -53,4 +60,5 @@ private:
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;
     QGroupBox* m_frame18;
+    QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
 };

@@ -17,6 +17,24 @@ inline void clickOnWindow(QWidget* control, QPoint at = {}, Qt::MouseButton butt
     QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, point);
 }
 
+// A person's typing, as the window system delivers it: each key to the
+// window, which gives it to whatever holds its focus, seen or not. Any
+// character, as a scanner or an input method types it.
+inline void typeOnWindow(QWidget* window, const QString& text) {
+    QWindow* handle = window->window()->windowHandle();
+    for (const QChar ch : text) {
+        // Printable ASCII keys are named by their upper-case character; others by their text alone.
+        const int key = ch.unicode() > 0x20 && ch.unicode() < 0x7f ? ch.toUpper().unicode() : 0;
+        qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+    }
+}
+
+// A person's key press (Enter, Tab …), delivered to the window in the same way.
+inline void pressOnWindow(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window->window()->windowHandle(), key);
+}
+
 // A person's choice of a menu command: a click where the menu bar shows the
 // action named. Stops the test when the bar shows no such entry.
 inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
