@@ -2,6 +2,7 @@
 
 #include "app/WheelPaging.h"
 #include "catalogue/CataloguePanel.h"
+#include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
 #include "queries/QueryPanel.h"
 #include "readers/ReaderPanel.h"
@@ -66,21 +67,9 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_calendar2->hide();
     m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
 
-    m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440,
-                                7935, 1695);
-    Layout::setBackground(m_frame18, palette().color(QPalette::Window));
-    QPushButton* command19 = Controls::button(m_frame18, QStringLiteral("Command19"), QStringLiteral("确定"),
-                                              6960, 1200, 735, 375, Layout::songti(12, true));
-    QLabel* label38 = Controls::label(
-        m_frame18, QStringLiteral("Label38"),
-        QStringLiteral(
-            "    批量导入说明：导入文件位于EXE文件的所在文件夹下的“书籍批量录入.xls”，其中“第5列”的“数量”"
-            "指同一条形码书的本数，不填表示1本。"),
-        360, 360, 7455, 1095, Layout::songti(15));
-    Layout::setTextColor(label38, Layout::fromWindowsColor(Layout::redText));
-    m_frame18->hide();
+    m_frame18 = new ImportNotice(client);
     m_frame2->setImportNotice(m_frame18);
-    connect(command19, &QPushButton::clicked, m_frame2, &CataloguePanel::Command19_Click);
+    connect(m_frame18->okButton(), &QPushButton::clicked, m_frame2, &CataloguePanel::Command19_Click);
 
     // Top of the stacking order down: Frame18, Calendar2, Calendar1, Frame16,
     // Frame11, Frame9, Frame4, Frame2, Image1, Label29.

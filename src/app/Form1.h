@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ImportNotice.h" // complete, for the users of importNotice()
 #include "ui/PanelContext.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ public:
     ReaderPanel* readerPanel() const { return m_frame9; }
     QueryPanel* queryPanel() const { return m_frame11; }
     BusyNotice* busyNotice() const { return m_frame16; }
-    QGroupBox* importNotice() const { return m_frame18; }
+    ImportNotice* importNotice() const { return m_frame18; }
     MessageService& messages() const { return *m_context.messages; }
 
 private:
@@ -59,6 +60,6 @@ private:
     BusyNotice* m_frame16;
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;
-    QGroupBox* m_frame18;
+    ImportNotice* m_frame18;
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
 };

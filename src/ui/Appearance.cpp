@@ -29,7 +29,8 @@ QList<CaptionStyle::Line> CaptionStyle::layOut(const QFont& font, const QRect& r
                     (flags & Qt::TextSingleLine) ? QChar(QLatin1Char(' ')) : QChar::LineSeparator);
     QTextLayout layout(flowing, font);
     QTextOption option;
-    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                  : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QList<Line> lines;
