@@ -12,15 +12,19 @@
 #include "ui/MessageService.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 static void loadResources() {
     Q_INIT_RESOURCE(resources);
@@ -32,6 +36,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("FolivantV1.6"));
     setWindowIcon(QIcon(QStringLiteral(":/folivant.png")));
+    // The window opens at its 界面缩放 on the screen it opens on, the primary one.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    Layout::setScale(
+        Layout::scaleFor(m_context.settings.scalePercent, primary ? primary->devicePixelRatio() : 1));
     setFont(Layout::songti(9));
     if (!messages) {
         m_ownMessages = std::make_unique<MessageBoxService>(this);
@@ -41,7 +49,6 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Layout::twips(11760), Layout::twips(5640));
     setCentralWidget(client);
 
     // Created from the bottom of the stacking order up: a later sibling covers an earlier one.
@@ -106,15 +113,86 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
                 {m_frame9, m_frame9->nameBox()},
                 {m_frame11, m_frame11->personBox()}};
 
+    addScaleMenu();
     WheelPaging::attach(this);
-
-    adjustSize();
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fitWindow(true);
 }
 
 Form1::~Form1() = default;
+
+void Form1::addScaleMenu() {
+    // After the commands: a menu of its own, not a command.
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("界面缩放"));
+    menu->menuAction()->setObjectName(QStringLiteral("jiemiansuofang"));
+    auto* choices = new QActionGroup(menu);
+    const auto choice = [&](int percent, const QString& caption, const QString& name) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setData(percent);
+        action->setCheckable(true);
+        choices->addAction(action);
+        return action;
+    };
+    QAction* desktop = choice(0, QString(), QStringLiteral("gensuizhuomian"));
+    menu->addSeparator();
+    for (int percent = Settings::smallestScalePercent; percent <= Settings::largestScalePercent;
+         percent += 25)
+        choice(percent, QStringLiteral("%1%").arg(percent), QStringLiteral("suofang%1").arg(percent));
+    const auto showChoice = [this, menu, desktop] {
+        desktop->setText(QStringLiteral("跟随桌面（%1%）").arg(qRound(screen()->devicePixelRatio() * 100)));
+        for (QAction* action : menu->actions())
+            action->setChecked(action->isCheckable() &&
+                               action->data().toInt() == m_context.settings.scalePercent);
+    };
+    showChoice();
+    connect(menu, &QMenu::aboutToShow, this, showChoice);
+    connect(choices, &QActionGroup::triggered, this,
+            [this](QAction* action) { chooseScale(action->data().toInt()); });
+}
+
+void Form1::chooseScale(int percent) {
+    m_context.settings.scalePercent = percent;
+    applyScale();
+    const Verdict saved = Settings::saveScalePercent(m_context.dataDir, percent);
+    if (!saved.done())
+        m_context.messages->inform(saved.message);
+}
+
+void Form1::applyScale() {
+    const double scale = Layout::scaleFor(m_context.settings.scalePercent, screen()->devicePixelRatio());
+    if (qFuzzyCompare(scale, Layout::scale()))
+        return;
+    Layout::rescale(this, scale);
+    fitWindow(false);
+}
+
+void Form1::fitWindow(bool opening) {
+    centralWidget()->setFixedSize(Layout::twips(11760), Layout::twips(5640));
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate(); // the menu bar's height follows its font
+    const QPoint centre = opening ? screen()->availableGeometry().center() : frameGeometry().center();
+    setFixedSize(layout()->totalSizeHint());
+    // Centred where it was, with its top left, the menu bar, on the screen:
+    // the scale can always be chosen again, however large the window.
+    const QRect screenArea = screen()->availableGeometry();
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(centre);
+    frame.moveRight(qMin(frame.right(), screenArea.right()));
+    frame.moveBottom(qMin(frame.bottom(), screenArea.bottom()));
+    frame.moveLeft(qMax(frame.left(), screenArea.left()));
+    frame.moveTop(qMax(frame.top(), screenArea.top()));
+    move(frame.topLeft());
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_followsScreen && windowHandle()) {
+        // A window moved to a screen of another pixel ratio keeps its 界面缩放.
+        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::applyScale);
+        m_followsScreen = true;
+    }
+}
 
 void Form1::jieyuerenyuanluru_Click() {
     const QPointer<QWidget> focus = focusWidget();

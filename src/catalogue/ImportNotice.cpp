@@ -65,3 +65,9 @@ void ImportNotice::fit() {
     const int bottom = qMax(ok.bottom() + 1, textBottom) + twips(bottomMargin);
     resize(width(), qMax(twips(1695), bottom));
 }
+
+bool ImportNotice::event(QEvent* event) {
+    if (event->type() == Layout::scaleChangeEvent())
+        fit();
+    return QGroupBox::event(event);
+}

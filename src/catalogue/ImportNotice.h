@@ -21,6 +21,10 @@ public:
     QPushButton* okButton() const { return m_command19; }
     QLabel* text() const { return m_label38; }
 
+protected:
+    // A change of the window's scale fits the text anew.
+    bool event(QEvent* event) override;
+
 private:
     // Sizes the text to its lines and puts 确定 beneath them.
     void fit();

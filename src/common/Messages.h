@@ -165,6 +165,14 @@ inline QString exportWorkbookOpen() {
     return QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！");
 }
 
+// --- The window ---------------------------------------------------------------
+
+// 界面缩放 was chosen but could not be kept in the settings file `path`.
+inline QString cannotSaveScale(const QString& path, const QString& cause) {
+    return QStringLiteral("界面缩放无法保存到 %1：%2\n\n这次运行按所选的大小显示，下次启动时不会保留。")
+        .arg(path, cause);
+}
+
 // --- The database and the data folder ---------------------------------------
 
 inline QString databaseFileExists(const QString& path) {

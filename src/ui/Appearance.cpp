@@ -17,6 +17,13 @@ constexpr qreal emAboveBaseline = 0.88;
 
 CaptionStyle::CaptionStyle(QStyle* base) : QProxyStyle(base) {}
 
+int CaptionStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin || metric == PM_HeaderMargin)
+        return qRound(base * Layout::scale());
+    return base;
+}
+
 bool CaptionStyle::handles(const QString& text) {
     return !text.isEmpty() && !text.contains(QLatin1Char('&'));
 }

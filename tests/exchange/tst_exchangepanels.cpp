@@ -95,6 +95,7 @@ private Q_SLOTS:
     void catalogueImportRefusals();
     void importNoticeNamesTheWorkbookRead_data();
     void importNoticeNamesTheWorkbookRead();
+    void importNoticeHoldsALongFolderName_data();
     void importNoticeHoldsALongFolderName();
     void readerImport();
     void readerImportRefusals_data();
@@ -227,12 +228,27 @@ void ExchangePanelsTest::importNoticeNamesTheWorkbookRead() {
              qPrintable(f().messages.asked.first()));
 }
 
+void ExchangePanelsTest::importNoticeHoldsALongFolderName_data() {
+    QTest::addColumn<int>("scaleBefore");
+    QTest::addColumn<int>("scaleAfter");
+    QTest::newRow("100%") << 0 << 0;
+    QTest::newRow("150%") << 150 << 0;
+    QTest::newRow("shown, then 200%") << 0 << 200;
+}
+
 // A folder of many levels takes more lines than the layout gives the text:
-// the notice grows, every line is shown whole, and 确定 stays clear of them.
+// the notice grows, every line is shown whole, and 确定 stays clear of them,
+// at any 界面缩放 and when the scale changes under the notice.
 void ExchangePanelsTest::importNoticeHoldsALongFolderName() {
+    QFETCH(int, scaleBefore);
+    QFETCH(int, scaleAfter);
     ImportNotice* notice = f().form().importNotice();
     const QString folder = QStringLiteral("/srv/图书室/借阅台/第二台电脑/folivant-lending-room-data/2026");
+    if (scaleBefore)
+        f().chooseScale(scaleBefore);
     notice->showFor(folder + QStringLiteral("/书籍批量录入.xlsx"));
+    if (scaleAfter)
+        f().chooseScale(scaleAfter);
     QLabel* text = notice->text();
     QWidget* ok = notice->okButton();
     QRectF ink;

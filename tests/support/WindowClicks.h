@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
@@ -44,4 +45,19 @@ inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
     if (shown.isEmpty())
         qFatal("the menu bar shows no %s", qPrintable(actionName));
     clickOnWindow(bar, shown.center());
+}
+
+// A person's choice of a command in a menu of the menu bar: a click where
+// the bar shows the menu, then one where the opened menu shows the command.
+inline void chooseInMenu(QMainWindow* window, const QString& menuName, const QString& actionName) {
+    chooseOnMenuBar(window, menuName);
+    QAction* opener = window->findChild<QAction*>(menuName);
+    QMenu* menu = opener ? opener->menu() : nullptr;
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        qFatal("the menu %s did not open", qPrintable(menuName));
+    QAction* action = menu->findChild<QAction*>(actionName);
+    const QRect shown = action ? menu->actionGeometry(action) : QRect();
+    if (shown.isEmpty() || !action->isVisible())
+        qFatal("the menu %s shows no %s", qPrintable(menuName), qPrintable(actionName));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, shown.center());
 }

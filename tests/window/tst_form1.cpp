@@ -52,10 +52,11 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(picture->pixmap().size(), QSize(1024, 768));
     QVERIFY(!f.form().windowIcon().isNull());
 
-    // Four commands directly on the bar, no submenus.
+    // Four commands directly on the bar, no submenus; 界面缩放, a menu, last.
     QStringList captions;
     QStringList names;
-    for (QAction* action : f.form().menuBar()->actions()) {
+    const QList<QAction*> bar = f.form().menuBar()->actions();
+    for (QAction* action : bar.mid(0, 4)) {
         captions << action->text();
         names << action->objectName();
         QVERIFY(!action->menu());
@@ -63,6 +64,8 @@ void Form1Test::opensOnThePicture() {
     }
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
+    QCOMPARE(bar.last()->text(), QStringLiteral("界面缩放"));
+    QVERIFY(bar.last()->menu());
 
     // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1,
     // Label29.
