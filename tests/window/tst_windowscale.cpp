@@ -233,7 +233,7 @@ void WindowScaleTest::choiceIsKeptInTheSettingsFile() {
 void WindowScaleTest::choiceThatCannotBeKeptIsSaid() {
     FormFixture f;
     const QString ini = f.path(Settings::fileName());
-    QFile::remove(ini); // the window has read it
+    QFile::remove(ini);         // the window has read it
     QVERIFY(QDir().mkdir(ini)); // a folder where the settings file should be
     f.chooseScale(150);
     QCOMPARE(f.messages.shown.size(), 1);
