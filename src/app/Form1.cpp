@@ -2,6 +2,7 @@
 
 #include "app/WheelPaging.h"
 #include "catalogue/CataloguePanel.h"
+#include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
 #include "queries/QueryPanel.h"
 #include "readers/ReaderPanel.h"
@@ -11,14 +12,19 @@
 #include "ui/MessageService.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 static void loadResources() {
     Q_INIT_RESOURCE(resources);
@@ -30,6 +36,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("FolivantV1.6"));
     setWindowIcon(QIcon(QStringLiteral(":/folivant.png")));
+    // The window opens at its 界面缩放 on the screen it opens on, the primary one.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    Layout::setScale(
+        Layout::scaleFor(m_context.settings.scalePercent, primary ? primary->devicePixelRatio() : 1));
     setFont(Layout::songti(9));
     if (!messages) {
         m_ownMessages = std::make_unique<MessageBoxService>(this);
@@ -39,7 +49,6 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Layout::twips(11760), Layout::twips(5640));
     setCentralWidget(client);
 
     // Created from the bottom of the stacking order up: a later sibling covers an earlier one.
@@ -65,21 +74,9 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_calendar2->hide();
     m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
 
-    m_frame18 = Controls::frame(client, QStringLiteral("Frame18"), QStringLiteral("特别说明："), 1680, 1440,
-                                7935, 1695);
-    Layout::setBackground(m_frame18, palette().color(QPalette::Window));
-    QPushButton* command19 = Controls::button(m_frame18, QStringLiteral("Command19"), QStringLiteral("确定"),
-                                              6960, 1200, 735, 375, Layout::songti(12, true));
-    QLabel* label38 = Controls::label(
-        m_frame18, QStringLiteral("Label38"),
-        QStringLiteral(
-            "    批量导入说明：导入文件位于EXE文件的所在文件夹下的“书籍批量录入.xls”，其中“第5列”的“数量”"
-            "指同一条形码书的本数，不填表示1本。"),
-        360, 360, 7455, 1095, Layout::songti(15));
-    Layout::setTextColor(label38, Layout::fromWindowsColor(Layout::redText));
-    m_frame18->hide();
+    m_frame18 = new ImportNotice(client);
     m_frame2->setImportNotice(m_frame18);
-    connect(command19, &QPushButton::clicked, m_frame2, &CataloguePanel::Command19_Click);
+    connect(m_frame18->okButton(), &QPushButton::clicked, m_frame2, &CataloguePanel::Command19_Click);
 
     // Top of the stacking order down: Frame18, Calendar2, Calendar1, Frame16,
     // Frame11, Frame9, Frame4, Frame2, Image1, Label29.
@@ -109,42 +106,145 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
-    WheelPaging::attach(this);
+    // The panels from the bottom of the stacking order up, each with the box
+    // that takes the keys when the panel is shown and the focus is elsewhere.
+    m_panels = {{m_frame2, m_frame2->box(0)},
+                {m_frame4, m_frame4->scanBox()},
+                {m_frame9, m_frame9->nameBox()},
+                {m_frame11, m_frame11->personBox()}};
 
-    adjustSize();
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    addScaleMenu();
+    WheelPaging::attach(this);
+    fitWindow(true);
 }
 
 Form1::~Form1() = default;
 
+void Form1::addScaleMenu() {
+    // After the commands: a menu of its own, not a command.
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("界面缩放"));
+    menu->menuAction()->setObjectName(QStringLiteral("jiemiansuofang"));
+    auto* choices = new QActionGroup(menu);
+    const auto choice = [&](int percent, const QString& caption, const QString& name) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setData(percent);
+        action->setCheckable(true);
+        choices->addAction(action);
+        return action;
+    };
+    QAction* desktop = choice(0, QString(), QStringLiteral("gensuizhuomian"));
+    menu->addSeparator();
+    for (int percent = Settings::smallestScalePercent; percent <= Settings::largestScalePercent;
+         percent += 25)
+        choice(percent, QStringLiteral("%1%").arg(percent), QStringLiteral("suofang%1").arg(percent));
+    const auto showChoice = [this, menu, desktop] {
+        desktop->setText(QStringLiteral("跟随桌面（%1%）").arg(qRound(screen()->devicePixelRatio() * 100)));
+        for (QAction* action : menu->actions())
+            action->setChecked(action->isCheckable() &&
+                               action->data().toInt() == m_context.settings.scalePercent);
+    };
+    showChoice();
+    connect(menu, &QMenu::aboutToShow, this, showChoice);
+    connect(choices, &QActionGroup::triggered, this,
+            [this](QAction* action) { chooseScale(action->data().toInt()); });
+}
+
+void Form1::chooseScale(int percent) {
+    m_context.settings.scalePercent = percent;
+    applyScale();
+    const Verdict saved = Settings::saveScalePercent(m_context.dataDir, percent);
+    if (!saved.done())
+        m_context.messages->inform(saved.message);
+}
+
+void Form1::applyScale() {
+    const double scale = Layout::scaleFor(m_context.settings.scalePercent, screen()->devicePixelRatio());
+    if (qFuzzyCompare(scale, Layout::scale()))
+        return;
+    Layout::rescale(this, scale);
+    fitWindow(false);
+}
+
+void Form1::fitWindow(bool opening) {
+    centralWidget()->setFixedSize(Layout::twips(11760), Layout::twips(5640));
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate(); // the menu bar's height follows its font
+    const QPoint centre = opening ? screen()->availableGeometry().center() : frameGeometry().center();
+    setFixedSize(layout()->totalSizeHint());
+    // Centred where it was, with its top left, the menu bar, on the screen:
+    // the scale can always be chosen again, however large the window.
+    const QRect screenArea = screen()->availableGeometry();
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(centre);
+    frame.moveRight(qMin(frame.right(), screenArea.right()));
+    frame.moveBottom(qMin(frame.bottom(), screenArea.bottom()));
+    frame.moveLeft(qMax(frame.left(), screenArea.left()));
+    frame.moveTop(qMax(frame.top(), screenArea.top()));
+    move(frame.topLeft());
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_followsScreen && windowHandle()) {
+        // A window moved to a screen of another pixel ratio keeps its 界面缩放.
+        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::applyScale);
+        m_followsScreen = true;
+    }
+}
+
 void Form1::jieyuerenyuanluru_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame2->hide();
     m_frame4->hide();
     m_frame11->hide();
     m_frame9->show();
     m_frame9->nameBox()->setFocus();
+    keysTo(m_frame9, focus);
     m_frame9->loadGrid();
 }
 
 void Form1::tushuluru_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame9->hide();
     m_frame11->hide();
     m_frame2->show();
     m_frame4->hide();
+    keysTo(m_frame2, focus);
     m_frame2->loadGrid();
 }
 
 void Form1::jieyueqingkuang_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame11->show();
+    keysTo(m_frame11, focus);
 }
 
 void Form1::tushuchujie_Click() {
+    const QPointer<QWidget> focus = focusWidget();
     m_frame2->show();
     m_frame9->hide();
     m_frame4->show();
     m_frame4->showParts();
     m_frame11->hide();
     m_frame4->scanBox()->setFocus();
+    keysTo(m_frame4, focus);
+}
+
+void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
+    // A panel beneath the one shown is covered whole: hidden, it keeps its
+    // contents and can neither hold the keyboard nor be reached by Tab.
+    QWidget* entry = nullptr;
+    for (const auto& [frame, firstBox] : m_panels) {
+        if (frame == panel)
+            entry = firstBox;
+        else
+            frame->hide();
+    }
+    // Where the focus went when a panel holding it was hidden is no choice of
+    // the librarian's (it may be a button such as 已归还的借阅记录删除).
+    const bool stays = focusBefore && focusBefore == focusWidget() && panel->isAncestorOf(focusBefore);
+    if (entry && !stays)
+        entry->setFocus(Qt::OtherFocusReason);
 }

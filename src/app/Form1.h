@@ -1,8 +1,11 @@
 #pragma once
 
+#include "catalogue/ImportNotice.h" // complete, for the users of importNotice()
 #include "ui/PanelContext.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <memory>
 
 class BusyNotice;
@@ -32,15 +35,33 @@ public:
     void jieyueqingkuang_Click();
     void tushuchujie_Click();
 
+    // 界面缩放: lays the window out at `percent` of the form's size (0: at the
+    // desktop's own scale) and keeps the choice in folivant.ini.
+    void chooseScale(int percent);
+
     CataloguePanel* cataloguePanel() const { return m_frame2; }
     DeskPanel* deskPanel() const { return m_frame4; }
     ReaderPanel* readerPanel() const { return m_frame9; }
     QueryPanel* queryPanel() const { return m_frame11; }
     BusyNotice* busyNotice() const { return m_frame16; }
-    QGroupBox* importNotice() const { return m_frame18; }
+    ImportNotice* importNotice() const { return m_frame18; }
     MessageService& messages() const { return *m_context.messages; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void addScaleMenu();
+    // Lays the window out at its 界面缩放 on the screen it is on.
+    void applyScale();
+    // Sizes the window to its client area and menu bar, on the screen.
+    void fitWindow(bool opening);
+
+    // After a menu command has shown `panel`: the keys go only to what the
+    // librarian sees. The other panels are hidden, and the focus goes to the
+    // panel's first box unless it was on the panel before the command.
+    void keysTo(QWidget* panel, const QWidget* focusBefore);
+
     std::unique_ptr<MessageService> m_ownMessages;
     PanelContext m_context;
     QLabel* m_label29;
@@ -52,5 +73,7 @@ private:
     BusyNotice* m_frame16;
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;
-    QGroupBox* m_frame18;
+    ImportNotice* m_frame18;
+    QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
+    bool m_followsScreen = false;
 };

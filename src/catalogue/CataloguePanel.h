@@ -7,6 +7,7 @@
 #include <functional>
 
 class DataGrid;
+class ImportNotice;
 class QLineEdit;
 class QPushButton;
 
@@ -32,7 +33,7 @@ public:
     void Command14_Click(); // 导出
 
     // Frame18, the book import notice, a frame of the main window.
-    void setImportNotice(QWidget* notice) { m_importNotice = notice; }
+    void setImportNotice(ImportNotice* notice) { m_importNotice = notice; }
 
     // Re-runs the grid's statement; the current row and the rows in view stay.
     void requery();
@@ -59,7 +60,7 @@ private:
     PanelContext m_context;
     Catalogue m_catalogue;
     std::function<void()> m_endProgram;
-    QWidget* m_importNotice = nullptr;
+    ImportNotice* m_importNotice = nullptr;
     QLineEdit* m_text1[4];
     QPushButton* m_command1;  // 新增
     QPushButton* m_command2;  // 修改

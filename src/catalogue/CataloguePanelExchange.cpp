@@ -3,7 +3,9 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
 #include "catalogue/CataloguePanel.h"
+#include "catalogue/ImportNotice.h"
 #include "common/Messages.h"
+#include "data/Workbooks.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
@@ -13,10 +15,8 @@
 
 void CataloguePanel::Command12_Click() {
     // The notice stays until its 确定 is pressed, whatever panel is shown meanwhile.
-    if (m_importNotice) {
-        m_importNotice->show();
-        m_importNotice->raise();
-    }
+    if (m_importNotice)
+        m_importNotice->showFor(Workbooks::catalogueImportPath(m_context.dataDir));
 }
 
 void CataloguePanel::Command19_Click() {

@@ -80,6 +80,14 @@ inline QString returnedLoansDeleted() {
 
 // --- Imports ----------------------------------------------------------------
 
+// The book import notice: the folder and the file (its name with its ending)
+// that the import reads. Four blanks in front.
+inline QString catalogueImportNotice(const QString& folder, const QString& file) {
+    return QStringLiteral("    批量导入说明：导入文件位于数据文件夹“%1”下的“%2”，其中“第5列”的“数量”"
+                          "指同一条形码书的本数，不填表示1本。")
+        .arg(folder, file);
+}
+
 // The import workbook `file` (its name with its ending) has no row of data.
 inline QString importNoData(const QString& file) {
     return file + QStringLiteral("文件中没有实存的数据，此次导入结束！");
@@ -155,6 +163,14 @@ inline QString exportingNotice() {
 
 inline QString exportWorkbookOpen() {
     return QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！");
+}
+
+// --- The window ---------------------------------------------------------------
+
+// 界面缩放 was chosen but could not be kept in the settings file `path`.
+inline QString cannotSaveScale(const QString& path, const QString& cause) {
+    return QStringLiteral("界面缩放无法保存到 %1：%2\n\n这次运行按所选的大小显示，下次启动时不会保留。")
+        .arg(path, cause);
 }
 
 // --- The database and the data folder ---------------------------------------

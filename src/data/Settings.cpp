@@ -1,7 +1,42 @@
 #include "data/Settings.h"
 
+#include "common/Messages.h"
+
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
+
+namespace {
+
+// "150", "150%" or "150 ; a comment"; anything else is no setting.
+int scalePercentOf(const QString& text) {
+    static const QRegularExpression percent(QStringLiteral("^\\s*(\\d{1,6})\\s*%?"));
+    const QRegularExpressionMatch match = percent.match(text);
+    return match.hasMatch() ? qBound(Settings::smallestScalePercent, match.captured(1).toInt(),
+                                     Settings::largestScalePercent)
+                            : 0;
+}
+
+bool isSectionLine(const QByteArray& line) {
+    return line.trimmed().startsWith('[');
+}
+
+// "[window]", also with blanks or a comment after it.
+bool isWindowSection(const QByteArray& line) {
+    const QByteArray text = line.trimmed();
+    const qsizetype end = text.indexOf(']');
+    return text.startsWith('[') && end > 0 && text.mid(1, end - 1).trimmed() == "window";
+}
+
+bool isScaleLine(const QByteArray& line) {
+    const QByteArray text = line.trimmed();
+    const qsizetype equals = text.indexOf('=');
+    return equals > 0 && text.left(equals).trimmed() == "scale";
+}
+
+} // namespace
 
 Settings Settings::load(const QString& dataDir) {
     Settings s;
@@ -9,6 +44,9 @@ Settings Settings::load(const QString& dataDir) {
     s.pauseMilliseconds = qMax(0, ini.value(QStringLiteral("desk/pause_ms"), s.pauseMilliseconds).toInt());
     s.openExportedWorkbook =
         ini.value(QStringLiteral("export/open_workbook"), s.openExportedWorkbook).toBool();
+    // A value with a comma reads back as a list; the scale is its first part.
+    const QStringList scale = ini.value(QStringLiteral("window/scale")).toStringList();
+    s.scalePercent = scale.isEmpty() ? 0 : scalePercentOf(scale.first());
     ini.beginGroup(QStringLiteral("database"));
     s.driver = ini.value(QStringLiteral("driver"), s.driver).toString();
     s.host = ini.value(QStringLiteral("host")).toString();
@@ -20,4 +58,61 @@ Settings Settings::load(const QString& dataDir) {
     s.options = ini.value(QStringLiteral("options")).toStringList().join(QLatin1Char(','));
     ini.endGroup();
     return s;
+}
+
+Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
+    const QString path = QDir(dataDir).filePath(fileName());
+    QFile file(path);
+    QByteArray text;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return Verdict::refuse(Messages::cannotSaveScale(path, file.errorString()));
+        text = file.readAll();
+        file.close();
+    } else if (percent == 0) {
+        return Verdict::ok(); // nothing given, nothing to take out
+    }
+
+    // The lines of the file, each with its line end; the [window] section's
+    // scale lines go, and the new one follows the section's heading.
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = text.indexOf('\n', start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        lines << text.mid(start, next - start);
+        start = next;
+    }
+    const QByteArray newLine = text.contains("\r\n") ? "\r\n" : "\n";
+    const QByteArray scaleLine =
+        "scale=" +
+        QByteArray::number(qBound(Settings::smallestScalePercent, percent, Settings::largestScalePercent)) +
+        newLine;
+    bool inWindow = false;
+    bool written = false;
+    QByteArray result;
+    for (const QByteArray& line : lines) {
+        if (isSectionLine(line))
+            inWindow = isWindowSection(line);
+        else if (inWindow && isScaleLine(line))
+            continue;
+        result += line;
+        if (isSectionLine(line) && inWindow && percent > 0 && !written) {
+            if (!line.endsWith('\n'))
+                result += newLine;
+            result += scaleLine;
+            written = true;
+        }
+    }
+    if (percent > 0 && !written) {
+        if (!result.isEmpty() && !result.endsWith('\n'))
+            result += newLine;
+        result += "[window]" + newLine + scaleLine;
+    }
+    if (result == text)
+        return Verdict::ok();
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
+        return Verdict::refuse(Messages::cannotSaveScale(path, out.errorString()));
+    return Verdict::ok();
 }

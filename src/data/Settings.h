@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QString>
 
 // Settings of one installation, read from folivant.ini in the data folder.
@@ -20,6 +22,17 @@ struct Settings {
     QString password; // empty: the server's password file or environment provides it
     QString options;  // passed to the driver as they stand, e.g. "sslmode=require"
 
+    // 界面缩放 ([window] scale): the window at this percent of the form's
+    // size, 100 to 200 (a value outside is taken as the nearest); 0 when not
+    // given, and the desktop's own scale serves.
+    int scalePercent = 0;
+    static constexpr int smallestScalePercent = 100;
+    static constexpr int largestScalePercent = 200;
+
     static QString fileName() { return QStringLiteral("folivant.ini"); }
     static Settings load(const QString& dataDir);
+    // Writes 界面缩放 into the data folder's settings file (0 takes it out, so
+    // that the desktop's scale serves), leaving every other line of the file
+    // as it stands; refused, with the message, when the file can't be written.
+    static Verdict saveScalePercent(const QString& dataDir, int percent);
 };

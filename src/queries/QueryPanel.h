@@ -22,6 +22,8 @@ public:
                QWidget* parent);
 
     DataGrid* grid() const { return m_grid; }
+    // Text10, where a card is scanned or a name typed: the panel's first box.
+    QLineEdit* personBox() const { return m_text10; }
 
     // The query asked for last (one of the six kinds, or empty before the
     // first), and the days last picked in the two calendars.

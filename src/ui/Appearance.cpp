@@ -17,6 +17,13 @@ constexpr qreal emAboveBaseline = 0.88;
 
 CaptionStyle::CaptionStyle(QStyle* base) : QProxyStyle(base) {}
 
+int CaptionStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin || metric == PM_HeaderMargin)
+        return qRound(base * Layout::scale());
+    return base;
+}
+
 bool CaptionStyle::handles(const QString& text) {
     return !text.isEmpty() && !text.contains(QLatin1Char('&'));
 }
@@ -29,7 +36,8 @@ QList<CaptionStyle::Line> CaptionStyle::layOut(const QFont& font, const QRect& r
                     (flags & Qt::TextSingleLine) ? QChar(QLatin1Char(' ')) : QChar::LineSeparator);
     QTextLayout layout(flowing, font);
     QTextOption option;
-    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                  : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QList<Line> lines;

@@ -30,6 +30,11 @@ class CaptionStyle : public QProxyStyle {
 public:
     explicit CaptionStyle(QStyle* base);
 
+    // Scroll bars and the margins of grid rows and headings grow with the
+    // window's scale, as its fonts do.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 

@@ -11,12 +11,18 @@
 #include <QSqlError>
 #include <QWheelEvent>
 
+namespace {
+// A row, at least: 18 pixels at the scale 1. The header makes it as tall as
+// a line of the grid's font with its margins, when that is taller.
+constexpr int rowHeightTwips = 270;
+} // namespace
+
 DataGrid::DataGrid(const QString& name, QWidget* parent) : QTableView(parent), m_model(new GridModel(this)) {
     setObjectName(name);
     setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(Layout::twips(240) + 2);
+    verticalHeader()->setDefaultSectionSize(Layout::twips(rowHeightTwips));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -27,6 +33,14 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QTableView(parent), m
     setTabKeyNavigation(false);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->installEventFilter(this);
+}
+
+bool DataGrid::event(QEvent* event) {
+    if (event->type() == Layout::scaleChangeEvent()) {
+        verticalHeader()->setDefaultSectionSize(Layout::twips(rowHeightTwips));
+        applyWidths();
+    }
+    return QTableView::event(event);
 }
 
 void DataGrid::clickIfMoved(int rowBefore) {

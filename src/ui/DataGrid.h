@@ -57,6 +57,8 @@ public:
     GridModel* gridModel() const { return m_model; }
 
 protected:
+    // A change of the window's scale sizes the rows and columns anew.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

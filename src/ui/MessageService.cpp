@@ -1,5 +1,7 @@
 #include "ui/MessageService.h"
 
+#include "ui/Layout.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -9,11 +11,24 @@ QString captionOf(QWidget* parent) {
     QWidget* window = parent ? parent->window() : nullptr;
     return window ? window->windowTitle() : QString();
 }
+
+// A message box of a window is read at the window's 界面缩放.
+void scaleText(QMessageBox& box) {
+    if (qFuzzyCompare(Layout::scale(), 1.0))
+        return;
+    QFont font = box.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * Layout::scale());
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * Layout::scale())));
+    box.setFont(font);
+}
 } // namespace
 
 void MessageBoxService::inform(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, captionOf(m_parent), text, QMessageBox::Ok, m_parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    scaleText(box);
     box.exec();
 }
 
@@ -26,5 +41,6 @@ bool MessageBoxService::ask(const QString& text, Answer byDefault) {
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(byDefault == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    scaleText(box);
     return box.exec() == QMessageBox::Yes;
 }

@@ -5,19 +5,24 @@
 #include "FormFixture.h"
 #include "TestData.h"
 
+#include "catalogue/ImportNotice.h"
+
 #include "data/Dates.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
+#include "ui/Appearance.h"
 #include "ui/BusyNotice.h"
 #include "ui/DataGrid.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -88,6 +93,10 @@ private Q_SLOTS:
     void catalogueImport();
     void catalogueImportRefusals_data();
     void catalogueImportRefusals();
+    void importNoticeNamesTheWorkbookRead_data();
+    void importNoticeNamesTheWorkbookRead();
+    void importNoticeHoldsALongFolderName_data();
+    void importNoticeHoldsALongFolderName();
     void readerImport();
     void readerImportRefusals_data();
     void readerImportRefusals();
@@ -189,6 +198,71 @@ void ExchangePanelsTest::catalogueImportRefusals() {
     QVERIFY(!f().form().importNotice()->isVisible());
     QCOMPARE(f().rows(QStringLiteral("SELECT 序号, 条形码 FROM 图书目录")),
              (QList<QVariantList>{{1, QStringLiteral("OLD-1")}}));
+}
+
+void ExchangePanelsTest::importNoticeNamesTheWorkbookRead_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("the workbook") << QStringList{"catalogue.xlsx"} << QStringLiteral("书籍批量录入.xlsx");
+    QTest::newRow("a legacy workbook") << QStringList{"catalogue.xls"} << QStringLiteral("书籍批量录入.xls");
+    QTest::newRow("both") << QStringList{"catalogue.xls", "catalogue.xlsx"}
+                          << QStringLiteral("书籍批量录入.xlsx");
+}
+
+// The notice sends the librarian to the folder and the file that 确定 then reads.
+void ExchangePanelsTest::importNoticeNamesTheWorkbookRead() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, read);
+    for (const QString& fixture : present)
+        place(TestData::exchange(fixture),
+              QStringLiteral("书籍批量录入") + fixture.mid(fixture.indexOf(QLatin1Char('.'))));
+    f().trigger(QStringLiteral("tushuluru"));
+    f().click(QStringLiteral("Command12"));
+    QCOMPARE(f().form().importNotice()->text()->text(),
+             QStringLiteral("    批量导入说明：导入文件位于数据文件夹“") +
+                 QDir::toNativeSeparators(f().dataDir()) + QStringLiteral("”下的“") + read +
+                 QStringLiteral("”，其中“第5列”的“数量”指同一条形码书的本数，不填表示1本。"));
+
+    f().click(QStringLiteral("Command19")); // the question is answered No
+    QCOMPARE(f().messages.asked.size(), 1);
+    QVERIFY2(f().messages.asked.first().startsWith(read + QStringLiteral("文件中")),
+             qPrintable(f().messages.asked.first()));
+}
+
+void ExchangePanelsTest::importNoticeHoldsALongFolderName_data() {
+    QTest::addColumn<int>("scaleBefore");
+    QTest::addColumn<int>("scaleAfter");
+    QTest::newRow("100%") << 0 << 0;
+    QTest::newRow("150%") << 150 << 0;
+    QTest::newRow("shown, then 200%") << 0 << 200;
+}
+
+// A folder of many levels takes more lines than the layout gives the text:
+// the notice grows, every line is shown whole, and 确定 stays clear of them,
+// at any 界面缩放 and when the scale changes under the notice.
+void ExchangePanelsTest::importNoticeHoldsALongFolderName() {
+    QFETCH(int, scaleBefore);
+    QFETCH(int, scaleAfter);
+    ImportNotice* notice = f().form().importNotice();
+    const QString folder = QStringLiteral("/srv/图书室/借阅台/第二台电脑/folivant-lending-room-data/2026");
+    if (scaleBefore)
+        f().chooseScale(scaleBefore);
+    notice->showFor(folder + QStringLiteral("/书籍批量录入.xlsx"));
+    if (scaleAfter)
+        f().chooseScale(scaleAfter);
+    QLabel* text = notice->text();
+    QWidget* ok = notice->okButton();
+    QRectF ink;
+    for (const CaptionStyle::Line& line : CaptionStyle::layOut(
+             text->font(), text->contentsRect(), int(text->alignment()) | Qt::TextWordWrap, text->text()))
+        ink |= line.box.translated(text->pos());
+    QVERIFY2(ink.height() > 4 * QFontInfo(text->font()).pixelSize() - 1, "the text takes more than 3 lines");
+    QVERIFY(QRectF(text->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink));
+    QVERIFY(!ink.intersects(QRectF(ok->geometry())));
+    QVERIFY(notice->rect().contains(ok->geometry()));
+    QVERIFY(f().form().centralWidget()->rect().contains(notice->geometry()));
+    QCOMPARE(f().shownRect(ok).size(), ok->size());
+    QCOMPARE(f().widgetAt(f().shownRect(ok).center()), ok);
 }
 
 void ExchangePanelsTest::readerImport() {

@@ -80,3 +80,8 @@ void FormFixture::clickAt(QWidget* control, Qt::MouseButton button) {
 void FormFixture::trigger(const QString& actionName) {
     chooseOnMenuBar(m_form.get(), actionName);
 }
+
+void FormFixture::chooseScale(int percent) {
+    chooseInMenu(m_form.get(), QStringLiteral("jiemiansuofang"),
+                 percent ? QStringLiteral("suofang%1").arg(percent) : QStringLiteral("gensuizhuomian"));
+}

@@ -19,8 +19,10 @@ public:
     Form1& form() { return *m_form; }
     ScriptedMessages messages;
 
-    // A second window on the same data folder, as after a restart.
+    // A second window on the same data folder, as after a restart, with the
+    // settings as they are then.
     void restart();
+    Settings& settings() { return m_context.settings; }
 
     template <class W = QWidget> W* find(const QString& name) const {
         W* widget = m_form->findChild<W*>(name);
@@ -45,6 +47,8 @@ public:
     QWidget* widgetAt(QPoint windowPoint) const;
     // Chooses the menu command named, clicked where the menu bar shows it.
     void trigger(const QString& actionName);
+    // Chooses 界面缩放 `percent` (0: the desktop's) on its menu.
+    void chooseScale(int percent);
 
 private:
     PanelContext m_context;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +18,24 @@ inline void clickOnWindow(QWidget* control, QPoint at = {}, Qt::MouseButton butt
     QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, point);
 }
 
+// A person's typing, as the window system delivers it: each key to the
+// window, which gives it to whatever holds its focus, seen or not. Any
+// character, as a scanner or an input method types it.
+inline void typeOnWindow(QWidget* window, const QString& text) {
+    QWindow* handle = window->window()->windowHandle();
+    for (const QChar ch : text) {
+        // Printable ASCII keys are named by their upper-case character; others by their text alone.
+        const int key = ch.unicode() > 0x20 && ch.unicode() < 0x7f ? ch.toUpper().unicode() : 0;
+        qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+    }
+}
+
+// A person's key press (Enter, Tab …), delivered to the window in the same way.
+inline void pressOnWindow(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window->window()->windowHandle(), key);
+}
+
 // A person's choice of a menu command: a click where the menu bar shows the
 // action named. Stops the test when the bar shows no such entry.
 inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
@@ -26,4 +45,19 @@ inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
     if (shown.isEmpty())
         qFatal("the menu bar shows no %s", qPrintable(actionName));
     clickOnWindow(bar, shown.center());
+}
+
+// A person's choice of a command in a menu of the menu bar: a click where
+// the bar shows the menu, then one where the opened menu shows the command.
+inline void chooseInMenu(QMainWindow* window, const QString& menuName, const QString& actionName) {
+    chooseOnMenuBar(window, menuName);
+    QAction* opener = window->findChild<QAction*>(menuName);
+    QMenu* menu = opener ? opener->menu() : nullptr;
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        qFatal("the menu %s did not open", qPrintable(menuName));
+    QAction* action = menu->findChild<QAction*>(actionName);
+    const QRect shown = action ? menu->actionGeometry(action) : QRect();
+    if (shown.isEmpty() || !action->isVisible())
+        qFatal("the menu %s shows no %s", qPrintable(menuName), qPrintable(actionName));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, shown.center());
 }

@@ -1,6 +1,9 @@
 // The window: what it shows at start, what each menu command shows, where
 // the controls sit, and how the program starts on a data folder.
 #include "FormFixture.h"
+#include "WindowClicks.h"
+#include "circulation/DeskPanel.h"
+#include "common/Messages.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -18,6 +21,8 @@ class Form1Test : public QObject {
 private Q_SLOTS:
     void opensOnThePicture();
     void menuCommandsShowTheirPanels();
+    void keysGoOnlyToThePanelShown_data();
+    void keysGoOnlyToThePanelShown();
     void controlsSitAtTheirPlaces_data();
     void controlsSitAtTheirPlaces();
     void boxesCarryTheirLabels();
@@ -47,10 +52,11 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(picture->pixmap().size(), QSize(1024, 768));
     QVERIFY(!f.form().windowIcon().isNull());
 
-    // Four commands directly on the bar, no submenus.
+    // Four commands directly on the bar, no submenus; 界面缩放, a menu, last.
     QStringList captions;
     QStringList names;
-    for (QAction* action : f.form().menuBar()->actions()) {
+    const QList<QAction*> bar = f.form().menuBar()->actions();
+    for (QAction* action : bar.mid(0, 4)) {
         captions << action->text();
         names << action->objectName();
         QVERIFY(!action->menu());
@@ -58,6 +64,8 @@ void Form1Test::opensOnThePicture() {
     }
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
+    QCOMPARE(bar.last()->text(), QStringLiteral("界面缩放"));
+    QVERIFY(bar.last()->menu());
 
     // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1,
     // Label29.
@@ -72,19 +80,15 @@ void Form1Test::opensOnThePicture() {
 
 void Form1Test::menuCommandsShowTheirPanels() {
     FormFixture f;
+    // Each command shows its panel alone: a panel beneath it is covered whole.
     f.trigger(QStringLiteral("tushuchujie"));
-    QCOMPARE(visiblePanels(f), (QStringList{"Frame2", "Frame4"}));
+    QCOMPARE(visiblePanels(f), QStringList{"Frame4"});
     for (const char* part : {"Frame5", "Frame6", "Frame7", "Frame8"})
         QVERIFY(f.find<QWidget>(QString::fromLatin1(part))->isVisible());
-    auto* scanBox = f.find<QLineEdit>(QStringLiteral("Text3"));
-    QVERIFY(scanBox->hasFocus());
+    QVERIFY(f.find<QLineEdit>(QStringLiteral("Text3"))->hasFocus());
 
-    // The query panel lies above the desk, which keeps the focus.
     f.trigger(QStringLiteral("jieyueqingkuang"));
-    QCOMPARE(visiblePanels(f), (QStringList{"Frame2", "Frame4", "Frame11"}));
-    QVERIFY(scanBox->hasFocus());
-    QTest::keyClicks(f.form().focusWidget(), QStringLiteral("abc"));
-    QCOMPARE(scanBox->text(), QStringLiteral("abc"));
+    QCOMPARE(visiblePanels(f), QStringList{"Frame11"});
 
     f.trigger(QStringLiteral("tushuluru"));
     QCOMPARE(visiblePanels(f), QStringList{"Frame2"});
@@ -92,6 +96,60 @@ void Form1Test::menuCommandsShowTheirPanels() {
     f.trigger(QStringLiteral("jieyuerenyuanluru"));
     QCOMPARE(visiblePanels(f), QStringList{"Frame9"});
     QVERIFY(f.find<QLineEdit>(QStringLiteral("Text5"))->hasFocus());
+}
+
+void Form1Test::keysGoOnlyToThePanelShown_data() {
+    QTest::addColumn<QStringList>("menus");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("panel");
+    const auto row = [](const char* name, const QStringList& menus, const char* box, const char* panel) {
+        QTest::newRow(name) << menus << QString::fromLatin1(box) << QString::fromLatin1(panel);
+    };
+    row("query over the desk", {"jieyueqingkuang"}, "Text10", "Frame11");
+    row("query twice", {"jieyueqingkuang", "jieyueqingkuang"}, "Text10", "Frame11");
+    row("catalogue after the desk", {"tushuluru"}, "Text1(0)", "Frame2");
+    row("readers after the desk", {"jieyuerenyuanluru"}, "Text5", "Frame9");
+    row("query, then catalogue", {"jieyueqingkuang", "tushuluru"}, "Text1(0)", "Frame2");
+    row("catalogue, then query", {"tushuluru", "jieyueqingkuang"}, "Text10", "Frame11");
+    row("readers, then query", {"jieyuerenyuanluru", "jieyueqingkuang"}, "Text10", "Frame11");
+    row("query, then back to the desk", {"jieyueqingkuang", "tushuchujie"}, "Text3", "Frame4");
+    row("desk twice", {"tushuchujie"}, "Text3", "Frame4");
+}
+
+// With a reader current at the desk, a scan on another panel lends nothing:
+// the keys reach the box of the panel shown, and Tab never leaves that panel.
+void Form1Test::keysGoOnlyToThePanelShown() {
+    QFETCH(QStringList, menus);
+    QFETCH(QString, box);
+    QFETCH(QString, panel);
+    FormFixture f;
+    f.addReader(QStringLiteral("R0001"), QStringLiteral("甲"));
+    f.addBook(QStringLiteral("B-1001"), QStringLiteral("《书》"));
+    f.trigger(QStringLiteral("tushuchujie"));
+    typeOnWindow(&f.form(), QStringLiteral("R0001"));
+    pressOnWindow(&f.form(), Qt::Key_Return);
+    QCOMPARE(f.form().deskPanel()->currentReaderCard(), QStringLiteral("R0001"));
+
+    for (const QString& menu : menus)
+        f.trigger(menu);
+    typeOnWindow(&f.form(), QStringLiteral("B-1001"));
+    auto* target = f.find<QLineEdit>(box);
+    QCOMPARE(target->text(), QStringLiteral("B-1001"));
+    const bool desk = panel == QLatin1String("Frame4");
+    if (!desk)
+        QCOMPARE(f.find<QLineEdit>(QStringLiteral("Text3"))->text(), QString());
+    pressOnWindow(&f.form(), Qt::Key_Return);
+    const QString loans = QStringLiteral("SELECT COUNT(*) FROM 借阅记录");
+    QCOMPARE(f.scalar(loans).toInt(), desk ? 1 : 0);
+    QVERIFY2(!f.messages.shown.contains(Messages::noSuchBook()), qPrintable(f.messages.shown.join('|')));
+
+    QWidget* frame = f.find<QWidget>(panel);
+    for (int i = 0; i < 40; ++i) {
+        pressOnWindow(&f.form(), Qt::Key_Tab);
+        QWidget* focus = f.form().focusWidget();
+        QVERIFY2(focus && frame->isAncestorOf(focus) && !f.shownRect(focus).isEmpty(),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+    }
 }
 
 void Form1Test::controlsSitAtTheirPlaces_data() {

@@ -1,7 +1,7 @@
 // The window as a person uses it: every control takes its own clicks, the
 // calendars show and pick every day, the grids act on the row that is shown,
 // names can be typed in Chinese, Enter clicks a focused button, the message
-// boxes speak Chinese, and every caption fits its box.
+// boxes speak Chinese, and every caption fits its box, at every 界面缩放.
 #include "FormFixture.h"
 #include "WindowClicks.h"
 #include "data/Dates.h"
@@ -53,6 +53,7 @@ private Q_SLOTS:
     void keysClickAFocusedButton();
     void messageBoxesSpeakChinese();
 
+    void captionsFitTheirBoxes_data();
     void captionsFitTheirBoxes();
 
 private:
@@ -66,6 +67,9 @@ private:
 };
 
 namespace {
+
+// 界面缩放: the form's size, and the larger scales a librarian chooses.
+const int scales[] = {100, 150, 200};
 
 bool isControl(QWidget* w) {
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
@@ -115,14 +119,19 @@ QList<QWidget*> WindowUseTest::showState(const QString& state) {
 
 void WindowUseTest::everyControlTakesItsOwnClicks_data() {
     QTest::addColumn<QString>("state");
-    for (const char* state :
-         {"catalogue", "readers", "desk", "queries", "import notice", "start calendar", "end calendar"})
-        QTest::newRow(state) << QString::fromLatin1(state);
+    QTest::addColumn<int>("scale");
+    for (int scale : scales)
+        for (const char* state :
+             {"catalogue", "readers", "desk", "queries", "import notice", "start calendar", "end calendar"})
+            QTest::addRow("%s at %d%%", state, scale) << QString::fromLatin1(state) << scale;
 }
 
 void WindowUseTest::everyControlTakesItsOwnClicks() {
     QFETCH(QString, state);
+    QFETCH(int, scale);
     f().addBook(QStringLiteral("B-1"), QStringLiteral("《书》"));
+    if (scale != 100)
+        f().chooseScale(scale);
     const QList<QWidget*> roots = showState(state);
     int checked = 0;
     for (QWidget* root : roots) {
@@ -473,7 +482,16 @@ void WindowUseTest::messageBoxesSpeakChinese() {
     QCOMPARE(warning.defaultButton, QStringLiteral("否"));
 }
 
+void WindowUseTest::captionsFitTheirBoxes_data() {
+    QTest::addColumn<int>("scale");
+    for (int scale : scales)
+        QTest::addRow("%d%%", scale) << scale;
+}
+
 void WindowUseTest::captionsFitTheirBoxes() {
+    QFETCH(int, scale);
+    if (scale != 100)
+        f().chooseScale(scale);
     QVERIFY(qobject_cast<CaptionStyle*>(QApplication::style()));
     // Texts that labels take while the program runs, beside their captions.
     const QList<QPair<const char*, QStringList>> shownTexts{

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGroupBox>
+
+class QLabel;
+class QPushButton;
+
+// Frame18, the book import notice: a frame of the main window, above every
+// panel. It names the folder and the workbook that the import reads, and
+// stays until its 确定 (Command19) is pressed, whatever panel is shown
+// meanwhile. It grows downwards when the folder's name needs more lines than
+// the layout gives the text, so that no line is cut off or lies under 确定.
+class ImportNotice : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ImportNotice(QWidget* parent);
+
+    // Shows the notice for the import workbook at `path`.
+    void showFor(const QString& path);
+
+    QPushButton* okButton() const { return m_command19; }
+    QLabel* text() const { return m_label38; }
+
+protected:
+    // A change of the window's scale fits the text anew.
+    bool event(QEvent* event) override;
+
+private:
+    // Sizes the text to its lines and puts 确定 beneath them.
+    void fit();
+
+    QLabel* m_label38;
+    QPushButton* m_command19;
+};
