@@ -101,8 +101,9 @@ void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
              Desk::Outcome::Lent);
     Catalogue catalogue(f.db());
     QVERIFY(catalogue
-                .change(1, {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
-                            QStringLiteral("图书室")})
+                .change(*catalogue.findBarcode(QStringLiteral("OLD-001")),
+                        {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
+                         QStringLiteral("图书室")})
                 .done());
     QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 1);
 

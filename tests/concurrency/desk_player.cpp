@@ -92,9 +92,21 @@ int main(int argc, char** argv) {
                 added += result.done();
             } else if (choice < 90) {
                 const int count = catalogue.count();
-                if (count > scanCopies)
-                    deleted +=
-                        catalogue.remove(scanCopies + 1 + int(random.bounded(count - scanCopies))).done();
+                if (count > scanCopies) {
+                    // The copy with that number as this desk reads it, deleted by its key.
+                    QSqlQuery q =
+                        Sql::run(db,
+                                 QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
+                                                "WHERE 序号 = ?"),
+                                 {scanCopies + 1 + int(random.bounded(count - scanCopies))});
+                    if (q.next()) {
+                        const Catalogue::Record read{q.value(0).toLongLong(), q.value(1).toInt(),
+                                                     Sql::textOf(q.value(2)), Sql::textOf(q.value(3)),
+                                                     Sql::textOf(q.value(4)), Sql::textOf(q.value(5))};
+                        q.finish(); // no read left open into the deleting transaction
+                        deleted += catalogue.remove(read).done();
+                    }
+                }
             } else if (choice < 97) {
                 const QString card =
                     QStringLiteral("C%1").arg(random.bounded(cardPool), 4, 10, QLatin1Char('0'));
