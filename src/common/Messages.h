@@ -32,6 +32,13 @@ inline QString noSuchReaderCard() {
 inline QString noCurrentReader() {
     return QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
 }
+// The reader shown at the desk no longer holds the card: another desk changed
+// the card or deleted the reader after it was scanned.
+inline QString currentReaderGone(const QString& card, const QString& name) {
+    return QStringLiteral("阅览证号为 ") + cardAndName(card, name) +
+           QStringLiteral("的读者已被另一台服务台修改或删除，此次借还没有进行，请重新扫描阅览证！");
+}
+
 // --- The catalogue ----------------------------------------------------------
 
 // A barcode of five characters, which only a reader card may have.
