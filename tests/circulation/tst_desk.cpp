@@ -266,56 +266,6 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
 }
 
-QTEST_MAIN(DeskTest)
-void DeskTest::scanTellsItsActionBeforeWriting_data() {
-    QTest::addColumn<QString>("barcode");
-    QTest::addColumn<Desk::Action>("action");
-    QTest::addColumn<Desk::Outcome>("outcome");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("free copy") << "FREE" << Desk::Action::Lend << Desk::Outcome::Lent << QString();
-    QTest::newRow("held by the reader")
-        << "HELD" << Desk::Action::Return << Desk::Outcome::Returned << QString();
-    QTest::newRow("out with another reader")
-        << "OUT" << Desk::Action::Lend << Desk::Outcome::AllOut
-        << Messages::allCopiesOut(QStringLiteral("《乙》"), QStringLiteral("00002(李四) "));
-    QTest::newRow("unknown") << "NONE" << Desk::Action::UnknownBook << Desk::Outcome::UnknownBook
-                             << Messages::noSuchBook();
-}
-
-void DeskTest::scanTellsItsActionBeforeWriting() {
-    QFETCH(QString, barcode);
-    QFETCH(Desk::Action, action);
-    QFETCH(Desk::Outcome, outcome);
-    QFETCH(QString, message);
-    DatabaseFixture f;
-    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
-    f.addReader(QStringLiteral("00002"), QStringLiteral("李四"));
-    f.addBook(QStringLiteral("FREE"), QStringLiteral("《甲》"));
-    f.addBook(QStringLiteral("OUT"), QStringLiteral("《乙》"));
-    f.addBook(QStringLiteral("HELD"), QStringLiteral("《丙》"));
-    f.exec(
-        QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-01-02' WHERE 条形码 = 'OUT'"));
-    f.exec(QStringLiteral(
-        "UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-01-02' WHERE 条形码 = 'HELD'"));
-    const auto stored = [&] { return f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")); };
-    const QList<QVariantList> before = stored();
-
-    Desk desk(f.db());
-    QList<Desk::Action> told;
-    const Desk::Scan scan = desk.scanBarcode(barcode, QStringLiteral("00001"), [&](Desk::Action chosen) {
-        told << chosen;
-        QCOMPARE(stored(), before); // told before anything is written
-    });
-    QCOMPARE(scan.action, action);
-    QCOMPARE(scan.outcome, outcome);
-    QCOMPARE(scan.done(), message.isEmpty());
-    QCOMPARE(scan.message, message);
-    // An unknown barcode is refused before the desk chooses anything.
-    QCOMPARE(told, action == Desk::Action::UnknownBook ? QList<Desk::Action>{} : QList<Desk::Action>{action});
-}
-
-#include "tst_desk.moc"
-
 void DeskTest::copyWithAnEmptyBinaryCardIsLent() {
     // Another program wrote the card as an empty binary value: the copy reads
     // as free, and the lend claims it at once instead of trying for ever.
@@ -426,3 +376,53 @@ void DeskTest::cardChangeAndLendDoNotCross() {
     }
     QCOMPARE(violations(f.db()), QStringList());
 }
+
+QTEST_MAIN(DeskTest)
+void DeskTest::scanTellsItsActionBeforeWriting_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<Desk::Action>("action");
+    QTest::addColumn<Desk::Outcome>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("free copy") << "FREE" << Desk::Action::Lend << Desk::Outcome::Lent << QString();
+    QTest::newRow("held by the reader")
+        << "HELD" << Desk::Action::Return << Desk::Outcome::Returned << QString();
+    QTest::newRow("out with another reader")
+        << "OUT" << Desk::Action::Lend << Desk::Outcome::AllOut
+        << Messages::allCopiesOut(QStringLiteral("《乙》"), QStringLiteral("00002(李四) "));
+    QTest::newRow("unknown") << "NONE" << Desk::Action::UnknownBook << Desk::Outcome::UnknownBook
+                             << Messages::noSuchBook();
+}
+
+void DeskTest::scanTellsItsActionBeforeWriting() {
+    QFETCH(QString, barcode);
+    QFETCH(Desk::Action, action);
+    QFETCH(Desk::Outcome, outcome);
+    QFETCH(QString, message);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("FREE"), QStringLiteral("《甲》"));
+    f.addBook(QStringLiteral("OUT"), QStringLiteral("《乙》"));
+    f.addBook(QStringLiteral("HELD"), QStringLiteral("《丙》"));
+    f.exec(
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-01-02' WHERE 条形码 = 'OUT'"));
+    f.exec(QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-01-02' WHERE 条形码 = 'HELD'"));
+    const auto stored = [&] { return f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")); };
+    const QList<QVariantList> before = stored();
+
+    Desk desk(f.db());
+    QList<Desk::Action> told;
+    const Desk::Scan scan = desk.scanBarcode(barcode, QStringLiteral("00001"), [&](Desk::Action chosen) {
+        told << chosen;
+        QCOMPARE(stored(), before); // told before anything is written
+    });
+    QCOMPARE(scan.action, action);
+    QCOMPARE(scan.outcome, outcome);
+    QCOMPARE(scan.done(), message.isEmpty());
+    QCOMPARE(scan.message, message);
+    // An unknown barcode is refused before the desk chooses anything.
+    QCOMPARE(told, action == Desk::Action::UnknownBook ? QList<Desk::Action>{} : QList<Desk::Action>{action});
+}
+
+#include "tst_desk.moc"
