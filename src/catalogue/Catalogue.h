@@ -73,7 +73,8 @@ public:
     // barcode, title, price and owner, as text (Null as empty).
     static bool sameAsShown(const Record& stored, const Record& shown);
 
-    // Adds one copy as the newest record, 序号 N + 1, entered today.
+    // Adds one copy as the newest record, numbered by Numbering::next (N + 1
+    // while the numbering is intact), entered today.
     AddResult add(const Entry& entry);
 
     // The first record that carries the barcode (the oldest copy).
