@@ -8,6 +8,7 @@
 #include "app/Form1.h"
 #include "catalogue/CataloguePanel.h"
 #include "common/Messages.h"
+#include "data/Database.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
         }));
     }
 
+    // A copy that is out is not deleted: the oldest copies, deleted next, are taken back first.
+    Sql::run(QSqlDatabase::database(QStringLiteral("bench")),
+             QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL WHERE 序号 <= ?"),
+             {repetitions});
     for (int i = 0; i < repetitions; ++i) {
         // the oldest copy, 序号 1: every other copy is renumbered
         const int last = grid->rowCountAll();

@@ -2,9 +2,12 @@
 
 #include "common/Messages.h"
 #include "data/Clearing.h"
+#include "data/CopyState.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Dialect.h"
+#include "data/Numbering.h"
+#include "data/RowLocks.h"
 
 #include <QSqlQuery>
 
@@ -24,6 +27,44 @@ QString table() {
 const QChar openMark(0x300A);  // 《
 const QChar closeMark(0x300B); // 》
 
+// The record `id` as stored now, with whether it is out and to which card,
+// locked until the transaction ends; nothing when it is gone.
+struct StoredCopy {
+    Catalogue::Record record;
+    bool out = false;
+    QString card;
+};
+
+std::optional<StoredCopy> lockedRecord(const QSqlDatabase& db, qint64 id) {
+    QSqlQuery q =
+        Sql::run(db,
+                 QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, CASE WHEN %1 THEN 1 ELSE 0 "
+                                "END, 阅览证 FROM 图书目录 WHERE ID = ?%2")
+                     .arg(CopyState::isOut(), RowLocks::forUpdate(db)),
+                 {id});
+    if (!q.next())
+        return std::nullopt;
+    StoredCopy copy;
+    copy.record.id = id;
+    copy.record.number = q.value(0).toInt();
+    copy.record.barcode = textOf(q.value(1));
+    copy.record.title = textOf(q.value(2));
+    copy.record.price = textOf(q.value(3));
+    copy.record.owner = textOf(q.value(4));
+    copy.out = q.value(5).toInt() == 1;
+    copy.card = textOf(q.value(6));
+    return copy;
+}
+
+// Refused with nothing written: the record shown is gone or changed.
+template <class Result> Result changedMeanwhile(const Catalogue::Record& shown) {
+    Result result;
+    static_cast<Verdict&>(result) =
+        Verdict::refuse(Messages::copyChangedMeanwhile(shown.title, shown.barcode));
+    result.changedMeanwhile = true;
+    return result;
+}
+
 } // namespace
 
 Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -31,7 +72,7 @@ Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
 QString Catalogue::gridStatement() {
     return QStringLiteral(
         "SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"
-        "图书目录.录入日期 FROM 图书目录 ORDER BY 图书目录.序号 DESC");
+        "图书目录.录入日期, 图书目录.ID FROM 图书目录 ORDER BY 图书目录.序号 DESC");
 }
 
 QString Catalogue::withTitleMarks(const QString& title) {
@@ -53,6 +94,11 @@ int Catalogue::count() const {
     return Sql::scalar(m_db, gridCountStatement()).toInt();
 }
 
+bool Catalogue::sameAsShown(const Record& stored, const Record& shown) {
+    return stored.barcode == shown.barcode && stored.title == shown.title && stored.price == shown.price &&
+           stored.owner == shown.owner;
+}
+
 Catalogue::AddResult Catalogue::add(const Entry& entry) {
     if (isReaderCard(entry.barcode))
         return {Verdict::refuse(Messages::barcodeLikeReaderCard())};
@@ -64,7 +110,7 @@ Catalogue::AddResult Catalogue::add(const Entry& entry) {
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table());
     const int before = count();
-    result.number = before + 1;
+    result.number = int(Numbering::next(m_db, table()));
     Sql::run(
         m_db,
         QStringLiteral(
@@ -94,40 +140,48 @@ std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) 
     return record;
 }
 
-Catalogue::ChangeResult Catalogue::change(int number, const Entry& entry) {
+Catalogue::ChangeResult Catalogue::change(const Record& shown, const Entry& entry) {
     if (isReaderCard(entry.barcode))
-        return Verdict::refuse(Messages::barcodeLikeReaderCard());
+        return {Verdict::refuse(Messages::barcodeLikeReaderCard())};
     Transaction transaction(m_db);
-    transaction.serialiseNumbering(table()); // the number names the same record throughout
-    // Of records that share a number (never, while the numbering holds) the oldest.
-    QSqlQuery q = Sql::run(
-        m_db,
-        QStringLiteral("UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? "
-                       "WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
-        {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
-         Dates::toStored(Dates::today()), number});
-    const bool changed = q.numRowsAffected() > 0;
+    const std::optional<StoredCopy> current = lockedRecord(m_db, shown.id);
+    if (!current || !sameAsShown(current->record, shown))
+        return changedMeanwhile<ChangeResult>(shown);
+    Sql::run(m_db,
+             QStringLiteral(
+                 "UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? WHERE ID = ?"),
+             {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
+              Dates::toStored(Dates::today()), shown.id});
     transaction.commit();
-    return changed ? Verdict::ok() : Verdict::refuse();
+    return {};
 }
 
-Catalogue::DeleteResult Catalogue::remove(int number) {
-    DeleteResult result;
+Catalogue::DeleteResult Catalogue::remove(const Record& shown) {
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table());
-    QSqlQuery deleted = Sql::run(
-        m_db,
-        QStringLiteral(
-            "DELETE FROM 图书目录 WHERE ID = (SELECT ID FROM 图书目录 WHERE 序号 = ? ORDER BY ID LIMIT 1)"),
-        {number});
-    result.refused = deleted.numRowsAffected() == 0;
-    if (result.done())
-        Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 序号 = 序号 - 1 WHERE 序号 > ?"), {number});
+    const std::optional<StoredCopy> record = lockedRecord(m_db, shown.id);
+    if (!record || !sameAsShown(record->record, shown))
+        return changedMeanwhile<DeleteResult>(shown);
+    if (record->out) {
+        // A copy out is returned first: its loan would point at nothing.
+        const QVariant name = Sql::scalar(m_db,
+                                          QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 LIMIT 1")
+                                              .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                          {record->card});
+        DeleteResult refused;
+        static_cast<Verdict&>(refused) = Verdict::refuse(Messages::copyOutNotDeleted(
+            record->record.title, record->record.barcode, record->card, textOf(name)));
+        return refused;
+    }
+    DeleteResult result;
+    result.number = record->record.number;
+    Sql::run(m_db, QStringLiteral("DELETE FROM 图书目录 WHERE ID = ?"), {shown.id});
+    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 序号 = 序号 - 1 WHERE 序号 > ?"), {result.number});
     result.remaining = count();
     transaction.commit();
     return result;
 }
 
 bool Catalogue::clear() {
-    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue"));
+    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue")).cleared;
 }

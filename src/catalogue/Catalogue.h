@@ -40,11 +40,15 @@ public:
         bool needsRestart() const { return done() && count == 1; }
     };
 
-    // Refused with a message, or without one when no record carries the number.
-    using ChangeResult = Verdict;
+    // Done, or refused with the message to show.
+    struct ChangeResult : Verdict {
+        // The record shown is gone, or no longer what was shown: another desk
+        // changed or deleted it. The grid must be read anew and a row picked again.
+        bool changedMeanwhile = false;
+    };
 
-    // Refused, without a message, when no record carries the number.
-    struct DeleteResult : Verdict {
+    struct DeleteResult : ChangeResult {
+        int number = 0;    // 序号 the deleted record had, as stored
         int remaining = 0; // records left after the delete
     };
 
@@ -52,7 +56,9 @@ public:
 
     // The catalogue grid: every record newest first, along the 序号 index,
     // and the count of its rows, so that the grid can read it page by page.
+    // After the six columns shown comes the record's key, ID (gridKeyColumns).
     static QString gridStatement();
+    static constexpr int gridKeyColumns = 1;
     static QString gridCountStatement();
 
     // Five characters are a reader card, never a barcode.
@@ -63,21 +69,29 @@ public:
 
     int count() const;
 
-    // Adds one copy as the newest record, 序号 N + 1, entered today.
+    // Whether the stored values of a record are still what `shown` holds:
+    // barcode, title, price and owner, as text (Null as empty).
+    static bool sameAsShown(const Record& stored, const Record& shown);
+
+    // Adds one copy as the newest record, numbered by Numbering::next (N + 1
+    // while the numbering is intact), entered today.
     AddResult add(const Entry& entry);
 
     // The first record that carries the barcode (the oldest copy).
     std::optional<Record> findBarcode(const QString& barcode) const;
 
-    // Rewrites barcode, title, price and owner of the record numbered
-    // `number` and enters it anew today; 序号, the lending state and the
-    // loan records stay. Empty boxes are stored as empty values.
-    ChangeResult change(int number, const Entry& entry);
+    // Rewrites barcode, title, price and owner of the record `shown` (found
+    // by its key) and enters it anew today; 序号, the lending state and the
+    // loan records stay. Empty boxes are stored as empty values. Refused,
+    // with nothing written, when the record is gone or its barcode, title,
+    // price or owner is no longer what `shown` holds.
+    ChangeResult change(const Record& shown, const Entry& entry);
 
-    // Deletes the record numbered `number` and lowers every higher number
-    // by one, so the numbers stay 1..N without gaps. A copy out on loan is
-    // deleted all the same; its loan records stay.
-    DeleteResult remove(int number);
+    // Deletes the record `shown` (found by its key) and lowers every higher
+    // number by one, so the numbers stay 1..N without gaps. Refused, with
+    // nothing written, when the record is gone or no longer what `shown`
+    // holds, and while the copy is out: the message names its reader.
+    DeleteResult remove(const Record& shown);
 
     // Deletes every catalogue record and, with them, every loan record, after
     // a copy of the database (Backups::beforeDeleting; no copy, no deletion).

@@ -1,6 +1,7 @@
 #include "catalogue/CataloguePanel.h"
 
 #include "common/Messages.h"
+#include "data/Database.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -108,6 +109,24 @@ Catalogue::Entry CataloguePanel::entry() const {
     return {m_text1[0]->text(), m_text1[1]->text(), m_text1[2]->text(), m_text1[3]->text()};
 }
 
+Catalogue::Record CataloguePanel::shownRecord(int row) const {
+    using Sql::textOf;
+    Catalogue::Record shown;
+    shown.id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();
+    shown.number = m_grid->value(row, 0).toInt();
+    shown.barcode = textOf(m_grid->value(row, 1));
+    shown.title = textOf(m_grid->value(row, 2));
+    shown.price = textOf(m_grid->value(row, 3));
+    shown.owner = textOf(m_grid->value(row, 4));
+    return shown;
+}
+
+void CataloguePanel::showChangedMeanwhile(const QString& message) {
+    m_context.messages->inform(message);
+    m_grid->setCurrentIndex(QModelIndex());
+    requery();
+}
+
 void CataloguePanel::fillBoxesFromRow(int row) {
     m_text1[0]->setText(m_grid->text(row, 1));
     m_text1[1]->setText(Catalogue::withoutTitleMarks(m_grid->text(row, 2)));
@@ -142,6 +161,7 @@ void CataloguePanel::loadGrid() {
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(Catalogue::gridStatement());
         m_grid->setCountStatement(Catalogue::gridCountStatement());
+        m_grid->setKeyColumns(Catalogue::gridKeyColumns);
         // 所有者 (column 4) keeps the grid's default width.
         const int defaultWidth = m_grid->horizontalHeader()->defaultSectionSize() * 15;
         m_grid->setColumnWidthsTwips({800, 2500, 3280, 800, defaultWidth, 2600});
@@ -213,13 +233,14 @@ void CataloguePanel::Command2_Click() {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to change
-        const Catalogue::ChangeResult result = m_catalogue.change(m_grid->text(row, 0).toInt(), entry());
+        const Catalogue::ChangeResult result = m_catalogue.change(shownRecord(row), entry());
         action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
+        if (result.changedMeanwhile) {
+            showChangedMeanwhile(result.message);
+            return;
+        }
         if (!result.done()) {
-            if (!result.message.isEmpty())
-                messages.inform(result.message);
-            else // the record is gone meanwhile: show what is stored
-                requery();
+            messages.inform(result.message);
             return;
         }
         pause();
@@ -234,11 +255,17 @@ void CataloguePanel::Command5_Click() {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to delete
-        const int number = m_grid->text(row, 0).toInt();
-        const Catalogue::DeleteResult result = m_catalogue.remove(number);
+        // Whatever comes of it, Enter pressed again out of habit must not
+        // delete the next row: the focus leaves the button for the grid.
+        m_grid->setFocus();
+        const Catalogue::DeleteResult result = m_catalogue.remove(shownRecord(row));
         action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
-        if (!result.done()) {                    // the record is gone meanwhile: show what is stored
-            requery();
+        if (result.changedMeanwhile) {
+            showChangedMeanwhile(result.message);
+            return;
+        }
+        if (!result.done()) { // out on loan: to be returned first
+            m_context.messages->inform(result.message);
             return;
         }
         pause();
@@ -246,7 +273,7 @@ void CataloguePanel::Command5_Click() {
         if (result.remaining == 0)
             return; // the last record went: an empty grid, the boxes as they were
         // The record that now carries the deleted number; the new newest when the newest went.
-        const int shown = qBound(1, result.remaining - number + 1, result.remaining);
+        const int shown = qBound(1, result.remaining - result.number + 1, result.remaining);
         selectAndHighlight(shown);
         fillBoxesFromRow(shown);
     });

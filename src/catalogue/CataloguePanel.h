@@ -50,6 +50,11 @@ protected:
 
 private:
     Catalogue::Entry entry() const;
+    // The record a grid row shows, with its key.
+    Catalogue::Record shownRecord(int row) const;
+    // After an action found the record shown changed by another desk: says
+    // so, reads the grid anew and leaves no row current, to be picked again.
+    void showChangedMeanwhile(const QString& message);
     // Fills the four boxes from a grid row, titles without their marks.
     void fillBoxesFromRow(int row);
     void selectAndHighlight(int row);

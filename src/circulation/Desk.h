@@ -19,6 +19,7 @@ public:
         QString card;
         QString name;
         QString sex;
+        qint64 id = 0; // the reader's key; 0 for whichever reader holds the card
     };
 
     // The copy shown in the book details after a lend or a return.
@@ -36,6 +37,7 @@ public:
         Returned,    // copy holds the copy taken back
         AllOut,      // every copy is out with other readers; message says who holds them
         UnknownBook, // no copy carries the barcode
+        ReaderGone,  // the reader no longer holds the card (changed or deleted meanwhile)
     };
 
     // Done (lent or returned), or refused with the message to show.
@@ -64,17 +66,27 @@ public:
     // The whole scan of a barcode for the current reader: decide, then lend or
     // return. `chosen`, when given, is told the action before it is carried
     // out, so that a failure on the way can be named after it.
+    Scan scanBarcode(const QString& barcode, const Reader& reader,
+                     const std::function<void(Action)>& chosen = {});
+    // The same for whichever reader holds the card.
     Scan scanBarcode(const QString& barcode, const QString& readerCard,
                      const std::function<void(Action)>& chosen = {});
 
-    // Lends the first free copy (copies out first by card number descending,
-    // then returned, then never lent) or, when none is free, names the holders.
+    // A lend and a return first make sure, inside their transaction, that the
+    // reader (the one of that key, when given) still holds the card, and keep
+    // the reader's row locked until they end, so that a card change cannot
+    // cross them. When not: ReaderGone, with the message, and nothing written.
+
+    // Lends the first free copy (CopyState; returned copies first, then those
+    // never lent) or, when none is free, names the holders.
+    Result LendBook(const QString& barcode, const Reader& reader);
     Result LendBook(const QString& barcode, const QString& readerCard);
 
     // Takes back a copy with the barcode that the reader holds and closes its
     // open loan: the one that carries the copy's key, or, for a loan written
     // without the key, the one of the same barcode, reader and lend day. With
     // no open loan at all the copy is taken back all the same.
+    Result ReturnBook(const QString& barcode, const Reader& reader);
     Result ReturnBook(const QString& barcode, const QString& readerCard);
 
     // The reader's loans as the loans grid shows them: open loans first,
@@ -83,5 +95,9 @@ public:
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
 private:
+    // The card as the reader's row holds it, locked until the transaction
+    // ends; nothing when the reader no longer holds `reader.card`.
+    std::optional<QString> heldCard(const Reader& reader) const;
+
     QSqlDatabase m_db;
 };

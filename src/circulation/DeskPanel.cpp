@@ -145,14 +145,14 @@ void DeskPanel::scan(const QString& code) {
         // The reader becomes current once the loans are read: a failure
         // keeps the previous reader, as a failed lookup does.
         loadLoans(reader->card);
-        m_currentReaderCard = reader->card; // as stored, whatever the case typed
+        m_currentReader = *reader; // the card as stored, whatever the case typed
         m_label5->setText(reader->name);
         m_label7->setText(reader->sex);
-        m_label28->setText(m_currentReaderCard);
+        m_label28->setText(m_currentReader.card);
         clearScanBox();
         return;
     }
-    if (m_currentReaderCard.isEmpty()) {
+    if (m_currentReader.card.isEmpty()) {
         messages.inform(Messages::noCurrentReader());
         clearScanBox();
         return;
@@ -160,7 +160,7 @@ void DeskPanel::scan(const QString& code) {
     m_bookPending = true;
     for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
         value->clear();
-    const Desk::Scan done = m_desk.scanBarcode(code, m_currentReaderCard, [&](Desk::Action action) {
+    const Desk::Scan done = m_desk.scanBarcode(code, m_currentReader, [&](Desk::Action action) {
         m_action = action == Desk::Action::Lend ? QStringLiteral("出借") : QStringLiteral("归还");
     });
     m_bookPending = false;
@@ -192,6 +192,16 @@ void DeskPanel::showCopy(const Desk::Copy& copy) {
 // The operation word and its mark, what was lent or taken back, and the
 // reader's loans anew; or the refusal.
 void DeskPanel::showScan(const Desk::Scan& scan) {
+    if (scan.outcome == Desk::Outcome::ReaderGone) {
+        // Nothing was lent or taken back, and the reader shown is no longer who holds the card.
+        m_label18->clear();
+        m_label25->hide();
+        m_label26->hide();
+        clearReader();
+        m_context.messages->inform(scan.message);
+        clearScanBox();
+        return;
+    }
     switch (scan.action) {
     case Desk::Action::Lend:
         m_label18->setText(scan.done() ? QStringLiteral("出借") : QStringLiteral("未识别"));
@@ -216,6 +226,13 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     if (scan.outcome == Desk::Outcome::Returned)
         m_label17->setText(Dates::toDisplay(scan.copy.returnedOn));
     Pause::wait(m_context.settings.pauseMilliseconds);
-    loadLoans(m_currentReaderCard);
+    loadLoans(m_currentReader.card);
     clearScanBox();
+}
+
+void DeskPanel::clearReader() {
+    m_currentReader = {};
+    for (QLabel* shown : {m_label28, m_label5, m_label7})
+        shown->clear();
+    m_grid->gridModel()->clear();
 }

@@ -22,7 +22,7 @@ public:
     // Enter in the scan box runs the desk; other keys go into the box.
     void Text3_KeyPress(int keyAscii);
 
-    QString currentReaderCard() const { return m_currentReaderCard; }
+    QString currentReaderCard() const { return m_currentReader.card; }
     QLineEdit* scanBox() const { return m_text3; }
     DataGrid* loansGrid() const { return m_grid; }
 
@@ -36,10 +36,13 @@ private:
     void afterFailure();
     void showScan(const Desk::Scan& scan);
     void showCopy(const Desk::Copy& copy);
+    // No reader is current any more: labels and loans emptied, as at the start.
+    void clearReader();
 
     PanelContext m_context;
     Desk m_desk;
-    QString m_currentReaderCard;
+    // The current reader, currentReaderCard with the reader's key.
+    Desk::Reader m_currentReader;
     // The action under way, as a failure message names it.
     QString m_action;
     // A lending or return has begun and not yet been shown as done.

@@ -8,6 +8,14 @@
 // Captions of controls stay with the panels that lay them out.
 namespace Messages {
 
+// A reader card as the messages below name it: the card, then the reader's
+// name in brackets, or a blank when there is no name.
+inline QString cardAndName(const QString& card, const QString& name) {
+    if (name.isEmpty())
+        return card + QLatin1Char(' ');
+    return card + QStringLiteral("（") + name + QStringLiteral("）");
+}
+
 // --- The lending desk -------------------------------------------------------
 
 inline QString noSuchBook() {
@@ -23,6 +31,12 @@ inline QString noSuchReaderCard() {
 }
 inline QString noCurrentReader() {
     return QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！");
+}
+// The reader shown at the desk no longer holds the card: another desk changed
+// the card or deleted the reader after it was scanned.
+inline QString currentReaderGone(const QString& card, const QString& name) {
+    return QStringLiteral("阅览证号为 ") + cardAndName(card, name) +
+           QStringLiteral("的读者已被另一台服务台修改或删除，此次借还没有进行，请重新扫描阅览证！");
 }
 
 // --- The catalogue ----------------------------------------------------------
@@ -42,6 +56,18 @@ inline QString restartNeeded() {
     return QStringLiteral(
         "此提示窗口为设计人设定的正常的无错提示：本程序在此时必需要重启方可！按确定将自动退出");
 }
+// The copy a grid row showed (`title` as stored, with its marks) is gone or
+// no longer what the row showed.
+inline QString copyChangedMeanwhile(const QString& title, const QString& barcode) {
+    return title + QStringLiteral("（条形码 ") + barcode +
+           QStringLiteral("）已被另一台服务台修改或删除，列表已刷新，请重新选择要操作的书籍。");
+}
+// The copy to delete is out with the reader of `card`, named `name`.
+inline QString copyOutNotDeleted(const QString& title, const QString& barcode, const QString& card,
+                                 const QString& name) {
+    return title + QStringLiteral("（条形码 ") + barcode + QStringLiteral("）已被阅览证号为 ") +
+           cardAndName(card, name) + QStringLiteral("的读者借走，请先归还再删除！");
+}
 inline QString clearCatalogueQuestion() {
     return QStringLiteral("警告：此按钮的作用为清空图书目录数据，请确认是否真的需要清空图书目录数据？");
 }
@@ -59,6 +85,17 @@ inline QString duplicateReaderCard(const QString& holderName) {
 // The reader of `card` still has books out.
 inline QString readerHasBooksOut(const QString& card) {
     return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
+}
+// The reader a grid row showed, with the card `card` and the name `name`, is
+// gone or no longer what the row showed.
+inline QString readerChangedMeanwhile(const QString& card, const QString& name) {
+    return QStringLiteral("阅览证号为 ") + cardAndName(card, name) +
+           QStringLiteral("的读者已被另一台服务台修改或删除，列表已刷新，请重新选择要修改的读者。");
+}
+// `copies` copies are out: the register can't be cleared.
+inline QString readersNotClearedCopiesOut(qint64 copies) {
+    return QStringLiteral("还有 ") + QString::number(copies) +
+           QStringLiteral(" 本书藉借出没有归还，先进行归还完毕才可以清空用户数据！");
 }
 inline QString clearReadersQuestion() {
     return QStringLiteral("警告：此按钮的作用为清空用户数据，请确认是否真的需要清空用户数据？");

@@ -11,7 +11,8 @@ bool hasRows(const QSqlDatabase& db, const QString& table) {
 
 } // namespace
 
-bool clearWithLoans(const QSqlDatabase& db, const QString& table, const QString& backupAction) {
+ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, const QString& backupAction,
+                           const std::function<Verdict()>& refusal) {
     const QString loans = QStringLiteral("借阅记录");
     if (hasRows(db, table))
         Backups::beforeDeleting(db, backupAction);
@@ -19,9 +20,13 @@ bool clearWithLoans(const QSqlDatabase& db, const QString& table, const QString&
     transaction.serialiseNumbering(table);
     transaction.holdTables({table, loans});
     if (!hasRows(db, table))
-        return false;
+        return {};
+    if (refusal) {
+        if (const Verdict refused = refusal(); !refused.done())
+            return {refused, false};
+    }
     Sql::run(db, QStringLiteral("DELETE FROM %1").arg(table));
     Sql::run(db, QStringLiteral("DELETE FROM %1").arg(loans));
     transaction.commit();
-    return true;
+    return {Verdict::ok(), true};
 }

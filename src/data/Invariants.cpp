@@ -1,6 +1,9 @@
 #include "data/Invariants.h"
 
+#include "data/CopyState.h"
 #include "data/Database.h"
+#include "data/Dates.h"
+#include "data/Dialect.h"
 
 #include <QSqlQuery>
 
@@ -17,7 +20,8 @@ const char* const openLoan = "(借阅记录.入库时间 IS NULL OR 借阅记录
 
 void checkLentCopies(const QSqlDatabase& db, QList<Violation>& found) {
     QSqlQuery q = Sql::run(db, QStringLiteral("SELECT ID, 条形码 FROM 图书目录 WHERE 出借时间 IS NOT NULL "
-                                              "AND (阅览证 IS NULL OR 阅览证 = '') ORDER BY ID"));
+                                              "AND %1 ORDER BY ID")
+                                   .arg(CopyState::isFree()));
     while (q.next())
         found.append({Rule::LentCopyWithoutReader,
                       QStringLiteral("书藉ID %1（条形码 %2）已出借，但没有借阅人。")
@@ -110,6 +114,61 @@ void checkCards(const QSqlDatabase& db, QList<Violation>& found) {
     }
 }
 
+// No reader holds the card in `card` (compared as the desk compares cards).
+QString noReaderHolds(const QString& card) {
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM 用户数据 WHERE %1 = %2)")
+        .arg(Dialect::codeKey(QStringLiteral("用户数据.阅览证")), Dialect::codeKey(card));
+}
+
+void checkCardsHeld(const QSqlDatabase& db, QList<Violation>& found) {
+    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT ID, 条形码, 阅览证 FROM 图书目录 WHERE %1 AND %2 "
+                                              "ORDER BY ID")
+                                   .arg(CopyState::isOut(QStringLiteral("图书目录.阅览证")),
+                                        noReaderHolds(QStringLiteral("图书目录.阅览证"))));
+    while (q.next())
+        found.append({Rule::CopyOutToNoReader,
+                      QStringLiteral("书藉ID %1（条形码 %2）借给阅览证 %3，但没有读者持有这个阅览证。")
+                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2))),
+                      {q.value(0)}});
+    q = Sql::run(db, QStringLiteral("SELECT ID, 书藉ID, 条形码, 阅览证 FROM 借阅记录 WHERE %1 AND %2 "
+                                    "ORDER BY ID")
+                         .arg(QString::fromUtf8(openLoan), noReaderHolds(QStringLiteral("借阅记录.阅览证"))));
+    while (q.next())
+        found.append({Rule::OpenLoanOfNoReader,
+                      QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3）未还，但没有读者持有阅览证 %4。")
+                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))),
+                      {q.value(0)}});
+}
+
+// Days are "yyyy-MM-dd" text, maybe with a time after them: a day after today
+// sorts from tomorrow on; text that is no day at all (letters) sorts above
+// every day and is not taken for one.
+void checkDays(const QSqlDatabase& db, QList<Violation>& found) {
+    const QString tomorrow = Dates::toStored(Dates::today().addDays(1));
+    struct Column {
+        const char* table;
+        const char* column;
+        const char* shownAs;
+    };
+    const Column columns[] = {
+        {"图书目录", "出借时间", "书藉ID"},
+        {"借阅记录", "出借时间", "借阅记录 ID"},
+        {"借阅记录", "入库时间", "借阅记录 ID"},
+    };
+    for (const Column& c : columns) {
+        const QString column = QString::fromUtf8(c.column);
+        QSqlQuery q = Sql::run(db,
+                               QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 >= ? AND %1 < ':' ORDER BY ID")
+                                   .arg(column, QString::fromUtf8(c.table)),
+                               {tomorrow});
+        while (q.next())
+            found.append({Rule::DayAfterToday,
+                          QStringLiteral("%1 %2 的%3 %4 在今天之后。")
+                              .arg(QString::fromUtf8(c.shownAs), text(q.value(0)), column, text(q.value(1))),
+                          {q.value(0)}});
+    }
+}
+
 } // namespace
 
 QList<Violation> check(const QSqlDatabase& db) {
@@ -119,6 +178,8 @@ QList<Violation> check(const QSqlDatabase& db) {
     checkNumbering(db, QStringLiteral("图书目录"), Rule::CatalogueNumbering, found);
     checkNumbering(db, QStringLiteral("用户数据"), Rule::ReaderNumbering, found);
     checkCards(db, found);
+    checkCardsHeld(db, found);
+    checkDays(db, found);
     return found;
 }
 
@@ -136,6 +197,12 @@ QString describe(Rule rule) {
         return QStringLiteral("用户数据的序号不是 1 到 N");
     case Rule::DuplicateCard:
         return QStringLiteral("阅览证重复");
+    case Rule::CopyOutToNoReader:
+        return QStringLiteral("已出借的书的阅览证没有读者持有");
+    case Rule::OpenLoanOfNoReader:
+        return QStringLiteral("未还的借阅记录的阅览证没有读者持有");
+    case Rule::DayAfterToday:
+        return QStringLiteral("借阅日期在今天之后");
     }
     return {};
 }

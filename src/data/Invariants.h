@@ -15,7 +15,10 @@
 //    of the same reader, found through the copy's key 书藉ID;
 //  - every open loan belongs to a copy that is out to that reader;
 //  - 序号 runs 1..N without gap or repeat in 图书目录 and in 用户数据;
-//  - no reader card is held twice (compared without regard to ASCII case).
+//  - no reader card is held twice (compared without regard to ASCII case);
+//  - every copy out and every open loan names a card a reader holds (else no
+//    desk can ever take the copy back);
+//  - no lend or return day lies after today.
 namespace Invariants {
 
 enum class Rule {
@@ -25,6 +28,9 @@ enum class Rule {
     CatalogueNumbering,   // 序号 of 图书目录 not 1..N
     ReaderNumbering,      // 序号 of 用户数据 not 1..N
     DuplicateCard,
+    CopyOutToNoReader,  // a copy out to a card that no reader holds
+    OpenLoanOfNoReader, // an open loan of a card that no reader holds
+    DayAfterToday,      // a lend or return day after today
 };
 
 struct Violation {
@@ -33,8 +39,8 @@ struct Violation {
     QVariantList keys; // the ID values of the rows concerned
 };
 
-// Every violation found; empty when all rules hold. Throws DatabaseError when
-// the database can't be read.
+// Every violation found; empty when all rules hold. "Today" is Dates::today().
+// Throws DatabaseError when the database can't be read.
 QList<Violation> check(const QSqlDatabase& db);
 
 // The rule's name as a report shows it.

@@ -1,6 +1,7 @@
 #include "exchange/SheetImport.h"
 
 #include "common/Messages.h"
+#include "data/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ namespace {
 
 qint64 firstNumber(Transaction& transaction, const QSqlDatabase& db, const QString& table) {
     transaction.serialiseNumbering(table);
-    return Sql::scalar(db, QStringLiteral("SELECT MAX(序号) FROM ") + table).toLongLong() + 1;
+    return Numbering::next(db, table);
 }
 
 QString insertStatement(const QString& table, const QStringList& columns) {

@@ -44,7 +44,7 @@ private:
 
 // Appends records to a table numbered by 序号, all in one transaction: the
 // right to number the table is held from the start, and the records are
-// numbered on from the highest stored 序号. Nothing is written unless
+// numbered on from the highest stored 序号 (Numbering::next). Nothing is written unless
 // commit() is reached. Throws DatabaseError.
 class NumberedAppend {
 public:

@@ -1,6 +1,7 @@
 #include "readers/ReaderPanel.h"
 
 #include "common/Messages.h"
+#include "data/Database.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -143,6 +144,7 @@ void ReaderPanel::Text8_GotFocus() {
 void ReaderPanel::loadGrid() {
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(Readers::gridStatement());
+        m_grid->setKeyColumns(Readers::gridKeyColumns);
         m_grid->setColumnWidthsTwips(gridWidths);
         m_grid->refresh();
     });
@@ -190,12 +192,21 @@ void ReaderPanel::Command4_Click() {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no reader row to change
-        const Readers::Result result =
-            m_readers.change(m_grid->text(row, 0), m_grid->text(row, 1), typedReader());
+        // The reader the row shows, found again by its key.
+        Readers::Shown shown;
+        shown.id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();
+        shown.reader = {Sql::textOf(m_grid->value(row, 1)), Sql::textOf(m_grid->value(row, 2)),
+                        Sql::textOf(m_grid->value(row, 3)), Sql::textOf(m_grid->value(row, 4)),
+                        Sql::textOf(m_grid->value(row, 5))};
+        const Readers::Result result = m_readers.change(shown, typedReader());
         action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         if (!result.done()) {
-            if (!result.message.isEmpty()) // none for a row that names no stored reader
-                messages.inform(result.message);
+            messages.inform(result.message);
+            if (result.outcome == Readers::Outcome::ChangedMeanwhile) {
+                // The list anew, and no row current until one is picked again.
+                m_grid->setCurrentIndex(QModelIndex());
+                m_grid->refresh();
+            }
             return;
         }
         Pause::wait(m_context.settings.pauseMilliseconds);
@@ -208,8 +219,19 @@ void ReaderPanel::Command6_Click() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空借阅人员");
     guarded(messages, action, [&] {
+        // While copies are out the register stays: their loans would name
+        // cards no reader holds. Asked again inside the clearing itself.
+        if (const qint64 out = m_readers.copiesOut(); out > 0) {
+            messages.inform(Messages::readersNotClearedCopiesOut(out));
+            return;
+        }
         if (messages.ask(Messages::clearReadersQuestion())) {
-            if (!m_readers.clear())
+            const ClearResult cleared = m_readers.clear();
+            if (!cleared.done()) {
+                messages.inform(cleared.message);
+                return;
+            }
+            if (!cleared.cleared)
                 return; // an empty register: nothing to delete, nothing to show anew
             action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
         }

@@ -2,8 +2,11 @@
 
 #include "common/Messages.h"
 #include "data/Clearing.h"
+#include "data/CopyState.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/Numbering.h"
+#include "data/RowLocks.h"
 
 #include <QSqlQuery>
 
@@ -19,7 +22,7 @@ Readers::Readers(QSqlDatabase db) : m_db(std::move(db)) {}
 QString Readers::gridStatement() {
     return QStringLiteral(
         "SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
-        "用户数据.地址 FROM 用户数据 ORDER BY ID DESC");
+        "用户数据.地址, 用户数据.ID FROM 用户数据 ORDER BY ID DESC");
 }
 
 std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const {
@@ -46,48 +49,63 @@ Readers::Result Readers::add(const Reader& reader) {
     transaction.serialiseNumbering(table());
     if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
         return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
-    const qlonglong stored = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toLongLong();
-    Sql::run(m_db,
-             QStringLiteral(
-                 "INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
-             {stored + 1, reader.name, reader.card, reader.sex, reader.phone, reader.address});
+    Sql::run(
+        m_db,
+        QStringLiteral(
+            "INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
+        {Numbering::next(m_db, table()), reader.name, reader.card, reader.sex, reader.phone, reader.address});
     transaction.commit();
     return {};
 }
 
-Readers::Result Readers::change(const QString& number, const QString& oldCard, const Reader& reader) {
+Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
     if (!isCard(reader.card))
         return Result::refuse(Outcome::BadCard, Messages::badReaderCard());
-    bool isNumber = false;
-    const qlonglong sequence = number.trimmed().toLongLong(&isNumber);
-    if (!isNumber)
-        return Result::refuse(Outcome::NoReader);
 
     Transaction transaction(m_db);
+    // One change or add at a time: the card check sees every other one.
     transaction.serialiseNumbering(table());
-    const QVariant id = Sql::scalar(
-        m_db, QStringLiteral("SELECT ID FROM 用户数据 WHERE 序号 = ? ORDER BY ID LIMIT 1"), {sequence});
-    if (!id.isValid())
-        return Result::refuse(Outcome::NoReader);
-    if (Dialect::foldedCode(oldCard) != Dialect::foldedCode(reader.card)) {
+    // The reader as stored now, locked against lends and returns on the card
+    // until this change ends: they wait, then find the card as it is then.
+    QSqlQuery q =
+        Sql::run(m_db,
+                 QStringLiteral("SELECT 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 WHERE ID = ?") +
+                     RowLocks::forUpdate(m_db),
+                 {shown.id});
+    if (!q.next() || textOf(q.value(0)) != shown.reader.card || textOf(q.value(1)) != shown.reader.name ||
+        textOf(q.value(2)) != shown.reader.sex || textOf(q.value(3)) != shown.reader.phone ||
+        textOf(q.value(4)) != shown.reader.address)
+        return Result::refuse(Outcome::ChangedMeanwhile,
+                              Messages::readerChangedMeanwhile(shown.reader.card, shown.reader.name));
+    const QString storedCard = textOf(q.value(0));
+    q.finish();
+    if (Dialect::foldedCode(storedCard) != Dialect::foldedCode(reader.card)) {
         if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
             return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     }
     // A copy out carries its reader's card; an empty card marks a copy taken back.
-    if (!oldCard.isEmpty() && Sql::scalar(m_db,
-                                          QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
-                                              .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
-                                          {oldCard})
-                                  .isValid())
-        return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(oldCard));
+    if (!storedCard.isEmpty() && Sql::scalar(m_db,
+                                             QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
+                                                 .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                             {storedCard})
+                                     .isValid())
+        return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(storedCard));
     Sql::run(m_db,
              QStringLiteral(
                  "UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),
-             {reader.name, reader.card, reader.sex, reader.phone, reader.address, id});
+             {reader.name, reader.card, reader.sex, reader.phone, reader.address, shown.id});
     transaction.commit();
     return {};
 }
 
-bool Readers::clear() {
-    return clearWithLoans(m_db, table(), QStringLiteral("clear-readers"));
+qint64 Readers::copiesOut() const {
+    return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") + CopyState::isOut())
+        .toLongLong();
+}
+
+ClearResult Readers::clear() {
+    return clearWithLoans(m_db, table(), QStringLiteral("clear-readers"), [this] {
+        const qint64 out = copiesOut();
+        return out == 0 ? Verdict::ok() : Verdict::refuse(Messages::readersNotClearedCopiesOut(out));
+    });
 }

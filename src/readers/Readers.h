@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "data/Clearing.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,9 +11,9 @@
 // The rules of the register of readers (用户数据): adding a reader with a
 // card number of five characters that no other reader holds, changing the
 // reader of a grid row while that reader has no book out, and clearing the
-// register together with the loan history. No widgets: the reader panel
-// reads its boxes, calls these and shows what they return. Every write is
-// one transaction.
+// register together with the loan history while no book is out. No widgets:
+// the reader panel reads its boxes, calls these and shows what they return.
+// Every write is one transaction.
 class Readers {
 public:
     // The fields the entry form edits.
@@ -24,16 +25,21 @@ public:
         QString address; // 地址
     };
 
-    enum class Outcome {
-        Done,
-        BadCard,       // the card number is not five characters
-        DuplicateCard, // another reader holds the card number; message names them
-        BooksOut,      // the reader to change still has books out
-        NoReader,      // the row to change names no stored reader
+    // A reader as a grid row showed it: the key and the fields shown.
+    struct Shown {
+        qint64 id = 0;
+        Reader reader;
     };
 
-    // Done, or refused for the reason `outcome` names with the message to
-    // show (none when the row names no stored reader).
+    enum class Outcome {
+        Done,
+        BadCard,          // the card number is not five characters
+        DuplicateCard,    // another reader holds the card number; message names them
+        BooksOut,         // the reader to change still has books out
+        ChangedMeanwhile, // the reader shown is gone or changed: the grid must be read anew
+    };
+
+    // Done, or refused for the reason `outcome` names with the message to show.
     struct Result : Verdict {
         Outcome outcome = Outcome::Done;
         static Result refuse(Outcome why, QString text = {}) {
@@ -43,8 +49,10 @@ public:
 
     explicit Readers(QSqlDatabase db);
 
-    // The reader grid: every reader, newest first.
+    // The reader grid: every reader, newest first. After the six columns
+    // shown comes the reader's key, ID (gridKeyColumns).
     static QString gridStatement();
+    static constexpr int gridKeyColumns = 1;
 
     // Any five characters make a card number; only the length counts.
     static bool isCard(const QString& card) { return card.size() == 5; }
@@ -53,18 +61,23 @@ public:
     // or nothing when no reader holds it.
     std::optional<QString> CheckReaderDuplicate(const QString& card) const;
 
-    // Adds the reader as number (readers stored) + 1.
+    // Adds the reader with the next number (Numbering::next).
     Result add(const Reader& reader);
 
-    // Changes the reader whose 序号 is `number`, shown in the grid with the
-    // card number `oldCard`. Its 序号 stays. Refused while copies are out
-    // under the old card, whatever field is being changed.
-    Result change(const QString& number, const QString& oldCard, const Reader& reader);
+    // Changes the reader `shown` (found by its key) to `reader`; its 序号
+    // stays. Refused, with nothing written, when the reader is gone or is no
+    // longer what `shown` holds, and while copies are out under the card
+    // stored, whatever field is being changed.
+    Result change(const Shown& shown, const Reader& reader);
+
+    // The copies out (CopyState): while there is one, the register is not cleared.
+    qint64 copiesOut() const;
 
     // Deletes every reader and every loan record, after a copy of the
-    // database (Backups::beforeDeleting; no copy, no deletion). Returns
-    // false, deleting nothing, when the register is already empty.
-    bool clear();
+    // database (Backups::beforeDeleting; no copy, no deletion). Refused,
+    // deleting nothing, while a copy is out (its loan would name a card no
+    // reader holds); nothing cleared when the register is already empty.
+    ClearResult clear();
 
 private:
     QSqlDatabase m_db;

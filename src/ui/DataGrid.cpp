@@ -192,6 +192,12 @@ QString DataGrid::text(int row, int column) const {
     return m_model->cellText(row - 1, column);
 }
 
+QVariant DataGrid::value(int row, int column) const {
+    if (!hasRow(row))
+        return {};
+    return m_model->value(row - 1, column);
+}
+
 void DataGrid::highlightRow(int row) {
     m_model->setHighlightedRow(hasRow(row) ? row - 1 : -1);
 }

@@ -37,6 +37,9 @@ public:
     QVariantList values() const { return m_values; }
     // Widths in twips, column 0 first; columns not listed keep the default width.
     void setColumnWidthsTwips(const QList<int>& widths);
+    // The last `count` columns of the statement are not shown: they carry the
+    // key with which an action finds the record of a row again.
+    void setKeyColumns(int count) { m_model->setKeyColumns(count); }
 
     // Runs the statement again: the rows are read anew, the highlight is
     // dropped and the current row stays where it was. Throws DatabaseError.
@@ -47,6 +50,9 @@ public:
     bool hasRow(int row) const; // reads further rows as needed
     // Throws DatabaseError when a page of a paged grid cannot be read.
     QString text(int row, int column) const;
+    // The value of a cell (or of a key column) as read, Null as a null value.
+    // Throws DatabaseError as text() does.
+    QVariant value(int row, int column) const;
     void highlightRow(int row);
     int highlightedRow() const { return m_model->highlightedRow() + 1; }
     QStringList headings() const;

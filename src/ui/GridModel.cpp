@@ -35,7 +35,11 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_rows ? 0 : int(m_rows->names().size());
+    return parent.isValid() || !m_rows ? 0 : qMax(0, int(m_rows->names().size()) - m_keyColumns);
+}
+
+QVariant GridModel::value(int modelRow, int column) const {
+    return m_rows ? m_rows->at(modelRow).value(column) : QVariant();
 }
 
 QString GridModel::cellText(int modelRow, int column) const {

@@ -25,6 +25,13 @@ public:
 
     // The text a cell shows, reading its page when needed. Throws DatabaseError.
     QString cellText(int modelRow, int column) const;
+    // A cell's value as read, Null as a null value; `column` may also be one
+    // of the key columns. Throws DatabaseError.
+    QVariant value(int modelRow, int column) const;
+
+    // The last `count` columns of the statement are not shown: they carry the
+    // key that finds the row's record again. Set before the rows.
+    void setKeyColumns(int count) { m_keyColumns = count; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,4 +49,5 @@ private:
     std::unique_ptr<GridRows> m_rows;
     QVector<bool> m_dateColumn;
     int m_highlightedRow = -1;
+    int m_keyColumns = 0;
 };

@@ -14,6 +14,17 @@ Catalogue::Entry entry(const QString& barcode, const QString& title = QStringLit
                        const QString& owner = QStringLiteral("图书室")) {
     return {barcode, title, price, owner};
 }
+
+// The record numbered `number` as a grid row shows it now.
+Catalogue::Record shown(const DatabaseFixture& f, int number) {
+    const QList<QVariantList> rows = f.rows(
+        QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 WHERE 序号 = ?"), {number});
+    if (rows.size() != 1)
+        qFatal("no single record numbered %d", number);
+    const QVariantList& row = rows.first();
+    return {row[0].toLongLong(), row[1].toInt(),    row[2].toString(),
+            row[3].toString(),   row[4].toString(), row[5].toString()};
+}
 } // namespace
 
 class CatalogueTest : public QObject {
@@ -26,7 +37,10 @@ private Q_SLOTS:
     void addRefusals();
     void addNumbersAndStoresAsTyped();
     void deleteRenumbersAbove();
-    void deleteOfAMissingNumberChangesNothing();
+    void numbersNeverRepeatOverGapsAndRepeats();
+    void recordChangedMeanwhileIsNotTouched_data();
+    void recordChangedMeanwhileIsNotTouched();
+    void copyOutIsNotDeleted();
     void failedDeleteWritesNothing();
     void changeKeepsNumberLendingAndLoans();
     void clearTakesTheLoansWithIt();
@@ -168,8 +182,9 @@ void CatalogueTest::deleteRenumbersAbove() {
     for (int i = 1; i <= 5; ++i)
         ids << f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
     Catalogue catalogue(f.db());
-    Catalogue::DeleteResult result = catalogue.remove(3);
+    Catalogue::DeleteResult result = catalogue.remove(shown(f, 3));
     QVERIFY(result.done());
+    QCOMPARE(result.number, 3);
     QCOMPARE(result.remaining, 4);
     auto numbering = [&] {
         QList<QVariantList> pairs;
@@ -179,24 +194,84 @@ void CatalogueTest::deleteRenumbersAbove() {
     };
     // The keys stay; the former 4 and 5 become 3 and 4.
     QCOMPARE(numbering(), (QList<QVariantList>{{ids[0], 1}, {ids[1], 2}, {ids[3], 3}, {ids[4], 4}}));
-    QCOMPARE(catalogue.remove(4).remaining, 3);
-    QCOMPARE(catalogue.remove(1).remaining, 2);
+    QCOMPARE(catalogue.remove(shown(f, 4)).remaining, 3);
+    QCOMPARE(catalogue.remove(shown(f, 1)).remaining, 2);
     QCOMPARE(numbering(), (QList<QVariantList>{{ids[1], 1}, {ids[3], 2}}));
     // Further additions continue the numbering without gaps.
     QCOMPARE(catalogue.add(entry(QStringLiteral("C-1"))).number, 3);
 }
 
-void CatalogueTest::deleteOfAMissingNumberChangesNothing() {
+void CatalogueTest::numbersNeverRepeatOverGapsAndRepeats() {
+    // An old database brought over: numbers 1, 2, 2, 5. The next is above the highest.
+    DatabaseFixture f;
+    for (int number : {1, 2, 2, 5})
+        f.addBook(QStringLiteral("B-%1").arg(number), QStringLiteral("《书》"), QStringLiteral("1"), number);
+    Catalogue catalogue(f.db());
+    const Catalogue::AddResult added = catalogue.add(entry(QStringLiteral("NEW-01")));
+    QCOMPARE(added.number, 6);
+    QCOMPARE(added.count, 5);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 序号 = 6")).toInt(), 1);
+}
+
+void CatalogueTest::recordChangedMeanwhileIsNotTouched_data() {
+    // What another desk did to copy 2 after this desk's grid showed it.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("deleted") << "DELETE FROM 图书目录 WHERE 序号 = 2";
+    QTest::newRow("barcode changed") << "UPDATE 图书目录 SET 条形码 = 'B-X' WHERE 序号 = 2";
+    QTest::newRow("title changed") << "UPDATE 图书目录 SET 书名 = '《新》' WHERE 序号 = 2";
+    QTest::newRow("price changed") << "UPDATE 图书目录 SET 金额 = '99' WHERE 序号 = 2";
+    QTest::newRow("owner emptied") << "UPDATE 图书目录 SET 所有者 = NULL WHERE 序号 = 2";
+}
+
+void CatalogueTest::recordChangedMeanwhileIsNotTouched() {
+    QFETCH(QString, meanwhile);
     DatabaseFixture f;
     for (int i = 1; i <= 3; ++i)
-        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
+        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
     Catalogue catalogue(f.db());
-    const Catalogue::DeleteResult result = catalogue.remove(7);
+    const Catalogue::Record seen = shown(f, 2);
+    f.exec(meanwhile);
+    const QList<QVariantList> before = f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID"));
+    const QString message = Messages::copyChangedMeanwhile(QStringLiteral("《书2》"), QStringLiteral("B-2"));
+
+    const Catalogue::ChangeResult changed = catalogue.change(seen, entry(QStringLiteral("C-1")));
+    QVERIFY(!changed.done());
+    QVERIFY(changed.changedMeanwhile);
+    QCOMPARE(changed.message, message);
+    const Catalogue::DeleteResult deleted = catalogue.remove(seen);
+    QVERIFY(!deleted.done());
+    QVERIFY(deleted.changedMeanwhile);
+    QCOMPARE(deleted.message, message);
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")), before);
+}
+
+void CatalogueTest::copyOutIsNotDeleted() {
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    for (int i = 1; i <= 3; ++i)
+        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书%1》").arg(i));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE 序号 = 2"));
+    // Out to a card no reader holds (an old database can hold one): refused all the same.
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00009', 出借时间 = '2026-03-01' WHERE 序号 = 3"));
+    const QList<QVariantList> before = f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID"));
+    Catalogue catalogue(f.db());
+
+    Catalogue::DeleteResult result = catalogue.remove(shown(f, 2));
     QVERIFY(!result.done());
-    QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")),
-             (QList<QVariantList>{{1}, {2}, {3}}));
-    QVERIFY(!catalogue.change(7, entry(QStringLiteral("X-1"))).done());
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 条形码 = 'X-1'")).toInt(), 0);
+    QVERIFY(!result.changedMeanwhile);
+    QCOMPARE(result.message, Messages::copyOutNotDeleted(QStringLiteral("《书2》"), QStringLiteral("B-2"),
+                                                         QStringLiteral("00001"), QStringLiteral("张三")));
+    QCOMPARE(result.message,
+             QStringLiteral("《书2》（条形码 B-2）已被阅览证号为 00001（张三）的读者借走，请先归还再删除！"));
+    result = catalogue.remove(shown(f, 3));
+    QCOMPARE(result.message,
+             QStringLiteral("《书3》（条形码 B-3）已被阅览证号为 00009 的读者借走，请先归还再删除！"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")), before);
+
+    // Taken back (阅览证 ""), it is deleted.
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL WHERE 序号 = 2"));
+    QVERIFY(catalogue.remove(shown(f, 2)).done());
+    QCOMPARE(catalogue.count(), 2);
 }
 
 void CatalogueTest::failedDeleteWritesNothing() {
@@ -206,7 +281,7 @@ void CatalogueTest::failedDeleteWritesNothing() {
     ScratchDatabase::plantFailure(f.db(), QStringLiteral("no_renumbering"), QStringLiteral("UPDATE OF 序号"),
                                   QStringLiteral("图书目录"), QStringLiteral("disk full"));
     Catalogue catalogue(f.db());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.remove(1));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.remove(shown(f, 1)));
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号 FROM 图书目录 ORDER BY 序号")),
              (QList<QVariantList>{{1}, {2}, {3}}));
 }
@@ -221,9 +296,10 @@ void CatalogueTest::changeKeepsNumberLendingAndLoans() {
                           "'B-2', '2026-03-01')"),
            {lent});
     Catalogue catalogue(f.db());
-    QCOMPARE(catalogue.change(2, entry(QStringLiteral("12345"))).message, Messages::barcodeLikeReaderCard());
-    const Catalogue::ChangeResult result =
-        catalogue.change(2, {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
+    QCOMPARE(catalogue.change(shown(f, 2), entry(QStringLiteral("12345"))).message,
+             Messages::barcodeLikeReaderCard());
+    const Catalogue::ChangeResult result = catalogue.change(
+        shown(f, 2), {QStringLiteral("B-2b"), QStringLiteral("《边城》"), QString(), QString()});
     QVERIFY(result.done());
     QVERIFY(result.message.isEmpty());
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, 录入日期, 阅览证, 出借时间 FROM "

@@ -3,8 +3,10 @@
 #include "WindowClicks.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CataloguePanel.h"
+#include "circulation/Desk.h"
 #include "common/Messages.h"
 #include "data/Dates.h"
+#include "data/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 
@@ -38,7 +40,10 @@ private Q_SLOTS:
     void changeRefusesAReaderCard();
     void deleteRenumbers_data();
     void deleteRenumbers();
-    void deletesALentCopyAndKeepsItsLoans();
+    void deleteOfACopyOutIsRefused();
+    void enterAfterADeleteDeletesNothingMore();
+    void anotherDeskBetweenClickAndButton_data();
+    void anotherDeskBetweenClickAndButton();
     void deletingTheOnlyRecordLeavesAnEmptyGrid();
     void changeAndDeleteWithoutADataRowDoNothing();
     void clear_data();
@@ -84,6 +89,25 @@ private:
     }
     int count(const char* table) {
         return m_f->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table))).toInt();
+    }
+    // Another desk: the catalogue's and the desk's rules on a connection of their own.
+    void otherDesk(const std::function<void(const QSqlDatabase&)>& work) {
+        const QString name = QStringLiteral("other-desk");
+        {
+            QSqlDatabase other = m_f->scratch().open(name);
+            work(other);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The record numbered `number` as the other desk's grid shows it.
+    Catalogue::Record record(int number) {
+        const QVariantList row = m_f->rows(QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM "
+                                                          "图书目录 WHERE 序号 = ?"),
+                                           {number})
+                                     .value(0);
+        return {row.value(0).toLongLong(), row.value(1).toInt(),    row.value(2).toString(),
+                row.value(3).toString(),   row.value(4).toString(), row.value(5).toString()};
     }
 
     std::unique_ptr<FormFixture> m_f;
@@ -408,8 +432,9 @@ void CataloguePanelTest::deleteRenumbers() {
     QCOMPARE(boxes(), (QStringList{shown, QStringLiteral("书") + number, number, "图书室"}));
 }
 
-void CataloguePanelTest::deletesALentCopyAndKeepsItsLoans() {
+void CataloguePanelTest::deleteOfACopyOutIsRefused() {
     books(2);
+    f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
     const qint64 lent = f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 序号 = 2")).toLongLong();
     f().exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-03-01' WHERE ID = ?"),
              {lent});
@@ -417,11 +442,135 @@ void CataloguePanelTest::deletesALentCopyAndKeepsItsLoans() {
                             "'B-2', '2026-03-01')"),
              {lent});
     open();
+    box(0)->setText(QStringLiteral("X-1"));
     f().click(QStringLiteral("Command5")); // row 1 is current after opening
-    QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}}));
-    QCOMPARE(f().rows(QStringLiteral("SELECT 书藉ID, 条形码 FROM 借阅记录")),
-             (QList<QVariantList>{{lent, "B-2"}}));
-    QCOMPARE(boxes(), (QStringList{"B-1", "书1", "1", "图书室"}));
+    QCOMPARE(f().messages.shown,
+             QStringList{QStringLiteral(
+                 "《书2》（条形码 B-2）已被阅览证号为 00001（张三）的读者借走，请先归还再删除！")});
+    QCOMPARE(numbering(), (QList<QVariantList>{{1, "B-1"}, {2, "B-2"}}));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 书藉ID, 入库时间 FROM 借阅记录")),
+             (QList<QVariantList>{{lent, QVariant()}}));
+    QCOMPARE(grid()->currentRow(), 1);
+    QCOMPARE(boxes(), (QStringList{"X-1", "", "", "图书室"}));
+    QVERIFY(!f().find<QPushButton>(QStringLiteral("Command5"))->hasFocus());
+}
+
+void CataloguePanelTest::enterAfterADeleteDeletesNothingMore() {
+    books(5);
+    open();
+    clickRow(2);
+    QPushButton* remove = f().find<QPushButton>(QStringLiteral("Command5"));
+    f().click(QStringLiteral("Command5"));
+    QCOMPARE(count("图书目录"), 4);
+    QVERIFY(!remove->hasFocus());
+    // A reflexive Enter, and another, where the focus now is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(count("图书目录"), 4);
+    QVERIFY(f().messages.shown.isEmpty());
+    // The button still deletes when the librarian means it: tabbed to and Enter.
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Return);
+    QCOMPARE(count("图书目录"), 3);
+}
+
+void CataloguePanelTest::anotherDeskBetweenClickAndButton_data() {
+    // Copies B-A .. B-D numbered 1 .. 4; this desk clicks B-C (序号 3, row 2),
+    // the other desk acts, then this desk presses the button.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");      // empty: done
+    QTest::addColumn<QStringList>("barcodes"); // stored afterwards, by 序号
+    const QString changed = QStringLiteral(
+        "《书C》（条形码 B-C）已被另一台服务台修改或删除，列表已刷新，请重新选择要操作的书籍。");
+    QTest::newRow("older copy deleted, 修改") << "delete B-A"
+                                              << "Command2" << QString() << QStringList{"B-B", "B-C2", "B-D"};
+    QTest::newRow("older copy deleted, 删除") << "delete B-A"
+                                              << "Command5" << QString() << QStringList{"B-B", "B-D"};
+    QTest::newRow("clicked copy changed, 修改")
+        << "change B-C"
+        << "Command2" << changed << QStringList{"B-A", "B-B", "B-C", "B-D"};
+    QTest::newRow("clicked copy changed, 删除")
+        << "change B-C"
+        << "Command5" << changed << QStringList{"B-A", "B-B", "B-C", "B-D"};
+    QTest::newRow("clicked copy deleted, 修改") << "delete B-C"
+                                                << "Command2" << changed << QStringList{"B-A", "B-B", "B-D"};
+    QTest::newRow("clicked copy deleted, 删除") << "delete B-C"
+                                                << "Command5" << changed << QStringList{"B-A", "B-B", "B-D"};
+    QTest::newRow("clicked copy lent, 删除")
+        << "lend B-C"
+        << "Command5"
+        << QStringLiteral("《书C》（条形码 B-C）已被阅览证号为 00001（张三）的读者借走，请先归还再删除！")
+        << QStringList{"B-A", "B-B", "B-C", "B-D"};
+}
+
+void CataloguePanelTest::anotherDeskBetweenClickAndButton() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    QFETCH(QStringList, barcodes);
+    f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    for (const char* letter : {"A", "B", "C", "D"})
+        f().addBook(QStringLiteral("B-") + QLatin1String(letter),
+                    QStringLiteral("《书%1》").arg(QLatin1String(letter)), QStringLiteral("10"));
+    const qint64 clicked =
+        f().scalar(QStringLiteral("SELECT ID FROM 图书目录 WHERE 条形码 = 'B-C'")).toLongLong();
+    open();
+    clickRow(2);
+    QCOMPARE(boxes(), (QStringList{"B-C", "书C", "10", "图书室"}));
+    fill(QStringLiteral("B-C2"), QStringLiteral("新书"), QStringLiteral("12"), QStringLiteral("二楼"));
+
+    otherDesk([&](const QSqlDatabase& db) {
+        const QStringList what = meanwhile.split(QLatin1Char(' '));
+        const int number =
+            f().scalar(QStringLiteral("SELECT 序号 FROM 图书目录 WHERE 条形码 = ?"), {what[1]}).toInt();
+        if (what[0] == QStringLiteral("delete"))
+            QVERIFY(Catalogue(db).remove(record(number)).done());
+        else if (what[0] == QStringLiteral("change"))
+            QVERIFY(Catalogue(db)
+                        .change(record(number), {what[1], QStringLiteral("书C"), QStringLiteral("11"),
+                                                 QStringLiteral("图书室")})
+                        .done());
+        else
+            QCOMPARE(Desk(db).LendBook(what[1], QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
+    });
+    const QList<QVariantList> before = f().rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID"));
+    f().click(button);
+
+    QStringList stored;
+    for (const QVariantList& row : numbering())
+        stored << row[1].toString();
+    QCOMPARE(stored, barcodes);
+    QVERIFY(!f().find<QPushButton>(QStringLiteral("Command5"))->hasFocus());
+    for (const Invariants::Violation& v : Invariants::check(f().db()))
+        QFAIL(qPrintable(v.text));
+    if (message.isEmpty()) {
+        QVERIFY(f().messages.shown.isEmpty());
+        if (button == QStringLiteral("Command2")) // the copy clicked, by its key, whatever its number now
+            QCOMPARE(f().rows(QStringLiteral("SELECT 条形码, 书名, 金额, 所有者 FROM 图书目录 WHERE ID = ?"),
+                              {clicked}),
+                     (QList<QVariantList>{{"B-C2", "《新书》", "12", "二楼"}}));
+        return;
+    }
+    QCOMPARE(f().messages.shown, QStringList{message});
+    QCOMPARE(f().rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")), before);
+    QCOMPARE(boxes(), (QStringList{"B-C2", "新书", "12", "二楼"}));
+    if (meanwhile.startsWith(QStringLiteral("lend"))) {
+        QCOMPARE(grid()->currentRow(), 2); // the copy is still the one shown: to be returned first
+        return;
+    }
+    // What is stored is shown; no row is current until one is clicked again,
+    // so pressing the button again does nothing.
+    QCOMPARE(grid()->rowCountAll(), barcodes.size());
+    for (int row = 1; row <= barcodes.size(); ++row)
+        QCOMPARE(grid()->text(row, 1), barcodes[barcodes.size() - row]);
+    if (meanwhile.startsWith(QStringLiteral("change")))
+        QCOMPARE(grid()->text(2, 3), QStringLiteral("11"));
+    QCOMPARE(grid()->currentRow(), 0);
+    f().messages.clear();
+    f().click(button);
+    QVERIFY(f().messages.shown.isEmpty());
+    QCOMPARE(f().rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")), before);
 }
 
 void CataloguePanelTest::deletingTheOnlyRecordLeavesAnEmptyGrid() {

@@ -7,8 +7,13 @@
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
 #include "data/Invariants.h"
+#include "data/RowLocks.h"
+#include "readers/Readers.h"
 
 #include <QTest>
+#include <QThread>
+#include <future>
+#include <thread>
 
 class DeskTest : public QObject {
     Q_OBJECT
@@ -23,6 +28,11 @@ private Q_SLOTS:
     void busyDatabaseFailsWholeWithAClearMessage();
     void scanTellsItsActionBeforeWriting_data();
     void scanTellsItsActionBeforeWriting();
+    void copyWithAnEmptyBinaryCardIsLent();
+    void readerWhoNoLongerHoldsTheCardGetsNothing_data();
+    void readerWhoNoLongerHoldsTheCardGetsNothing();
+    void cardChangeAndLendDoNotCross_data();
+    void cardChangeAndLendDoNotCross();
 };
 
 namespace {
@@ -33,6 +43,49 @@ QStringList violations(const QSqlDatabase& db) {
         texts << violation.text;
     return texts;
 }
+
+// Another desk on a connection and a thread of its own: runs `work` in one
+// write transaction, tells that it is under way, keeps the transaction open
+// for a while (so that this desk's action meets it) and commits.
+class OtherDesk {
+public:
+    OtherDesk(const ScratchDatabase& scratch, std::function<void(const QSqlDatabase&)> work)
+        : m_thread([this, &scratch, work = std::move(work)] {
+              const QString name = QStringLiteral("other-desk-thread");
+              {
+                  QSqlDatabase db = scratch.open(name);
+                  bool told = false;
+                  try {
+                      Transaction transaction(db);
+                      work(db);
+                      m_underWay.set_value();
+                      told = true;
+                      QThread::msleep(400);
+                      transaction.commit();
+                  } catch (const DatabaseError& error) {
+                      m_failure = error.message();
+                  }
+                  if (!told)
+                      m_underWay.set_value();
+                  db.close();
+              }
+              QSqlDatabase::removeDatabase(name);
+          }) {
+        m_underWay.get_future().wait();
+    }
+    ~OtherDesk() { finish(); }
+    // Waits for the other desk to commit; what went wrong there, if anything.
+    QString finish() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_failure;
+    }
+
+private:
+    std::promise<void> m_underWay;
+    QString m_failure;
+    std::thread m_thread;
+};
 
 // The reader's loans as the loans grid lists them, open ones without a return day.
 int openLoansListed(DatabaseFixture& f, const QString& card) {
@@ -101,8 +154,9 @@ void DeskTest::returnOfARebarcodedCopyClosesItsLoan() {
              Desk::Outcome::Lent);
     Catalogue catalogue(f.db());
     QVERIFY(catalogue
-                .change(1, {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
-                            QStringLiteral("图书室")})
+                .change(*catalogue.findBarcode(QStringLiteral("OLD-001")),
+                        {QStringLiteral("NEW-001"), QStringLiteral("围城"), QStringLiteral("10"),
+                         QStringLiteral("图书室")})
                 .done());
     QCOMPARE(openLoansListed(f, QStringLiteral("00001")), 1);
 
@@ -210,6 +264,117 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
     // Once the other desk is done, the same lend goes through.
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
+}
+
+void DeskTest::copyWithAnEmptyBinaryCardIsLent() {
+    // Another program wrote the card as an empty binary value: the copy reads
+    // as free, and the lend claims it at once instead of trying for ever.
+    if (ScratchDatabase::onServer())
+        QSKIP("the server's text column holds no binary value");
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    const qint64 copy = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = x''"));
+    Desk desk(f.db());
+    const Desk::Result lent = desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+    QCOMPARE(lent.outcome, Desk::Outcome::Lent);
+    QCOMPARE(lent.copy.id, copy);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录")).toString(), QStringLiteral("00001"));
+    QCOMPARE(violations(f.db()), QStringList());
+}
+
+void DeskTest::readerWhoNoLongerHoldsTheCardGetsNothing_data() {
+    // What another desk did after this desk scanned reader 44444 (张三).
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("returning"); // the reader has B-1 out and scans it back
+    QTest::newRow("card changed") << "UPDATE 用户数据 SET 阅览证 = '55555' WHERE 阅览证 = '44444'" << false;
+    QTest::newRow("reader deleted") << "DELETE FROM 用户数据 WHERE 阅览证 = '44444'" << false;
+    QTest::newRow("card passed on to another reader")
+        << "UPDATE 用户数据 SET 阅览证 = '55555' WHERE 阅览证 = '44444'; "
+           "INSERT INTO 用户数据 (序号, 阅览证, 姓名) VALUES (3, '44444', '李四')"
+        << false;
+    QTest::newRow("return, card changed by hand")
+        << "UPDATE 用户数据 SET 阅览证 = '55555' WHERE 阅览证 = '44444'" << true;
+}
+
+void DeskTest::readerWhoNoLongerHoldsTheCardGetsNothing() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, returning);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("44444"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("王五"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    const std::optional<Desk::Reader> reader = desk.findReader(QStringLiteral("44444"));
+    QVERIFY(reader);
+    if (returning)
+        QCOMPARE(desk.scanBarcode(QStringLiteral("B-1"), *reader).outcome, Desk::Outcome::Lent);
+    for (const QString& statement : meanwhile.split(QStringLiteral("; ")))
+        f.exec(statement);
+    const auto stored = [&] {
+        return f.rows(QStringLiteral("SELECT * FROM 图书目录 ORDER BY ID")) +
+               f.rows(QStringLiteral("SELECT * FROM 借阅记录 ORDER BY ID"));
+    };
+    const QList<QVariantList> before = stored();
+
+    const Desk::Result result = returning ? desk.ReturnBook(QStringLiteral("B-1"), *reader)
+                                          : desk.LendBook(QStringLiteral("B-1"), *reader);
+    QCOMPARE(result.outcome, Desk::Outcome::ReaderGone);
+    QCOMPARE(result.message, Messages::currentReaderGone(QStringLiteral("44444"), QStringLiteral("张三")));
+    QCOMPARE(result.message, QStringLiteral("阅览证号为 44444（张三）的读者已被另一台服务台修改或删除，"
+                                            "此次借还没有进行，请重新扫描阅览证！"));
+    QCOMPARE(stored(), before);
+}
+
+void DeskTest::cardChangeAndLendDoNotCross_data() {
+    QTest::addColumn<bool>("cardChangeFirst");
+    QTest::newRow("card change under way, then the lend") << true;
+    QTest::newRow("lend under way, then the card change") << false;
+}
+
+void DeskTest::cardChangeAndLendDoNotCross() {
+    // Reader 44444 at this desk; another desk, on a connection of its own,
+    // is in the middle of its transaction when this desk acts. Whichever
+    // comes second waits for the first and then sees what it wrote: no
+    // copy is ever left out to a card no reader holds.
+    QFETCH(bool, cardChangeFirst);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("44444"), QStringLiteral("张三"));
+    const qint64 copy = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    const qint64 readerId = f.scalar(QStringLiteral("SELECT ID FROM 用户数据")).toLongLong();
+    Desk desk(f.db());
+    const std::optional<Desk::Reader> reader = desk.findReader(QStringLiteral("44444"));
+    QVERIFY(reader);
+
+    if (cardChangeFirst) {
+        // The card change as it writes: the reader row, locked by the update.
+        OtherDesk other(f.scratch(), [&](const QSqlDatabase& db) {
+            Sql::run(db, QStringLiteral("UPDATE 用户数据 SET 阅览证 = '55555' WHERE ID = ?"), {readerId});
+        });
+        QCOMPARE(desk.LendBook(QStringLiteral("B-1"), *reader).outcome, Desk::Outcome::ReaderGone);
+        QCOMPARE(other.finish(), QString());
+    } else {
+        // The lend as it writes: the reader's row share-locked, the copy claimed, the loan.
+        const QString today = Dates::toStored(Dates::today());
+        OtherDesk other(f.scratch(), [&](const QSqlDatabase& db) {
+            Sql::run(db, QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE 阅览证 = '44444'") +
+                             RowLocks::forShare(db));
+            Sql::run(db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = '44444', 出借时间 = ? WHERE ID = ?"),
+                     {today, copy});
+            Sql::run(
+                db,
+                QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES ('44444', "
+                               "'B-1', ?, ?)"),
+                {today, copy});
+        });
+        Readers readers(f.db());
+        const Readers::Result changed = readers.change(
+            {readerId, {QStringLiteral("44444"), QStringLiteral("张三"), QStringLiteral("男"), {}, {}}},
+            {QStringLiteral("55555"), QStringLiteral("张三"), QStringLiteral("男"), {}, {}});
+        QCOMPARE(changed.outcome, Readers::Outcome::BooksOut);
+        QCOMPARE(other.finish(), QString());
+    }
+    QCOMPARE(violations(f.db()), QStringList());
 }
 
 QTEST_MAIN(DeskTest)

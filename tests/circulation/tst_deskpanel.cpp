@@ -1,9 +1,11 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
 #include "circulation/DeskPanel.h"
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseProblem.h"
 #include "data/Dates.h"
+#include "readers/Readers.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void realMessageBoxHasNoIcon();
     void failedScanLeavesTheDeskReady_data();
     void failedScanLeavesTheDeskReady();
+    void readerChangedAtAnotherDeskIsClearedNotLentTo_data();
+    void readerChangedAtAnotherDeskIsClearedNotLentTo();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -435,6 +439,69 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
     QCOMPARE(f.messages.shown, QStringList());
     QCOMPARE(label("Label18"), indicator);
     QCOMPARE(label("Label11"), code);
+}
+
+void DeskPanelTest::readerChangedAtAnotherDeskIsClearedNotLentTo_data() {
+    // What another desk did after this desk scanned 44444 (张三).
+    QTest::addColumn<bool>("cardPassedOn"); // and gave 44444 to a new reader
+    QTest::newRow("card changed") << false;
+    QTest::newRow("card changed and given to another reader") << true;
+}
+
+void DeskPanelTest::readerChangedAtAnotherDeskIsClearedNotLentTo() {
+    QFETCH(bool, cardPassedOn);
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("44444"), QStringLiteral("张三"), QStringLiteral("男"));
+    const qint64 copy = f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) "
+                          "VALUES ('44444', ?, 'A-1', '2026-03-01', '2026-03-02')"),
+           {copy});
+    openDesk();
+    scan(QStringLiteral("44444"));
+    QCOMPARE(grid()->rowCountAll(), 1);
+    {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        Readers readers(other);
+        const qint64 id = f.scalar(QStringLiteral("SELECT ID FROM 用户数据")).toLongLong();
+        QVERIFY(
+            readers
+                .change({id, {QStringLiteral("44444"), QStringLiteral("张三"), QStringLiteral("男"), {}, {}}},
+                        {QStringLiteral("55555"), QStringLiteral("张三"), QStringLiteral("男"), {}, {}})
+                .done());
+        if (cardPassedOn)
+            QVERIFY(
+                readers.add({QStringLiteral("44444"), QStringLiteral("李四"), QStringLiteral("女"), {}, {}})
+                    .done());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    const QList<QVariantList> before =
+        f.rows(QStringLiteral("SELECT * FROM 图书目录")) + f.rows(QStringLiteral("SELECT * FROM 借阅记录"));
+
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(f.messages.shown,
+             QStringList{Messages::currentReaderGone(QStringLiteral("44444"), QStringLiteral("张三"))});
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 图书目录")) +
+                 f.rows(QStringLiteral("SELECT * FROM 借阅记录")),
+             before);
+    // No reader shown: no name, no card, no loans, no operation; ready for the next card.
+    for (const char* shown : {"Label28", "Label5", "Label7", "Label18", "Label11", "Label9"})
+        QCOMPARE(label(shown), QString());
+    QVERIFY(!visible("Label25"));
+    QCOMPARE(f.form().deskPanel()->currentReaderCard(), QString());
+    QCOMPARE(grid()->rowCountAll(), 0);
+    QCOMPARE(scanBox()->text(), QString());
+    QVERIFY(scanBox()->hasFocus());
+
+    f.messages.clear();
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(f.messages.shown, QStringList{Messages::noCurrentReader()});
+    scan(QStringLiteral("55555"));
+    QCOMPARE(label("Label5"), QStringLiteral("张三"));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(f.messages.shown, QStringList{Messages::noCurrentReader()});
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录")).toString(), QStringLiteral("55555"));
 }
 
 QTEST_MAIN(DeskPanelTest)

@@ -1,9 +1,11 @@
 // One desk of several on one database, for tst_concurrency: for a given time
-// it scans the shared barcodes for the shared readers (lending and taking
-// back), adds and deletes catalogue records, adds readers from a small pool
-// of cards and imports readers from a workbook of its own, as fast as it can.
-// Prints one line of counts; exits 0 when every action ended as the rules
-// say (a lend, a return, a refusal), 1 when any action failed with an error.
+// it scans the shared barcodes for the reader on its desk (lending and taking
+// back), adds catalogue records, edits and deletes the catalogue rows and
+// changes the cards of the readers it last read (as a librarian acts on the
+// rows a grid showed a moment ago), adds readers from a small pool of cards
+// and imports readers from a workbook of its own, as fast as it can. Prints
+// one line of counts; exits 0 when every action ended as the rules say (done,
+// or refused with its reason), 1 when any action failed with an error.
 //
 //   desk_player DATA_DIR SECONDS SEED
 #include "catalogue/Catalogue.h"
@@ -25,16 +27,55 @@
 
 namespace {
 
-// What the test sets up: copies 1..scanCopies carry the scanned barcodes and
-// keep the lowest numbers, so that deletes (above them) never touch them.
+// What the test sets up: the copies carrying the scanned barcodes (SCAN-n),
+// two of each, and the readers RD001 .. that scan them at first.
 constexpr int scanBarcodes = 3;
-constexpr int scanCopies = 2 * scanBarcodes;
-constexpr int scanReaders = 4;
 constexpr int cardPool = 40;
+// The rows a desk picks from to edit or delete: the newest, as the grid shows them first.
+constexpr int rowsInView = 8;
 
 // A code typed in either case: lookups ignore ASCII case.
 QString anyCase(QRandomGenerator& random, const QString& code) {
     return random.bounded(2) ? code.toLower() : code;
+}
+
+QString poolCard(QRandomGenerator& random) {
+    return QStringLiteral("C%1").arg(random.bounded(cardPool), 4, 10, QLatin1Char('0'));
+}
+
+// A moment between reading a row and acting on it, in which other desks act.
+void glance(QRandomGenerator& random) {
+    QThread::usleep(2000 + random.bounded(6000));
+}
+
+// One of the newest catalogue rows as the grid shows it, with its key.
+std::optional<Catalogue::Record> catalogueRowInView(const QSqlDatabase& db, QRandomGenerator& random) {
+    QSqlQuery q = Sql::run(db,
+                           QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
+                                          "ORDER BY 序号 DESC LIMIT ?"),
+                           {rowsInView});
+    std::vector<Catalogue::Record> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toLongLong(), q.value(1).toInt(), Sql::textOf(q.value(2)),
+                        Sql::textOf(q.value(3)), Sql::textOf(q.value(4)), Sql::textOf(q.value(5))});
+    if (rows.empty())
+        return std::nullopt;
+    return rows[random.bounded(int(rows.size()))];
+}
+
+// Any reader as the reader grid shows it, with its key; or, when `holdingACopy`,
+// one who holds a copy (a reader coming back with a book).
+std::optional<Readers::Shown> readerRow(const QSqlDatabase& db, bool holdingACopy = false) {
+    QSqlQuery q =
+        Sql::run(db, QStringLiteral("SELECT ID, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 %1"
+                                    "ORDER BY random() LIMIT 1")
+                         .arg(holdingACopy ? QStringLiteral("WHERE 阅览证 IN (SELECT 阅览证 FROM 图书目录) ")
+                                           : QString()));
+    if (!q.next())
+        return std::nullopt;
+    return Readers::Shown{q.value(0).toLongLong(),
+                          {Sql::textOf(q.value(1)), Sql::textOf(q.value(2)), Sql::textOf(q.value(3)),
+                           Sql::textOf(q.value(4)), Sql::textOf(q.value(5))}};
 }
 
 } // namespace
@@ -65,7 +106,10 @@ int main(int argc, char** argv) {
     Desk desk(db);
     Catalogue catalogue(db);
     Readers readers(db);
-    int lent = 0, returned = 0, allOut = 0, added = 0, deleted = 0, readersAdded = 0, duplicates = 0,
+    // The reader on this desk, scanned once and kept while the desk lends and takes back.
+    std::optional<Desk::Reader> current;
+    int lent = 0, returned = 0, allOut = 0, readerGone = 0, added = 0, deleted = 0, deleteRefused = 0,
+        edited = 0, changedMeanwhile = 0, readersAdded = 0, duplicates = 0, cards = 0, cardRefused = 0,
         imports = 0, importsRefused = 0, errors = 0, added_serial = 0;
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired()) {
@@ -74,40 +118,75 @@ int main(int argc, char** argv) {
         QThread::usleep(1000 + random.bounded(2000));
         const int choice = int(random.bounded(100));
         try {
-            if (choice < 70) {
-                const QString card =
-                    QStringLiteral("RD%1").arg(1 + random.bounded(scanReaders), 3, 10, QLatin1Char('0'));
-                const std::optional<Desk::Reader> reader = desk.findReader(anyCase(random, card));
+            if (choice < 60) {
+                if (!current || random.bounded(5) == 0) {
+                    // The next reader at the counter scans a card.
+                    const std::optional<Readers::Shown> row = readerRow(db, random.bounded(2) == 0);
+                    current = row ? desk.findReader(anyCase(random, row->reader.card)) : std::nullopt;
+                    if (!current)
+                        continue; // the card changed between the two reads: the next reader
+                }
                 const QString barcode = QStringLiteral("SCAN-%1").arg(1 + random.bounded(scanBarcodes));
-                if (!reader)
-                    throw DatabaseError(QStringLiteral("reader %1 not found").arg(card));
-                const Desk::Result result = desk.scanBarcode(anyCase(random, barcode), reader->card);
+                const Desk::Result result = desk.scanBarcode(anyCase(random, barcode), *current);
                 lent += result.outcome == Desk::Outcome::Lent;
                 returned += result.outcome == Desk::Outcome::Returned;
                 allOut += result.outcome == Desk::Outcome::AllOut;
-            } else if (choice < 80) {
+                if (result.outcome == Desk::Outcome::ReaderGone) {
+                    ++readerGone;
+                    current.reset(); // the desk clears the reader: the card is scanned anew
+                }
+            } else if (choice < 68) {
                 const Catalogue::AddResult result =
                     catalogue.add({QStringLiteral("ADD-%1-%2").arg(seed).arg(++added_serial),
                                    QStringLiteral("新书"), QStringLiteral("12"), QStringLiteral("图书室")});
                 added += result.done();
+            } else if (choice < 76) {
+                // Edit a row in view: a new price, the barcode kept so that scans still find the copy.
+                if (const std::optional<Catalogue::Record> row = catalogueRowInView(db, random)) {
+                    glance(random);
+                    const Catalogue::ChangeResult result =
+                        catalogue.change(*row, {row->barcode, Catalogue::withoutTitleMarks(row->title),
+                                                QString::number(1 + random.bounded(99)), row->owner});
+                    edited += result.done();
+                    changedMeanwhile += result.changedMeanwhile;
+                }
+            } else if (choice < 84) {
+                // Delete a row in view; a shared copy deleted is replaced at once by a new one.
+                if (const std::optional<Catalogue::Record> row = catalogueRowInView(db, random)) {
+                    glance(random);
+                    const Catalogue::DeleteResult result = catalogue.remove(*row);
+                    deleted += result.done();
+                    changedMeanwhile += result.changedMeanwhile;
+                    deleteRefused += !result.done() && !result.changedMeanwhile; // out on loan
+                    if (result.done() && row->barcode.startsWith(QStringLiteral("SCAN-")))
+                        catalogue.add({row->barcode, QStringLiteral("共用"), QStringLiteral("10"),
+                                       QStringLiteral("图书室")});
+                }
             } else if (choice < 90) {
-                const int count = catalogue.count();
-                if (count > scanCopies)
-                    deleted +=
-                        catalogue.remove(scanCopies + 1 + int(random.bounded(count - scanCopies))).done();
+                // Change the card of the reader last read to one of the pool.
+                if (const std::optional<Readers::Shown> row = readerRow(db)) {
+                    glance(random);
+                    Readers::Reader changed = row->reader;
+                    changed.card = anyCase(random, poolCard(random));
+                    const Readers::Result result = readers.change(*row, changed);
+                    cards += result.outcome == Readers::Outcome::Done;
+                    changedMeanwhile += result.outcome == Readers::Outcome::ChangedMeanwhile;
+                    cardRefused += result.outcome == Readers::Outcome::BooksOut ||
+                                   result.outcome == Readers::Outcome::DuplicateCard;
+                }
             } else if (choice < 97) {
-                const QString card =
-                    QStringLiteral("C%1").arg(random.bounded(cardPool), 4, 10, QLatin1Char('0'));
-                const Readers::Result result = readers.add(
-                    {anyCase(random, card), QStringLiteral("读者"), QStringLiteral("女"), {}, {}});
+                const Readers::Result result = readers.add({anyCase(random, poolCard(random)),
+                                                            QStringLiteral("读者"),
+                                                            QStringLiteral("女"),
+                                                            {},
+                                                            {}});
                 readersAdded += result.outcome == Readers::Outcome::Done;
                 duplicates += result.outcome == Readers::Outcome::DuplicateCard;
             } else {
                 spreadsheet::ExportWorkbook book =
                     spreadsheet::ExportWorkbook::open(Workbooks::readerImportPath(own.path()));
                 for (int row = 2; row <= 4; ++row) {
-                    book.setText(
-                        row, 1, QStringLiteral("C%1").arg(random.bounded(cardPool), 4, 10, QLatin1Char('0')));
+                    book.setText(row, 1, poolCard(random));
                     book.setText(row, 2, QStringLiteral("导入"));
                 }
                 book.save();
@@ -129,9 +208,10 @@ int main(int argc, char** argv) {
         }
     }
     std::printf(
-        "desk %u: lent %d returned %d all-out %d added %d deleted %d readers %d duplicate %d imports %d "
+        "desk %u: lent %d returned %d all-out %d reader-gone %d added %d deleted %d delete-refused %d "
+        "edited %d changed-meanwhile %d readers %d duplicate %d cards %d card-refused %d imports %d "
         "refused %d errors %d\n",
-        seed, lent, returned, allOut, added, deleted, readersAdded, duplicates, imports, importsRefused,
-        errors);
+        seed, lent, returned, allOut, readerGone, added, deleted, deleteRefused, edited, changedMeanwhile,
+        readersAdded, duplicates, cards, cardRefused, imports, importsRefused, errors);
     return errors == 0 ? 0 : 1;
 }

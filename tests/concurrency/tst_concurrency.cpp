@@ -1,8 +1,10 @@
 // Several desks at once on one database: four processes lend and return the
-// same few barcodes, add and delete catalogue records, add readers with
+// same few barcodes, add catalogue records, edit and delete the catalogue
+// rows and change the cards of the readers they last read, add readers with
 // colliding cards and import readers for a few seconds; afterwards every rule
-// of lending, numbering and cards holds (Invariants::check) and no action
-// failed with an error. Runs on each engine (tst_concurrency, _pg).
+// of lending, numbering and cards holds (Invariants::check: no copy is out to
+// a card no reader holds) and no action failed with an error. Runs on each
+// engine (tst_concurrency, _pg).
 #include "ScratchDatabase.h"
 #include "data/Database.h"
 #include "data/Invariants.h"
@@ -48,7 +50,8 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
         QVERIFY2(player->waitForStarted(), qPrintable(player->errorString()));
         players.push_back(std::move(player));
     }
-    int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0;
+    int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0, edited = 0, cards = 0,
+        changedMeanwhile = 0;
     const QRegularExpression count(QStringLiteral("(\\S+) (\\d+)"));
     for (auto& player : players) {
         QVERIFY(player->waitForFinished(120000));
@@ -65,10 +68,15 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
             added += what == QStringLiteral("added") ? n : 0;
             deleted += what == QStringLiteral("deleted") ? n : 0;
             duplicates += what == QStringLiteral("duplicate") ? n : 0;
+            edited += what == QStringLiteral("edited") ? n : 0;
+            cards += what == QStringLiteral("cards") ? n : 0;
+            changedMeanwhile += what == QStringLiteral("changed-meanwhile") ? n : 0;
         }
     }
     // The desks did meet: every kind of action happened many times.
     QVERIFY(lent > 20 && returned > 20 && added > 5 && deleted > 5 && duplicates > 0);
+    QVERIFY(edited > 5 && cards > 5);
+    qInfo("rows changed by another desk between reading and acting: %d", changedMeanwhile);
 
     QSqlDatabase db = scratch.open(QStringLiteral("check"));
     const QList<Invariants::Violation> found = Invariants::check(db);

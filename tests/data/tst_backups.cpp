@@ -68,8 +68,11 @@ void BackupsTest::copyComesBeforeDeleting_data() {
     QTest::newRow("catalogue 清空") << Action([](QSqlDatabase db) { return Catalogue(db).clear(); })
                                     << "clear-catalogue"
                                     << "图书目录";
-    QTest::newRow("reader 清空") << Action([](QSqlDatabase db) { return Readers(db).clear(); })
-                                 << "clear-readers"
+    QTest::newRow("reader 清空") << Action([](QSqlDatabase db) {
+        // Taken back first: the register is not cleared while a copy is out.
+        Sql::run(db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL"));
+        return Readers(db).clear().cleared;
+    }) << "clear-readers"
                                  << "用户数据";
     QTest::newRow("deleting returned loans")
         << Action([](QSqlDatabase db) { return LoanQueries::deleteReturnedLoans(db); })

@@ -103,17 +103,23 @@ void CommandLineTest::checkNamesEachFaultyRow() {
     QTextStream out(&output);
     QCOMPARE(CommandLine::check(m_dir->path(), out, out), 0);
 
-    // An open loan on a copy that is in, a gap in 序号, and a copy out with no open loan.
+    // An open loan on a copy that is in, a gap in 序号, a copy out with no
+    // open loan and to a card no reader holds (its reader's card changed),
+    // and a return day after today.
     Sql::run(db(), QStringLiteral("INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (7, "
                                   "'00002', 3, 'B-3', '2024-03-06')"));
     Sql::run(db(), QStringLiteral("UPDATE 图书目录 SET 序号 = 9 WHERE ID = 2"));
-    Sql::run(db(), QStringLiteral("UPDATE 借阅记录 SET 入库时间 = '2024-03-07' WHERE ID = 1"));
+    Sql::run(db(), QStringLiteral("UPDATE 借阅记录 SET 入库时间 = '2999-03-07' WHERE ID = 1"));
+    Sql::run(db(), QStringLiteral("UPDATE 用户数据 SET 阅览证 = '00009' WHERE ID = 1"));
     closeDb();
     output.clear();
     QCOMPARE(CommandLine::check(m_dir->path(), out, out), 1);
     out.flush();
-    for (const QString& expected : {QStringLiteral("借阅记录 ID 7"), QStringLiteral("图书目录 ID 2 的序号"),
-                                    QStringLiteral("书藉ID 1（条形码 B-1）借给 00001，但有 0 条")})
+    for (const QString& expected :
+         {QStringLiteral("借阅记录 ID 7"), QStringLiteral("图书目录 ID 2 的序号"),
+          QStringLiteral("书藉ID 1（条形码 B-1）借给 00001，但有 0 条"),
+          QStringLiteral("书藉ID 1（条形码 B-1）借给阅览证 00001，但没有读者持有这个阅览证。"),
+          QStringLiteral("借阅记录 ID 1 的入库时间 2999-03-07 在今天之后。")})
         QVERIFY2(output.contains(expected), qPrintable(output));
 }
 

@@ -2,6 +2,7 @@
 // found with the rows it concerns.
 #include "DatabaseFixture.h"
 #include "data/Database.h"
+#include "data/Dates.h"
 #include "data/Invariants.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@
 class InvariantsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { Dates::setFixedToday(QDate(2024, 3, 10)); }
     void init();
     void cleanup();
     void soundDatabasePasses();
@@ -43,6 +45,11 @@ void InvariantsTest::cleanup() {
 }
 
 void InvariantsTest::soundDatabasePasses() {
+    // Today's days, with a time of day too, and a card held in another letter case are sound.
+    run(QStringLiteral("UPDATE 借阅记录 SET 入库时间 = '2024-03-10 17:30:00' WHERE ID = 2"));
+    run(QStringLiteral("UPDATE 用户数据 SET 阅览证 = 'ab001' WHERE ID = 1"));
+    run(QStringLiteral("UPDATE 图书目录 SET 阅览证 = 'AB001' WHERE ID = 1"));
+    run(QStringLiteral("UPDATE 借阅记录 SET 阅览证 = 'AB001' WHERE ID = 1"));
     const QList<Invariants::Violation> found = Invariants::check(m_db);
     QVERIFY2(found.isEmpty(), found.isEmpty() ? "" : qPrintable(found.first().text));
 }
@@ -75,6 +82,19 @@ void InvariantsTest::plantedFaultsAreFound_data() {
         << "UPDATE 图书目录 SET 序号 = 1 WHERE ID = 2" << int(R::CatalogueNumbering) << 1LL;
     QTest::newRow("reader numbering Null")
         << "UPDATE 用户数据 SET 序号 = NULL WHERE ID = 2" << int(R::ReaderNumbering) << 2LL;
+    QTest::newRow("copy out to a card no reader holds")
+        << "UPDATE 用户数据 SET 阅览证 = '00009' WHERE ID = 1" << int(R::CopyOutToNoReader) << 1LL;
+    QTest::newRow("open loan of a card no reader holds")
+        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (9, '00007', 77, 'B-9', "
+           "'2024-03-04')"
+        << int(R::OpenLoanOfNoReader) << 9LL;
+    QTest::newRow("return day after today")
+        << "UPDATE 借阅记录 SET 入库时间 = '2024-03-11' WHERE ID = 2" << int(R::DayAfterToday) << 2LL;
+    QTest::newRow("lend day after today, with a time of day")
+        << "UPDATE 借阅记录 SET 出借时间 = '2025-01-01 08:00:00', 入库时间 = '2025-01-02' WHERE ID = 2"
+        << int(R::DayAfterToday) << 2LL;
+    QTest::newRow("copy lent after today")
+        << "UPDATE 图书目录 SET 出借时间 = '2024-03-11' WHERE ID = 1" << int(R::DayAfterToday) << 1LL;
     QTest::newRow("card twice, other case")
         << "INSERT INTO 用户数据 (ID, 序号, 阅览证) VALUES (3, 3, 'ab123'), (4, 4, 'AB123')"
         << int(R::DuplicateCard) << 3LL;

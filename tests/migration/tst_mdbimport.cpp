@@ -336,6 +336,13 @@ void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
     const QRegularExpressionMatch match = copy2.match(QString::fromLatin1(bytes));
     QVERIFY(match.hasMatch());
     bytes.replace(match.capturedStart(1), 5, "10009");
+    // Loan 1's return (2023-03-20 16:40:12, a day count as a double) moved to 2099.
+    const auto dayCount = [](double days) {
+        return QByteArray(reinterpret_cast<const char*>(&days), sizeof days);
+    };
+    const QByteArray returned = dayCount(QDate(1899, 12, 30).daysTo(QDate(2023, 3, 20)) + 60012.0 / 86400);
+    QCOMPARE(bytes.count(returned), 1);
+    bytes.replace(returned, dayCount(QDate(1899, 12, 30).daysTo(QDate(2099, 3, 20)) + 60012.0 / 86400));
     QTemporaryDir dir;
     QFile spoiled(dir.filePath(QStringLiteral("Folivant.mdb")));
     QVERIFY(spoiled.open(QIODevice::WriteOnly));
@@ -344,11 +351,18 @@ void MdbImportTest::faultsOfTheOldDataAreReportedNotRepaired() {
 
     const QString dataDir = dir.filePath(QStringLiteral("data"));
     const MdbImport::Summary summary = MdbImport::run(spoiled.fileName(), dataDir);
-    QCOMPARE(summary.violations.size(), 2);
+    // Copy 2 is out to 10009, which no reader holds; loan 15 of 10001 is open on it.
+    QCOMPARE(summary.violations.size(), 4);
     QCOMPARE(summary.violations.at(0).rule, Invariants::Rule::LentCopyOpenLoans);
     QCOMPARE(summary.violations.at(0).keys, QVariantList{2LL});
     QCOMPARE(summary.violations.at(1).rule, Invariants::Rule::OpenLoanOnCopyNotOut);
     QCOMPARE(summary.violations.at(1).keys, QVariantList{15LL});
+    QCOMPARE(summary.violations.at(2).rule, Invariants::Rule::CopyOutToNoReader);
+    QCOMPARE(summary.violations.at(2).keys, QVariantList{2LL});
+    QCOMPARE(summary.violations.at(3).rule, Invariants::Rule::DayAfterToday);
+    QCOMPARE(summary.violations.at(3).keys, QVariantList{1LL});
+    QCOMPARE(summary.violations.at(3).text,
+             QStringLiteral("借阅记录 ID 1 的入库时间 2099-03-20 在今天之后。"));
     {
         Opened opened(dataDir);
         QCOMPARE(opened.field(QStringLiteral("图书目录"), 8, QStringLiteral("书名")),

@@ -1,6 +1,8 @@
 // The reader panel driven through the real window: grid, boxes, 新增, 修改, 清空.
 #include "FormFixture.h"
 #include "WindowClicks.h"
+#include "circulation/Desk.h"
+#include "data/Invariants.h"
 #include "readers/ReaderPanel.h"
 #include "ui/DataGrid.h"
 
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void change();
     void changeWithoutRowDoesNothing();
     void changeKeepsEarlierLoansUnderTheOldCard();
+    void anotherDeskBetweenClickAndChange_data();
+    void anotherDeskBetweenClickAndChange();
     void clear_data();
     void clear();
     void boxesSelectAllAndTabInOrder();
@@ -268,22 +272,87 @@ void ReaderPanelTest::changeKeepsEarlierLoansUnderTheOldCard() {
              QStringLiteral("王五"));
 }
 
+void ReaderPanelTest::anotherDeskBetweenClickAndChange_data() {
+    // This desk clicks 张三 (10001); the other desk acts; this desk types a new card and presses 修改.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("card changed and a book lent on it") << "card";
+    QTest::newRow("phone changed") << "phone";
+}
+
+void ReaderPanelTest::anotherDeskBetweenClickAndChange() {
+    QFETCH(QString, meanwhile);
+    FormFixture& f = *m_f;
+    addThreeReaders();
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    open();
+    clickRow(3);
+    QCOMPARE(boxes(), (QStringList{"张三", "10001", "男", "111", "东路"}));
+    {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        Readers readers(other);
+        const qint64 id =
+            f.scalar(QStringLiteral("SELECT ID FROM 用户数据 WHERE 阅览证 = '10001'")).toLongLong();
+        const Readers::Shown shown{id,
+                                   {QStringLiteral("10001"), QStringLiteral("张三"), QStringLiteral("男"),
+                                    QStringLiteral("111"), QStringLiteral("东路")}};
+        Readers::Reader changed = shown.reader;
+        if (meanwhile == QStringLiteral("card"))
+            changed.card = QStringLiteral("22222");
+        else
+            changed.phone = QStringLiteral("112");
+        QVERIFY(readers.change(shown, changed).done());
+        if (meanwhile == QStringLiteral("card"))
+            QCOMPARE(Desk(other).LendBook(QStringLiteral("B-1"), QStringLiteral("22222")).outcome,
+                     Desk::Outcome::Lent);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    const QList<QVariantList> before = register_();
+
+    box("Text4")->setText(QStringLiteral("33333"));
+    f.click(QStringLiteral("Command4"));
+    QCOMPARE(f.messages.shown,
+             QStringList{QStringLiteral("阅览证号为 10001（张三）的读者已被另一台服务台修改或删除，"
+                                        "列表已刷新，请重新选择要修改的读者。")});
+    QCOMPARE(register_(), before);
+    for (const Invariants::Violation& v : Invariants::check(f.db())) // no copy left to a card nobody holds
+        QVERIFY2(v.rule != Invariants::Rule::CopyOutToNoReader &&
+                     v.rule != Invariants::Rule::OpenLoanOfNoReader,
+                 qPrintable(v.text));
+    // The list as stored, no row current until one is clicked again; the boxes keep what was typed.
+    QCOMPARE(grid()->text(3, 1),
+             meanwhile == QStringLiteral("card") ? QStringLiteral("22222") : QStringLiteral("10001"));
+    QCOMPARE(grid()->text(3, 4),
+             meanwhile == QStringLiteral("card") ? QStringLiteral("111") : QStringLiteral("112"));
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(boxes(), (QStringList{"张三", "33333", "男", "111", "东路"}));
+    f.messages.clear();
+    f.click(QStringLiteral("Command4"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(register_(), before);
+}
+
 void ReaderPanelTest::clear_data() {
     QTest::addColumn<bool>("readers");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("No") << true << false;
-    QTest::newRow("Yes") << true << true;
-    QTest::newRow("Yes on an empty register") << false << true;
+    QTest::addColumn<bool>("copyOut"); // 李四 still holds 《红楼梦》
+    QTest::newRow("No") << true << false << false;
+    QTest::newRow("Yes") << true << true << false;
+    QTest::newRow("Yes on an empty register") << false << true << false;
+    QTest::newRow("a copy out") << true << true << true;
 }
 
 void ReaderPanelTest::clear() {
     QFETCH(bool, readers);
     QFETCH(bool, answer);
+    QFETCH(bool, copyOut);
     FormFixture& f = *m_f;
     if (readers)
         addThreeReaders();
     else
         f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    if (readers && !copyOut) // taken back
+        f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL"));
     f.exec(QStringLiteral(
         "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('10002', 1, 'A-1', '2026-03-01')"));
     open();
@@ -291,15 +360,26 @@ void ReaderPanelTest::clear() {
     // Rows stored after the grid was loaded show whenever the grid is re-queried.
     f.addReader(QStringLiteral("10005"), QStringLiteral("钱七"));
     const int stored = f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt();
+    const int shown = grid()->rowCountAll();
     f.messages.answers = {answer};
     f.click(QStringLiteral("Command6"));
 
-    QCOMPARE(f.messages.asked, QStringList{clearQuestion});
-    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
-    QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(boxes(), (QStringList{"留着", "10009", "", "", ""}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NOT NULL")).toInt(),
              readers ? 1 : 0); // the catalogue is not touched
+    if (copyOut) {
+        // Refused before the question: the copy's loan would name a card no reader holds.
+        QCOMPARE(f.messages.shown, QStringList{QStringLiteral(
+                                       "还有 1 本书藉借出没有归还，先进行归还完毕才可以清空用户数据！")});
+        QVERIFY(f.messages.asked.isEmpty());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), stored);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
+        QCOMPARE(grid()->rowCountAll(), shown);
+        return;
+    }
+    QCOMPARE(f.messages.asked, QStringList{clearQuestion});
+    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No}); // Enter deletes nothing
+    QVERIFY(f.messages.shown.isEmpty());
     if (answer) {
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 0);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);

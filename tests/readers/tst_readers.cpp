@@ -1,7 +1,10 @@
 // The register's rules without a window: numbering, the unique card number,
 // and writes that are all or nothing.
 #include "DatabaseFixture.h"
+#include "circulation/Desk.h"
+#include "common/Messages.h"
 #include "data/DatabaseError.h"
+#include "data/Invariants.h"
 #include "readers/Readers.h"
 
 #include <QTest>
@@ -13,7 +16,9 @@ private Q_SLOTS:
     void cardNumbersAreUniqueInTheDatabase();
     void failedAddWritesNothing();
     void failedClearDeletesNothing();
-    void changeOfAnUnknownRowWritesNothing();
+    void changeOfAReaderChangedMeanwhileWritesNothing_data();
+    void changeOfAReaderChangedMeanwhileWritesNothing();
+    void clearIsRefusedWhileCopiesAreOut();
 };
 
 namespace {
@@ -27,12 +32,19 @@ void ReadersTest::numbersFollowTheReadersStored() {
     Readers readers(f.db());
     QVERIFY(readers.add(reader(QStringLiteral("00001"), QStringLiteral("甲"))).done());
     QVERIFY(readers.add(reader(QStringLiteral("00002"), QStringLiteral("乙"))).done());
-    QVERIFY(readers.clear());
-    QVERIFY(!readers.clear()); // empty now: nothing to do
+    QVERIFY(readers.clear().cleared);
+    const ClearResult again = readers.clear(); // empty now: nothing to do
+    QVERIFY(again.done() && !again.cleared);
     QVERIFY(readers.add(reader(QStringLiteral("00003"), QStringLiteral("丙"))).done());
     QVERIFY(readers.add(reader(QStringLiteral("00004"), QStringLiteral("丁"))).done());
     QCOMPARE(f.rows(QStringLiteral("SELECT 序号, 阅览证 FROM 用户数据 ORDER BY ID")),
              (QList<QVariantList>{{1, QStringLiteral("00003")}, {2, QStringLiteral("00004")}}));
+
+    // A register brought over with a repeat and a gap (1, 2, 2, 5): the next
+    // number is above the highest, never one already given.
+    f.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证) VALUES (2, '00005'), (5, '00006')"));
+    QVERIFY(readers.add(reader(QStringLiteral("00007"), QStringLiteral("戊"))).done());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 序号 FROM 用户数据 WHERE 阅览证 = '00007'")).toInt(), 6);
 }
 
 void ReadersTest::cardNumbersAreUniqueInTheDatabase() {
@@ -77,18 +89,79 @@ void ReadersTest::failedClearDeletesNothing() {
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
 }
 
-void ReadersTest::changeOfAnUnknownRowWritesNothing() {
+void ReadersTest::changeOfAReaderChangedMeanwhileWritesNothing_data() {
+    // What another desk did to reader 11111 (甲) after this desk's grid showed it.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("card changed, a book lent on the new card")
+        << "UPDATE 用户数据 SET 阅览证 = '22222' WHERE 阅览证 = '11111'; "
+           "LEND B-1 TO 22222";
+    QTest::newRow("name changed") << "UPDATE 用户数据 SET 姓名 = '甲二' WHERE 阅览证 = '11111'";
+    QTest::newRow("phone changed") << "UPDATE 用户数据 SET 联系电话 = '555' WHERE 阅览证 = '11111'";
+    QTest::newRow("deleted") << "DELETE FROM 用户数据 WHERE 阅览证 = '11111'";
+}
+
+void ReadersTest::changeOfAReaderChangedMeanwhileWritesNothing() {
+    QFETCH(QString, meanwhile);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("11111"), QStringLiteral("甲"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    const qint64 id = f.scalar(QStringLiteral("SELECT ID FROM 用户数据")).toLongLong();
+    const Readers::Shown shown{id,
+                               {QStringLiteral("11111"), QStringLiteral("甲"), QStringLiteral("男"),
+                                QStringLiteral(""), QStringLiteral("")}};
+    for (const QString& statement : meanwhile.split(QStringLiteral("; "))) {
+        if (statement == QStringLiteral("LEND B-1 TO 22222"))
+            QCOMPARE(Desk(f.db()).LendBook(QStringLiteral("B-1"), QStringLiteral("22222")).outcome,
+                     Desk::Outcome::Lent);
+        else
+            f.exec(statement);
+    }
+    const QList<QVariantList> before = f.rows(QStringLiteral("SELECT * FROM 用户数据 ORDER BY ID"));
+
+    Readers readers(f.db());
+    const Readers::Result result =
+        readers.change(shown, reader(QStringLiteral("33333"), QStringLiteral("甲")));
+    QCOMPARE(result.outcome, Readers::Outcome::ChangedMeanwhile);
+    QCOMPARE(result.message, Messages::readerChangedMeanwhile(QStringLiteral("11111"), QStringLiteral("甲")));
+    QCOMPARE(result.message, QStringLiteral("阅览证号为 11111（甲）的读者已被另一台服务台修改或删除，"
+                                            "列表已刷新，请重新选择要修改的读者。"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 用户数据 ORDER BY ID")), before);
+    for (const Invariants::Violation& v : Invariants::check(f.db()))
+        QFAIL(qPrintable(v.text));
+}
+
+void ReadersTest::clearIsRefusedWhileCopiesAreOut() {
     DatabaseFixture f;
     f.addReader(QStringLiteral("00001"), QStringLiteral("甲"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("乙"));
+    for (int i = 1; i <= 3; ++i)
+        f.addBook(QStringLiteral("B-%1").arg(i), QStringLiteral("《书》"));
+    Desk desk(f.db());
+    QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
+    QCOMPARE(desk.LendBook(QStringLiteral("B-2"), QStringLiteral("00002")).outcome, Desk::Outcome::Lent);
+    QCOMPARE(desk.ReturnBook(QStringLiteral("B-2"), QStringLiteral("00002")).outcome,
+             Desk::Outcome::Returned);
+    QCOMPARE(desk.LendBook(QStringLiteral("B-3"), QStringLiteral("00002")).outcome, Desk::Outcome::Lent);
+
     Readers readers(f.db());
-    const Readers::Reader changed = reader(QStringLiteral("00009"), QStringLiteral("乙"));
-    QCOMPARE(readers.change(QStringLiteral("7"), QStringLiteral("00007"), changed).outcome,
-             Readers::Outcome::NoReader);
-    QCOMPARE(readers.change(QString(), QString(), changed).outcome, Readers::Outcome::NoReader);
-    QCOMPARE(readers.change(QStringLiteral("1 OR 1=1"), QStringLiteral("00001"), changed).outcome,
-             Readers::Outcome::NoReader);
-    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 姓名 FROM 用户数据")),
-             (QList<QVariantList>{{QStringLiteral("00001"), QStringLiteral("甲")}}));
+    QCOMPARE(readers.copiesOut(), 2);
+    const ClearResult refused = readers.clear();
+    QVERIFY(!refused.done());
+    QVERIFY(!refused.cleared);
+    QCOMPARE(refused.message,
+             QStringLiteral("还有 2 本书藉借出没有归还，先进行归还完毕才可以清空用户数据！"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 2);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 3);
+
+    // Every copy back: the register and the history go, as before.
+    QCOMPARE(desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome,
+             Desk::Outcome::Returned);
+    QCOMPARE(desk.ReturnBook(QStringLiteral("B-3"), QStringLiteral("00002")).outcome,
+             Desk::Outcome::Returned);
+    QCOMPARE(readers.copiesOut(), 0);
+    QVERIFY(readers.clear().cleared);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
 }
 
 QTEST_MAIN(ReadersTest)
