@@ -3,7 +3,9 @@
 #include "app/WheelPaging.h"
 #include "catalogue/CataloguePanel.h"
 #include "circulation/DeskPanel.h"
+#include "circulation/OverduePanel.h"
 #include "queries/QueryPanel.h"
+#include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/Controls.h"
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +55,12 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_image1->setScaledContents(true);
     Layout::place(m_image1, 120, 120, 11520, 5400);
     m_image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The tools' panels lie beneath the four panels: each of the four menu
+    // commands shows its panel above them.
+    m_overdue = new OverduePanel(m_context, client);
+    m_statistics = new StatisticsPanel(m_context, client);
+    m_tools = {m_overdue, m_statistics};
 
     m_frame16 = new BusyNotice(client); // placed now, raised below
     m_context.busy = m_frame16;
@@ -109,6 +118,23 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
+    // 馆务, after the four commands: the library's own tools.
+    const Command tools[] = {
+        {"chaoqicuihuan", "超期催还", &Form1::chaoqicuihuan_Click},
+        {"jieyuetongji", "借阅统计", &Form1::jieyuetongji_Click},
+    };
+    QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
+    guanwu->setObjectName(QStringLiteral("guanwu"));
+    for (const Command& command : tools) {
+        QAction* action = guanwu->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+    connect(m_overdue, &OverduePanel::loanPeriodChanged, this, [this](int days) {
+        m_frame4->setLoanPeriod(days);
+        m_statistics->setLoanPeriod(days);
+    });
+
     WheelPaging::attach(this);
 
     adjustSize();
@@ -147,4 +173,22 @@ void Form1::tushuchujie_Click() {
     m_frame4->showParts();
     m_frame11->hide();
     m_frame4->scanBox()->setFocus();
+}
+
+void Form1::showTool(QWidget* panel) {
+    for (QWidget* frame : {static_cast<QWidget*>(m_frame2), static_cast<QWidget*>(m_frame4),
+                           static_cast<QWidget*>(m_frame9), static_cast<QWidget*>(m_frame11)})
+        frame->hide();
+    for (QWidget* tool : m_tools)
+        tool->setVisible(tool == panel);
+}
+
+void Form1::chaoqicuihuan_Click() {
+    showTool(m_overdue);
+    m_overdue->showList();
+}
+
+void Form1::jieyuetongji_Click() {
+    showTool(m_statistics);
+    m_statistics->showFigures();
 }

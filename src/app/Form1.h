@@ -9,16 +9,19 @@ class BusyNotice;
 class CataloguePanel;
 class DeskPanel;
 class MessageService;
+class OverduePanel;
 class QAction;
 class QCalendarWidget;
 class QGroupBox;
 class QLabel;
 class QueryPanel;
 class ReaderPanel;
+class StatisticsPanel;
 
 // The one window of the program: a menu bar of four commands over four
 // panels stacked at one place, the two notices above them and the picture
-// beneath them.
+// beneath them; then the menu 馆务 of the library's own tools, whose panels
+// lie at the same place beneath the four.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -31,11 +34,15 @@ public:
     void tushuluru_Click();
     void jieyueqingkuang_Click();
     void tushuchujie_Click();
+    void chaoqicuihuan_Click();
+    void jieyuetongji_Click();
 
     CataloguePanel* cataloguePanel() const { return m_frame2; }
     DeskPanel* deskPanel() const { return m_frame4; }
     ReaderPanel* readerPanel() const { return m_frame9; }
     QueryPanel* queryPanel() const { return m_frame11; }
+    OverduePanel* overduePanel() const { return m_overdue; }
+    StatisticsPanel* statisticsPanel() const { return m_statistics; }
     BusyNotice* busyNotice() const { return m_frame16; }
     QGroupBox* importNotice() const { return m_frame18; }
     MessageService& messages() const { return *m_context.messages; }
@@ -53,4 +60,10 @@ private:
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;
     QGroupBox* m_frame18;
+
+    // Shows one of the tools' panels: the four panels and the other tools' hidden.
+    void showTool(QWidget* panel);
+    QList<QWidget*> m_tools;
+    OverduePanel* m_overdue;
+    StatisticsPanel* m_statistics;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QString>
 
 // Settings of one installation, read from folivant.ini in the data folder.
@@ -9,6 +11,11 @@ struct Settings {
     int pauseMilliseconds = 1000;
     // Open the export workbook with the desktop's spreadsheet program after an export.
     bool openExportedWorkbook = true;
+
+    // Days a book may stay out before it is overdue ([loans] period_days).
+    static constexpr int defaultLoanPeriod = 30;
+    static constexpr int longestLoanPeriod = 3650;
+    int loanPeriodDays = defaultLoanPeriod;
 
     // Connection of the database. The embedded default is SQLite on
     // Folivant.db in the data folder; a server engine reads the rest.
@@ -22,4 +29,7 @@ struct Settings {
 
     static QString fileName() { return QStringLiteral("folivant.ini"); }
     static Settings load(const QString& dataDir);
+    // Keeps a new loan period in the data folder's folivant.ini, its other
+    // settings as they were; refused, saying why, when the file can't be written.
+    static Verdict saveLoanPeriod(const QString& dataDir, int days);
 };

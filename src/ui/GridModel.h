@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // The rows of a grid statement as the grid shows them: days in their short
@@ -33,6 +34,9 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+    // Rows for which `rule` holds show their text in red.
+    void setRedRows(std::function<bool(const Row&)> rule) { m_redRows = std::move(rule); }
+
     void setHighlightedRow(int modelRow);
     int highlightedRow() const { return m_highlightedRow; }
 
@@ -42,4 +46,5 @@ private:
     std::unique_ptr<GridRows> m_rows;
     QVector<bool> m_dateColumn;
     int m_highlightedRow = -1;
+    std::function<bool(const Row&)> m_redRows;
 };
