@@ -34,7 +34,7 @@ QDateEdit* dayBox(QWidget* parent, const QString& name, int left, int top) {
     box->setCalendarPopup(true);
     box->setCalendarWidget(Controls::monthCalendar(box, name + QStringLiteral("Calendar"), 0, 0, 2655, 2175));
     box->setFont(Layout::songti(10.5));
-    Layout::place(box, left, top, 1455, 345);
+    Layout::place(box, left, top, 1575, 345);
     return box;
 }
 
@@ -62,7 +62,7 @@ StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
         frame(this, QStringLiteral("statisticsCounts"), QStringLiteral("概况"), 120, 1920, 2415, 2775);
     const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
     for (int i = 0; i < lines.size(); ++i) {
-        const int top = 300 + i * 345;
+        const int top = 360 + i * 330;
         label(countsFrame, QStringLiteral("countCaption%1").arg(i), lines[i].caption, 120, top, 1335, 255,
               font);
         QLabel* value =
@@ -143,7 +143,7 @@ void StatisticsPanel::showChart() {
     qint64 most = 0;
     for (const LoanStatistics::Month& month : m_figures.months) {
         *set << double(month.loans);
-        months << LoanStatistics::monthName(month.first);
+        months << month.first.toString(QStringLiteral("yyyy-M"));
         most = qMax(most, month.loans);
     }
     auto* series = new QBarSeries;
@@ -151,6 +151,12 @@ void StatisticsPanel::showChart() {
     series->setLabelsVisible(months.size() <= 24);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
+    // Twelve months or fewer are named by their month alone (the title gives
+    // the years); more are named in full, on end.
+    if (months.size() <= 12) {
+        for (int i = 0; i < months.size(); ++i)
+            months[i] = QStringLiteral("%1月").arg(m_figures.months[i].first.month());
+    }
     auto* monthAxis = new QBarCategoryAxis;
     monthAxis->append(months);
     monthAxis->setLabelsFont(Layout::songti(8));
