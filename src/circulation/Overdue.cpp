@@ -113,6 +113,7 @@ void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int 
             ExportValues::writeText(workbook, row, 5, loan.title);
             workbook.setNumberFormat(row, 6, QStringLiteral("yyyy-m-d"));
             workbook.setDate(row, 6, loan.lentOn);
+            workbook.setNumberFormat(row, 7, QStringLiteral("General"));
             workbook.setNumber(row, 7, loan.daysOverdue);
             ++row;
         }

@@ -138,6 +138,7 @@ void OverduePanel::printSlips() {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("图书催还单"));
+    printer.setPageLayout(ReminderSlips::pageLayout()); // the dialog may change it
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印催还单"));
     if (dialog.exec() != QDialog::Accepted)

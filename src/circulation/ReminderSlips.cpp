@@ -154,10 +154,12 @@ private:
 
 } // namespace
 
+QPageLayout pageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+}
+
 int paint(QPagedPaintDevice& device, const QList<Overdue::Reader>& readers, int periodDays, QDate today) {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(marginMm, marginMm, marginMm, marginMm),
-                                     QPageLayout::Millimeter));
     return Painter(device, periodDays, today).paint(readers);
 }
 
@@ -171,6 +173,7 @@ bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, int per
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Folivant"));
     writer.setTitle(QStringLiteral("图书催还单"));
+    writer.setPageLayout(pageLayout());
     return paint(writer, readers, periodDays, today) > 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QPageLayout;
 class QPagedPaintDevice;
 
 // The reminder slips: one per reader, naming the reader and listing the
@@ -15,8 +16,11 @@ class QPagedPaintDevice;
 // goes on over the next page under its heading again.
 namespace ReminderSlips {
 
-// Paints the slips on the device (a printer or a PDF writer), set to A4
-// first. Returns the number of pages; 0 when the device can't be painted on.
+// A4 upright with margins of 15 mm: the page the slips are laid out for.
+QPageLayout pageLayout();
+
+// Paints the slips on the device (a printer or a PDF writer) within its page
+// layout. Returns the number of pages; 0 when the device can't be painted on.
 int paint(QPagedPaintDevice& device, const QList<Overdue::Reader>& readers, int periodDays, QDate today);
 
 // The slips as a PDF file; false when the file can't be written.

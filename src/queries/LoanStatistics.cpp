@@ -157,9 +157,12 @@ void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {
         }
         ++row;
     };
+    // Every row of the tables: centred, its count as a plain number whatever an
+    // earlier export left in the cell's format.
     const auto centred = [&](int columns) {
         for (int column = 1; column <= columns; ++column)
             workbook.setHorizontalAlignment(row, column, Alignment::Center);
+        workbook.setNumberFormat(row, 2, QStringLiteral("General"));
     };
     const ExportLayout layout{
         {QStringLiteral("借阅统计"), QString(),
