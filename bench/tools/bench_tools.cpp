@@ -1,8 +1,9 @@
 // The overdue list and the loan statistics on a large database (100,000
 // copies, 10,000 readers, 1,000,000 loans; about 10,000 copies out, half of
-// them past 30 days), pause 0: each figure by its rule alone, then through
-// the window (the menu command until its panel shows everything), and the
-// command line's --overdue writing its workbook. Prints one line per figure.
+// them past 30 days), pause 0: the overdue list and count, and all the
+// statistics of the last twelve months (about 170,000 loans) by their rules
+// alone, then through the window (the menu command until its panel shows
+// everything), and the command line's --overdue writing its workbook. Prints one line per figure.
 #include "BenchSupport.h"
 #include "app/Form1.h"
 #include "circulation/Overdue.h"
@@ -16,19 +17,34 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <string>
 
 namespace {
 
-std::vector<double> timed(int repetitions, const std::function<void()>& work) {
-    std::vector<double> samples;
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the work and prints its wall-clock time, and the processor time of
+// this process (the program's own work, with the embedded engine's, but not
+// a server's): on a machine shared with other work the second shows what the
+// program costs when the first does not.
+void measure(const char* figure, int repetitions, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
         timer.start();
         work();
-        samples.push_back(Bench::elapsedMs(timer));
+        wall.push_back(Bench::elapsedMs(timer));
+        cpu.push_back(cpuMs() - cpuBefore);
     }
-    return samples;
+    Bench::print(figure, wall);
+    Bench::print((std::string(figure) + "_cpu").c_str(), cpu);
 }
 
 } // namespace
@@ -48,43 +64,35 @@ int main(int argc, char** argv) {
     const LoanStatistics::Range year = LoanStatistics::defaultRange(today);
     std::printf("# engine %s, overdue copies %lld, loans in the last twelve months %lld\n",
                 qPrintable(Bench::engine()), Overdue::count(db, period, today),
-                LoanStatistics::counts(db, year, period, today).loans);
+                LoanStatistics::gather(db, year, period, today).counts.loans);
 
-    Bench::print("overdue_list", timed(repetitions, [&] { Overdue::list(db, period, today); }));
-    Bench::print("overdue_count", timed(repetitions, [&] { Overdue::count(db, period, today); }));
-    Bench::print("statistics_months", timed(repetitions, [&] { LoanStatistics::loansPerMonth(db, year); }));
-    Bench::print("statistics_top_titles",
-                 timed(repetitions, [&] { LoanStatistics::mostLentTitles(db, year); }));
-    Bench::print("statistics_top_readers",
-                 timed(repetitions, [&] { LoanStatistics::mostActiveReaders(db, year); }));
-    Bench::print("statistics_counts",
-                 timed(repetitions, [&] { LoanStatistics::counts(db, year, period, today); }));
-    Bench::print("statistics_all",
-                 timed(repetitions, [&] { LoanStatistics::gather(db, year, period, today); }));
+    measure("overdue_list", repetitions, [&] { Overdue::list(db, period, today); });
+    measure("overdue_count", repetitions, [&] { Overdue::count(db, period, today); });
+    measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, period, today); });
 
     Bench::SilentMessages messages;
     {
         Form1 form(context, &messages);
         form.show();
-        Bench::print("overdue_panel_open", timed(repetitions, [&] {
-                         form.chaoqicuihuan_Click();
-                         QCoreApplication::processEvents();
-                     }));
-        Bench::print("statistics_panel_open", timed(repetitions, [&] {
-                         form.jieyuetongji_Click();
-                         QCoreApplication::processEvents();
-                     }));
+        measure("overdue_panel_open", repetitions, [&] {
+            form.chaoqicuihuan_Click();
+            QCoreApplication::processEvents();
+        });
+        measure("statistics_panel_open", repetitions, [&] {
+            form.jieyuetongji_Click();
+            QCoreApplication::processEvents();
+        });
     }
     if (!messages.shown.isEmpty())
         std::printf("# unexpected message: %s\n", qPrintable(messages.shown.first()));
 
     const QString file = QDir(dir.path()).filePath(QStringLiteral("overdue.xlsx"));
-    Bench::print("overdue_command_line_export", timed(qMax(1, repetitions / 5), [&] {
-                     QString output, errors;
-                     QTextStream out(&output), err(&errors);
-                     if (CommandLine::overdue(dir.path(), QString(), file, out, err) != 0)
-                         std::printf("# --overdue failed: %s\n", qPrintable(errors));
-                 }));
+    measure("overdue_command_line_export", qMax(1, repetitions / 5), [&] {
+        QString output, errors;
+        QTextStream out(&output), err(&errors);
+        if (CommandLine::overdue(dir.path(), QString(), file, out, err) != 0)
+            std::printf("# --overdue failed: %s\n", qPrintable(errors));
+    });
 
     context.db.close();
     context = PanelContext();

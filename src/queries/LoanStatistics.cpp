@@ -9,8 +9,9 @@
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
-#include <QMap>
+#include <QHash>
 #include <QSqlError>
+#include <algorithm>
 
 namespace LoanStatistics {
 
@@ -45,81 +46,137 @@ QString monthName(QDate month) {
     return month.toString(QStringLiteral("yyyy-M"));
 }
 
-QList<Month> loansPerMonth(const QSqlDatabase& db, const Range& range) {
-    QList<Month> months;
+namespace {
+
+// The loans of the range, read once along the index on the loans' lend day
+// (which holds the card and the copy too), counted by month, by card as
+// stored and by copy.
+struct LoansRead {
+    QHash<int, qint64> byMonth; // year * 12 + month - 1
+    QHash<QString, qint64> byCard;
+    QHash<qint64, qint64> byCopy;
+    qint64 loans = 0;
+};
+
+int monthKey(QDate day) {
+    return day.year() * 12 + day.month() - 1;
+}
+
+// The month of a stored day ("yyyy-MM-dd", a time of day may follow).
+int monthKey(QStringView stored) {
+    bool yearRead = false, monthRead = false;
+    const int year = stored.left(4).toInt(&yearRead);
+    const int month = stored.mid(5, 2).toInt(&monthRead);
+    return yearRead && monthRead ? year * 12 + month - 1 : -1;
+}
+
+LoansRead readLoans(const QSqlDatabase& db, const Range& range) {
+    LoansRead read;
     if (!range.first.isValid() || !range.last.isValid() || range.first > range.last)
-        return months;
-    QSqlQuery rows = Sql::run(db,
-                              QStringLiteral("SELECT substr(借阅记录.出借时间, 1, 7), COUNT(*) FROM 借阅记录 "
-                                             "WHERE ") +
-                                  lentIn(QStringLiteral("借阅记录")) +
-                                  QStringLiteral(" GROUP BY substr(借阅记录.出借时间, 1, 7)"),
-                              rangeValues(range));
-    QMap<QString, qint64> counted;
-    while (rows.next())
-        counted.insert(rows.value(0).toString(), rows.value(1).toLongLong());
+        return read;
+    QSqlQuery rows = Sql::stream(db,
+                                 QStringLiteral("SELECT 借阅记录.出借时间, 借阅记录.阅览证, 借阅记录.书藉ID "
+                                                "FROM 借阅记录 WHERE ") +
+                                     lentIn(QStringLiteral("借阅记录")),
+                                 rangeValues(range));
+    while (rows.next()) {
+        ++read.loans;
+        ++read.byMonth[monthKey(rows.value(0).toString())];
+        const QVariant card = rows.value(1);
+        if (!card.isNull())
+            ++read.byCard[card.toString()];
+        const QVariant copy = rows.value(2);
+        if (!copy.isNull())
+            ++read.byCopy[copy.toLongLong()];
+    }
     checkRead(rows);
+    return read;
+}
+
+// The cards of the loans as the desk tells them apart (without regard to
+// ASCII letter case): each shown as the least of its spellings.
+QList<Reader> cardsRead(const LoansRead& read) {
+    QHash<QString, Reader> folded;
+    for (auto it = read.byCard.cbegin(); it != read.byCard.cend(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        Reader& reader = folded[Dialect::foldedCode(it.key())];
+        if (reader.card.isEmpty() || it.key() < reader.card)
+            reader.card = it.key();
+        reader.loans += it.value();
+    }
+    return folded.values();
+}
+
+// Most loans first, then by `key`; the first `limit`.
+template <class T, class Key> QList<T> top(QList<T> list, Key key, int limit) {
+    std::sort(list.begin(), list.end(), [&](const T& a, const T& b) {
+        return a.loans != b.loans ? a.loans > b.loans : key(a) < key(b);
+    });
+    if (list.size() > limit)
+        list.resize(limit);
+    return list;
+}
+
+QList<Month> months(const LoansRead& read, const Range& range) {
+    QList<Month> list;
+    if (!range.first.isValid() || !range.last.isValid() || range.first > range.last)
+        return list;
     for (QDate month(range.first.year(), range.first.month(), 1); month <= range.last;
          month = month.addMonths(1))
-        months << Month{month, counted.value(month.toString(QStringLiteral("yyyy-MM")))};
-    return months;
+        list << Month{month, read.byMonth.value(monthKey(month))};
+    return list;
 }
 
-QList<Title> mostLentTitles(const QSqlDatabase& db, const Range& range, int limit) {
-    QSqlQuery rows = Sql::run(
-        db,
-        QStringLiteral("SELECT 图书目录.书名, COUNT(*) FROM 借阅记录 INNER JOIN 图书目录 ON 图书目录.ID = "
-                       "借阅记录.书藉ID WHERE ") +
-            lentIn(QStringLiteral("借阅记录")) +
-            QStringLiteral(" GROUP BY 图书目录.书名 ORDER BY COUNT(*) DESC, ") +
-            Dialect::ascNullsFirst(QStringLiteral("图书目录.书名")) + QStringLiteral(" LIMIT %1").arg(limit),
-        rangeValues(range));
-    QList<Title> titles;
-    while (rows.next())
-        titles << Title{Sql::textOf(rows.value(0)), rows.value(1).toLongLong()};
-    checkRead(rows);
-    return titles;
+// The cards with the most loans, with the names of their readers now.
+QList<Reader> readers(const QSqlDatabase& db, const QList<Reader>& cards, int limit) {
+    QList<Reader> list = top(
+        cards, [](const Reader& r) { return r.card; }, limit);
+    for (Reader& reader : list)
+        reader.name = Sql::textOf(Sql::scalar(db,
+                                              QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE ") +
+                                                  Dialect::sameCode(QStringLiteral("阅览证")),
+                                              {reader.card}));
+    return list;
 }
 
-QList<Reader> mostActiveReaders(const QSqlDatabase& db, const Range& range, int limit) {
-    // The cards counted first, from the loans' index alone; the names of the
-    // few found then.
-    QSqlQuery rows = Sql::run(
-        db,
-        QStringLiteral(
-            "SELECT 最多.阅览证, 用户数据.姓名, 最多.次数 FROM (SELECT MIN(借阅记录.阅览证) AS 阅览证, "
-            "COUNT(*) AS 次数 FROM 借阅记录 WHERE ") +
-            lentIn(QStringLiteral("借阅记录")) + QStringLiteral(" GROUP BY ") +
-            Dialect::codeKey(QStringLiteral("借阅记录.阅览证")) +
-            QStringLiteral(" ORDER BY 次数 DESC, 阅览证 LIMIT %1) 最多 LEFT JOIN 用户数据 ON ").arg(limit) +
-            Dialect::codeKey(QStringLiteral("用户数据.阅览证")) + QStringLiteral(" = ") +
-            Dialect::codeKey(QStringLiteral("最多.阅览证")) +
-            QStringLiteral(" ORDER BY 最多.次数 DESC, 最多.阅览证"),
-        rangeValues(range));
-    QList<Reader> readers;
-    while (rows.next())
-        readers << Reader{Sql::textOf(rows.value(0)), Sql::textOf(rows.value(1)), rows.value(2).toLongLong()};
-    checkRead(rows);
-    return readers;
-}
+} // namespace
 
-Counts counts(const QSqlDatabase& db, const Range& range, int periodDays, QDate today) {
-    Counts c;
-    c.copies = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录"));
-    c.titles = number(db, QStringLiteral("SELECT COUNT(DISTINCT 书名) FROM 图书目录"));
-    c.onLoan = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 > ''"));
-    c.overdue = Overdue::count(db, periodDays, today);
-    c.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
-    c.activeReaders =
-        number(db,
-               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM 借阅记录 WHERE ") +
-                   lentIn(QStringLiteral("借阅记录")) + QStringLiteral(" GROUP BY ") +
-                   Dialect::codeKey(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(") 读者"),
-               rangeValues(range));
-    c.loans = number(
-        db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE ") + lentIn(QStringLiteral("借阅记录")),
-        rangeValues(range));
-    return c;
+Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today) {
+    Figures f;
+    f.range = range;
+    f.periodDays = periodDays;
+    f.today = today;
+    const LoansRead read = readLoans(db, range);
+    f.months = months(read, range);
+    const QList<Reader> cards = cardsRead(read);
+    f.readers = readers(db, cards, 10);
+
+    // The catalogue read once: the copies, their titles, and the loans of each title.
+    QHash<QString, qint64> byTitle;
+    QSqlQuery copies = Sql::stream(db, QStringLiteral("SELECT ID, 书名 FROM 图书目录"), {});
+    while (copies.next()) {
+        ++f.counts.copies;
+        const QString title = Sql::textOf(copies.value(1));
+        qint64& loans = byTitle[title];
+        loans += read.byCopy.value(copies.value(0).toLongLong());
+    }
+    checkRead(copies);
+    for (auto it = byTitle.cbegin(); it != byTitle.cend(); ++it) {
+        if (!it.key().isEmpty())
+            ++f.counts.titles;
+        if (it.value() > 0)
+            f.titles << Title{it.key(), it.value()};
+    }
+    f.titles = top(
+        f.titles, [](const Title& t) { return t.title; }, 10);
+
+    f.counts.onLoan = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 > ''"));
+    f.counts.overdue = Overdue::count(db, periodDays, today);
+    f.counts.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
+    f.counts.activeReaders = cards.size();
+    f.counts.loans = read.loans;
+    return f;
 }
 
 QList<CountLine> countLines(const Counts& c) {
@@ -127,18 +184,6 @@ QList<CountLine> countLines(const Counts& c) {
             {QStringLiteral("在借册数"), c.onLoan},   {QStringLiteral("超期册数"), c.overdue},
             {QStringLiteral("读者人数"), c.readers},  {QStringLiteral("期间借书读者"), c.activeReaders},
             {QStringLiteral("期间借阅次数"), c.loans}};
-}
-
-Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today) {
-    Figures f;
-    f.range = range;
-    f.periodDays = periodDays;
-    f.today = today;
-    f.months = loansPerMonth(db, range);
-    f.titles = mostLentTitles(db, range);
-    f.readers = mostActiveReaders(db, range);
-    f.counts = counts(db, range, periodDays, today);
-    return f;
 }
 
 void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {

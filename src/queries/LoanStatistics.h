@@ -65,12 +65,6 @@ struct Figures {
     Counts counts;
 };
 
-// Loans per month of the range (a range whose first day is after its last has none).
-QList<Month> loansPerMonth(const QSqlDatabase& db, const Range& range);
-QList<Title> mostLentTitles(const QSqlDatabase& db, const Range& range, int limit = 10);
-QList<Reader> mostActiveReaders(const QSqlDatabase& db, const Range& range, int limit = 10);
-Counts counts(const QSqlDatabase& db, const Range& range, int periodDays, QDate today);
-
 // The counts as the panel and the export name them, in their order.
 struct CountLine {
     QString caption;
@@ -78,7 +72,9 @@ struct CountLine {
 };
 QList<CountLine> countLines(const Counts& counts);
 
-// Everything above. Throws DatabaseError.
+// The figures of the range. The loans of the range are read once, along
+// the index on their lend day, and the catalogue once; a range whose first
+// day is after its last has no months and no loans. Throws DatabaseError.
 Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today);
 
 // The figures in the active sheet of an export workbook, cleared before: the

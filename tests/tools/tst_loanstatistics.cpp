@@ -25,6 +25,9 @@ private Q_SLOTS:
     void exportedFigures();
 
 private:
+    LoanStatistics::Figures gather(const LoanStatistics::Range& range) {
+        return LoanStatistics::gather(m_f->db(), range, 30, today);
+    }
     void lend(const QString& card, qint64 copy, const QString& day,
               const QVariant& returned = QStringLiteral("2026-04-09"));
     std::unique_ptr<DatabaseFixture> m_f;
@@ -81,13 +84,13 @@ void LoanStatisticsTest::defaultRange() {
     const LoanStatistics::Range range = LoanStatistics::defaultRange(day);
     QCOMPARE(range.first, first);
     QCOMPARE(range.last, day);
-    QCOMPARE(LoanStatistics::loansPerMonth(m_f->db(), range).size(), 12);
+    QCOMPARE(gather(range).months.size(), 12);
 }
 
 void LoanStatisticsTest::monthsOfTheRange() {
     const auto shown = [&](const LoanStatistics::Range& range) {
         QStringList months;
-        for (const LoanStatistics::Month& month : LoanStatistics::loansPerMonth(m_f->db(), range))
+        for (const LoanStatistics::Month& month : gather(range).months)
             months << QStringLiteral("%1:%2").arg(LoanStatistics::monthName(month.first)).arg(month.loans);
         return months;
     };
@@ -102,13 +105,13 @@ void LoanStatisticsTest::monthsOfTheRange() {
 
 void LoanStatisticsTest::mostLentTitlesAndActiveReaders() {
     QStringList titles;
-    for (const LoanStatistics::Title& title : LoanStatistics::mostLentTitles(m_f->db(), firstQuarter))
+    for (const LoanStatistics::Title& title : gather(firstQuarter).titles)
         titles << QStringLiteral("%1:%2").arg(title.title).arg(title.loans);
     // The copies of 《甲》 together; the deleted copy's loan counts for no title.
     QCOMPARE(titles, QStringList({"《丙》:2", "《甲》:2", "《乙》:1"}));
 
     QStringList readers;
-    for (const LoanStatistics::Reader& reader : LoanStatistics::mostActiveReaders(m_f->db(), firstQuarter))
+    for (const LoanStatistics::Reader& reader : gather(firstQuarter).readers)
         readers << QStringLiteral("%1:%2:%3").arg(reader.card, reader.name).arg(reader.loans);
     // ab123 and AB123 are one card; the card nobody holds shows without a name.
     QCOMPARE(readers, QStringList({"AB123:李四:3", "10001:张三:2", "99999::1"}));
@@ -123,19 +126,20 @@ void LoanStatisticsTest::atMostTen() {
                  QStringLiteral("2025-06-0%1").arg(n + 1));
     }
     const LoanStatistics::Range june{QDate(2025, 6, 1), QDate(2025, 6, 30)};
-    const QList<LoanStatistics::Title> titles = LoanStatistics::mostLentTitles(m_f->db(), june);
+    const LoanStatistics::Figures figures = gather(june);
+    const QList<LoanStatistics::Title>& titles = figures.titles;
     QCOMPARE(titles.size(), 10);
     QCOMPARE(titles.first().title, QStringLiteral("《第02》"));
     QCOMPARE(titles.first().loans, qint64(3));
     QCOMPARE(titles.last().title, QStringLiteral("《第03》"));
-    const QList<LoanStatistics::Reader> readers = LoanStatistics::mostActiveReaders(m_f->db(), june);
+    const QList<LoanStatistics::Reader>& readers = figures.readers;
     QCOMPARE(readers.size(), 10);
     QCOMPARE(readers.first().card, QStringLiteral("20002"));
     QCOMPARE(readers.last().card, QStringLiteral("20003"));
 }
 
 void LoanStatisticsTest::counts() {
-    const LoanStatistics::Counts c = LoanStatistics::counts(m_f->db(), firstQuarter, 30, today);
+    const LoanStatistics::Counts c = gather(firstQuarter).counts;
     QCOMPARE(c.copies, qint64(4));
     QCOMPARE(c.titles, qint64(3));
     QCOMPARE(c.onLoan, qint64(2));
@@ -143,7 +147,13 @@ void LoanStatisticsTest::counts() {
     QCOMPARE(c.readers, qint64(2));
     QCOMPARE(c.activeReaders, qint64(3));
     QCOMPARE(c.loans, qint64(6));
-    QCOMPARE(LoanStatistics::counts(m_f->db(), firstQuarter, 40, today).overdue, qint64(0));
+    QCOMPARE(LoanStatistics::gather(m_f->db(), firstQuarter, 40, today).counts.overdue, qint64(0));
+    // A range whose first day is after its last: no loans, the catalogue as it is.
+    const LoanStatistics::Figures none = gather({QDate(2026, 3, 1), QDate(2026, 2, 1)});
+    QCOMPARE(none.counts.loans, qint64(0));
+    QCOMPARE(none.counts.activeReaders, qint64(0));
+    QCOMPARE(none.counts.copies, qint64(4));
+    QVERIFY(none.titles.isEmpty() && none.readers.isEmpty());
 }
 
 void LoanStatisticsTest::exportedFigures() {
