@@ -48,64 +48,65 @@ QString monthName(QDate month) {
 
 namespace {
 
-// The loans of the range, read once along the index on the loans' lend day
-// (which holds the card and the copy too), counted by month, by card as
-// stored and by copy.
-struct LoansRead {
-    QHash<int, qint64> byMonth; // year * 12 + month - 1
-    QHash<QString, qint64> byCard;
-    QHash<qint64, qint64> byCopy;
-    qint64 loans = 0;
-};
-
-int monthKey(QDate day) {
-    return day.year() * 12 + day.month() - 1;
+bool isEmpty(const Range& range) {
+    return !range.first.isValid() || !range.last.isValid() || range.first > range.last;
 }
 
-// The month of a stored day ("yyyy-MM-dd", a time of day may follow).
-int monthKey(QStringView stored) {
-    bool yearRead = false, monthRead = false;
-    const int year = stored.left(4).toInt(&yearRead);
-    const int month = stored.mid(5, 2).toInt(&monthRead);
-    return yearRead && monthRead ? year * 12 + month - 1 : -1;
+// The loans of the range by month ("yyyy-MM").
+QHash<QString, qint64> loansByMonth(const QSqlDatabase& db, const Range& range) {
+    QHash<QString, qint64> counted;
+    QSqlQuery rows = Sql::run(
+        db,
+        QStringLiteral("SELECT substr(借阅记录.出借时间, 1, 7), COUNT(*) FROM 借阅记录 WHERE ") +
+            lentIn(QStringLiteral("借阅记录")) + QStringLiteral(" GROUP BY substr(借阅记录.出借时间, 1, 7)"),
+        rangeValues(range));
+    while (rows.next())
+        counted.insert(rows.value(0).toString(), rows.value(1).toLongLong());
+    checkRead(rows);
+    return counted;
 }
 
-LoansRead readLoans(const QSqlDatabase& db, const Range& range) {
-    LoansRead read;
-    if (!range.first.isValid() || !range.last.isValid() || range.first > range.last)
-        return read;
-    QSqlQuery rows = Sql::stream(db,
-                                 QStringLiteral("SELECT 借阅记录.出借时间, 借阅记录.阅览证, 借阅记录.书藉ID "
-                                                "FROM 借阅记录 WHERE ") +
-                                     lentIn(QStringLiteral("借阅记录")),
-                                 rangeValues(range));
+// The cards of the range's loans, as the desk tells them apart (without
+// regard to ASCII letter case), each shown as the least of its spellings,
+// with their loans.
+QList<Reader> cardsOfLoans(const QSqlDatabase& db, const Range& range) {
+    QSqlQuery rows =
+        Sql::run(db,
+                 QStringLiteral("SELECT 借阅记录.阅览证, COUNT(*) FROM 借阅记录 WHERE ") +
+                     lentIn(QStringLiteral("借阅记录")) + QStringLiteral(" GROUP BY 借阅记录.阅览证"),
+                 rangeValues(range));
+    QHash<QString, Reader> folded;
     while (rows.next()) {
-        ++read.loans;
-        ++read.byMonth[monthKey(rows.value(0).toString())];
-        const QVariant card = rows.value(1);
-        if (!card.isNull())
-            ++read.byCard[card.toString()];
-        const QVariant copy = rows.value(2);
-        if (!copy.isNull())
-            ++read.byCopy[copy.toLongLong()];
+        const QString card = Sql::textOf(rows.value(0));
+        if (card.isEmpty())
+            continue;
+        Reader& reader = folded[Dialect::foldedCode(card)];
+        if (reader.card.isEmpty() || card < reader.card)
+            reader.card = card;
+        reader.loans += rows.value(1).toLongLong();
     }
     checkRead(rows);
-    return read;
+    return folded.values();
 }
 
-// The cards of the loans as the desk tells them apart (without regard to
-// ASCII letter case): each shown as the least of its spellings.
-QList<Reader> cardsRead(const LoansRead& read) {
-    QHash<QString, Reader> folded;
-    for (auto it = read.byCard.cbegin(); it != read.byCard.cend(); ++it) {
-        if (it.key().isEmpty())
-            continue;
-        Reader& reader = folded[Dialect::foldedCode(it.key())];
-        if (reader.card.isEmpty() || it.key() < reader.card)
-            reader.card = it.key();
-        reader.loans += it.value();
-    }
-    return folded.values();
+// The titles with the most loans: the loans counted by copy along the index
+// on their lend day first, then the copies' titles looked up in key order.
+QList<Title> mostLentTitles(const QSqlDatabase& db, const Range& range, int limit) {
+    QSqlQuery rows = Sql::run(
+        db,
+        QStringLiteral(
+            "SELECT 图书目录.书名, SUM(按册.次数) FROM (SELECT 借阅记录.书藉ID, COUNT(*) AS 次数 FROM "
+            "借阅记录 WHERE ") +
+            lentIn(QStringLiteral("借阅记录")) +
+            QStringLiteral(" GROUP BY 借阅记录.书藉ID) 按册 INNER JOIN 图书目录 ON 图书目录.ID = 按册.书藉ID "
+                           "GROUP BY 图书目录.书名 ORDER BY SUM(按册.次数) DESC, ") +
+            Dialect::ascNullsFirst(QStringLiteral("图书目录.书名")) + QStringLiteral(" LIMIT %1").arg(limit),
+        rangeValues(range));
+    QList<Title> titles;
+    while (rows.next())
+        titles << Title{Sql::textOf(rows.value(0)), rows.value(1).toLongLong()};
+    checkRead(rows);
+    return titles;
 }
 
 // Most loans first, then by `key`; the first `limit`.
@@ -118,13 +119,13 @@ template <class T, class Key> QList<T> top(QList<T> list, Key key, int limit) {
     return list;
 }
 
-QList<Month> months(const LoansRead& read, const Range& range) {
+QList<Month> months(const QHash<QString, qint64>& byMonth, const Range& range) {
     QList<Month> list;
-    if (!range.first.isValid() || !range.last.isValid() || range.first > range.last)
+    if (isEmpty(range))
         return list;
     for (QDate month(range.first.year(), range.first.month(), 1); month <= range.last;
          month = month.addMonths(1))
-        list << Month{month, read.byMonth.value(monthKey(month))};
+        list << Month{month, byMonth.value(month.toString(QStringLiteral("yyyy-MM")))};
     return list;
 }
 
@@ -147,35 +148,21 @@ Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate
     f.range = range;
     f.periodDays = periodDays;
     f.today = today;
-    const LoansRead read = readLoans(db, range);
-    f.months = months(read, range);
-    const QList<Reader> cards = cardsRead(read);
-    f.readers = readers(db, cards, 10);
-
-    // The catalogue read once: the copies, their titles, and the loans of each title.
-    QHash<QString, qint64> byTitle;
-    QSqlQuery copies = Sql::stream(db, QStringLiteral("SELECT ID, 书名 FROM 图书目录"), {});
-    while (copies.next()) {
-        ++f.counts.copies;
-        const QString title = Sql::textOf(copies.value(1));
-        qint64& loans = byTitle[title];
-        loans += read.byCopy.value(copies.value(0).toLongLong());
+    if (!isEmpty(range)) {
+        const QHash<QString, qint64> byMonth = loansByMonth(db, range);
+        f.months = months(byMonth, range);
+        for (const Month& month : f.months)
+            f.counts.loans += month.loans;
+        const QList<Reader> cards = cardsOfLoans(db, range);
+        f.counts.activeReaders = cards.size();
+        f.readers = readers(db, cards, 10);
+        f.titles = mostLentTitles(db, range, 10);
     }
-    checkRead(copies);
-    for (auto it = byTitle.cbegin(); it != byTitle.cend(); ++it) {
-        if (!it.key().isEmpty())
-            ++f.counts.titles;
-        if (it.value() > 0)
-            f.titles << Title{it.key(), it.value()};
-    }
-    f.titles = top(
-        f.titles, [](const Title& t) { return t.title; }, 10);
-
+    f.counts.copies = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录"));
+    f.counts.titles = number(db, QStringLiteral("SELECT COUNT(DISTINCT 书名) FROM 图书目录"));
     f.counts.onLoan = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 > ''"));
     f.counts.overdue = Overdue::count(db, periodDays, today);
     f.counts.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
-    f.counts.activeReaders = cards.size();
-    f.counts.loans = read.loans;
     return f;
 }
 

@@ -72,9 +72,9 @@ struct CountLine {
 };
 QList<CountLine> countLines(const Counts& counts);
 
-// The figures of the range. The loans of the range are read once, along
-// the index on their lend day, and the catalogue once; a range whose first
-// day is after its last has no months and no loans. Throws DatabaseError.
+// The figures of the range, each counted by the database along the index on
+// the loans' lend day; a range whose first day is after its last has no
+// months and no loans. Throws DatabaseError.
 Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today);
 
 // The figures in the active sheet of an export workbook, cleared before: the
