@@ -159,7 +159,10 @@ Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate
         f.titles = mostLentTitles(db, range, 10);
     }
     f.counts.copies = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录"));
-    f.counts.titles = number(db, QStringLiteral("SELECT COUNT(DISTINCT 书名) FROM 图书目录"));
+    // Grouped rather than COUNT(DISTINCT ...), which a server sorts for.
+    f.counts.titles =
+        number(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 书名 FROM 图书目录 WHERE 书名 IS NOT "
+                                  "NULL GROUP BY 书名) 书目"));
     f.counts.onLoan = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 > ''"));
     f.counts.overdue = Overdue::count(db, periodDays, today);
     f.counts.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
