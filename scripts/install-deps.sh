@@ -4,12 +4,12 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-charts-dev libqt6opengl6-dev
   postgresql
   libzip-dev libpugixml-dev libpq-dev
   fonts-noto-cjk qt6-translations-l10n xdg-utils
   help2man dpkg-dev desktop-file-utils
-  python3-openpyxl
+  python3-openpyxl poppler-utils
   mdbtools
   clang libclang-rt-14-dev clang-format
 )

@@ -4,7 +4,9 @@
 #include "catalogue/CataloguePanel.h"
 #include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
+#include "circulation/OverduePanel.h"
 #include "queries/QueryPanel.h"
+#include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/Controls.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QWindow>
 
 static void loadResources() {
@@ -61,6 +65,11 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_image1->setScaledContents(true);
     Layout::place(m_image1, 120, 120, 11520, 5400);
     m_image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The tools' panels lie beneath the four panels: each of the four menu
+    // commands shows its panel above them.
+    m_overdue = new OverduePanel(m_context, client);
+    m_statistics = new StatisticsPanel(m_context, client);
 
     m_frame16 = new BusyNotice(client); // placed now, raised below
     m_context.busy = m_frame16;
@@ -106,12 +115,28 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
+    // 馆务, after the four commands: the library's own tools.
+    const Command tools[] = {
+        {"chaoqicuihuan", "超期催还", &Form1::chaoqicuihuan_Click},
+        {"jieyuetongji", "借阅统计", &Form1::jieyuetongji_Click},
+    };
+    QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
+    guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
+    for (const Command& command : tools) {
+        QAction* action = guanwu->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+    connect(m_overdue, &OverduePanel::loanPeriodChanged, this, [this](int days) {
+        m_frame4->setLoanPeriod(days);
+        m_statistics->setLoanPeriod(days);
+    });
+
     // The panels from the bottom of the stacking order up, each with the box
     // that takes the keys when the panel is shown and the focus is elsewhere.
-    m_panels = {{m_frame2, m_frame2->box(0)},
-                {m_frame4, m_frame4->scanBox()},
-                {m_frame9, m_frame9->nameBox()},
-                {m_frame11, m_frame11->personBox()}};
+    m_panels = {{m_overdue, m_overdue->periodBox()}, {m_statistics, m_statistics->firstDayBox()},
+                {m_frame2, m_frame2->box(0)},        {m_frame4, m_frame4->scanBox()},
+                {m_frame9, m_frame9->nameBox()},     {m_frame11, m_frame11->personBox()}};
 
     addScaleMenu();
     WheelPaging::attach(this);
@@ -247,4 +272,18 @@ void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
     const bool stays = focusBefore && focusBefore == focusWidget() && panel->isAncestorOf(focusBefore);
     if (entry && !stays)
         entry->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::chaoqicuihuan_Click() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_overdue->show();
+    keysTo(m_overdue, focus);
+    m_overdue->showList();
+}
+
+void Form1::jieyuetongji_Click() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_statistics->show();
+    keysTo(m_statistics, focus);
+    m_statistics->showFigures();
 }

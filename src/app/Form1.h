@@ -12,16 +12,19 @@ class BusyNotice;
 class CataloguePanel;
 class DeskPanel;
 class MessageService;
+class OverduePanel;
 class QAction;
 class QCalendarWidget;
 class QGroupBox;
 class QLabel;
 class QueryPanel;
 class ReaderPanel;
+class StatisticsPanel;
 
 // The one window of the program: a menu bar of four commands over four
 // panels stacked at one place, the two notices above them and the picture
-// beneath them.
+// beneath them; then the menu 馆务 of the library's own tools, whose panels
+// lie at the same place beneath the four.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     void tushuluru_Click();
     void jieyueqingkuang_Click();
     void tushuchujie_Click();
+    void chaoqicuihuan_Click();
+    void jieyuetongji_Click();
 
     // 界面缩放: lays the window out at `percent` of the form's size (0: at the
     // desktop's own scale) and keeps the choice in folivant.ini.
@@ -43,6 +48,8 @@ public:
     DeskPanel* deskPanel() const { return m_frame4; }
     ReaderPanel* readerPanel() const { return m_frame9; }
     QueryPanel* queryPanel() const { return m_frame11; }
+    OverduePanel* overduePanel() const { return m_overdue; }
+    StatisticsPanel* statisticsPanel() const { return m_statistics; }
     BusyNotice* busyNotice() const { return m_frame16; }
     ImportNotice* importNotice() const { return m_frame18; }
     MessageService& messages() const { return *m_context.messages; }
@@ -74,6 +81,8 @@ private:
     QCalendarWidget* m_calendar1;
     QCalendarWidget* m_calendar2;
     ImportNotice* m_frame18;
+    OverduePanel* m_overdue;
+    StatisticsPanel* m_statistics;
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
     bool m_followsScreen = false;
 };

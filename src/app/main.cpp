@@ -41,7 +41,7 @@ bool windowless(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         for (const char* option : {"--init", "--check", "--restore", "--import-mdb", "--copy-to-server",
-                                   "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
+                                   "--overdue", "--help", "--help-all", "-h", "-?", "--version", "-v"}) {
             if (arg == option || arg.startsWith(QByteArray(QByteArray(option) + "=")))
                 return true;
         }
@@ -90,7 +90,22 @@ int main(int argc, char** argv) {
         QStringLiteral("copy-to-server"),
         QStringLiteral("Copy the data folder's Folivant.db, every row, into the empty server database that "
                        "the folder's folivant.ini names, and exit."));
-    parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption, copyOption});
+    const QCommandLineOption overdueOption(
+        QStringLiteral("overdue"),
+        QStringLiteral("Write the books kept past the loan period into the workbook given by --export, print "
+                       "how many there are and exit."));
+    const QCommandLineOption daysOption(
+        QStringLiteral("days"),
+        QStringLiteral(
+            "With --overdue: the loan period in days (default: [loans] period_days of folivant.ini, "
+            "else 30)."),
+        QStringLiteral("N"));
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("With --overdue: the .xlsx workbook to write (made when missing)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption, copyOption,
+                       overdueOption, daysOption, exportOption});
     parser.process(*app);
 
     const DataFolder::Location location = DataFolder::locate(parser.value(dataDirOption));
@@ -105,6 +120,10 @@ int main(int argc, char** argv) {
         return CommandLine::restore(location.path, parser.value(restoreOption), in, out, err);
     if (parser.isSet(importMdbOption))
         return MdbImport::command(parser.value(importMdbOption), location.path);
+    if (parser.isSet(overdueOption))
+        return CommandLine::overdue(location.path,
+                                    parser.isSet(daysOption) ? parser.value(daysOption) : QString(),
+                                    parser.value(exportOption), out, err);
     if (parser.isSet(copyOption)) {
         const ServerCopy::Result copied =
             ServerCopy::copyToServer(location.path, Settings::load(location.path));

@@ -1,5 +1,6 @@
 #include "circulation/DeskPanel.h"
 
+#include "circulation/Overdue.h"
 #include "common/Messages.h"
 #include "data/Dates.h"
 #include "ui/Controls.h"
@@ -18,7 +19,8 @@ const QList<int> loansWidths{1800, 2300, 600, 1300, 1300};
 }
 
 DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_desk(context.db) {
+    : QGroupBox(parent), m_context(context), m_desk(context.db),
+      m_loanPeriod(context.settings.loanPeriodDays) {
     using namespace Controls;
     setObjectName(QStringLiteral("Frame4"));
     setAutoFillBackground(true);
@@ -81,6 +83,10 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     m_grid = new DataGrid(QStringLiteral("MSHFlexGrid2"), m_frame8);
     Layout::place(m_grid, 0, 120, 7935, 4230);
     m_grid->setConnection(context.db);
+    // Columns 3 and 4 of the loans statement: the lend and the return day.
+    m_grid->gridModel()->setRedRows([this](const GridRows::Row& loan) {
+        return Overdue::isOverdueLoan(loan.value(3), loan.value(4), Dates::today(), m_loanPeriod);
+    });
 
     for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
         part->hide();
@@ -91,6 +97,11 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
 void DeskPanel::showParts() {
     for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
         part->show();
+}
+
+void DeskPanel::setLoanPeriod(int days) {
+    m_loanPeriod = days;
+    m_grid->viewport()->update();
 }
 
 bool DeskPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,9 @@ public:
     // Enter in the scan box runs the desk; other keys go into the box.
     void Text3_KeyPress(int keyAscii);
 
+    // The loans grid shows the reader's open loans kept past this many days in red.
+    void setLoanPeriod(int days);
+
     QString currentReaderCard() const { return m_currentReader.card; }
     QLineEdit* scanBox() const { return m_text3; }
     DataGrid* loansGrid() const { return m_grid; }
@@ -47,6 +50,7 @@ private:
     QString m_action;
     // A lending or return has begun and not yet been shown as done.
     bool m_bookPending = false;
+    int m_loanPeriod;
 
     QGroupBox* m_frame5;
     QGroupBox* m_frame6;

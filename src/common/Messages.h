@@ -210,6 +210,37 @@ inline QString cannotSaveScale(const QString& path, const QString& cause) {
         .arg(path, cause);
 }
 
+// --- Overdue reminders and loan statistics ----------------------------------
+
+inline QString cannotSaveSetting(const QString& file) {
+    return QStringLiteral("借期没有保存：无法写入 %1。").arg(file);
+}
+inline QString noOverdueToPrint() {
+    return QStringLiteral("目前没有超期未还的图书，无需打印催还单。");
+}
+inline QString slipsSaved(const QString& file) {
+    return QStringLiteral("催还单已保存为 %1。").arg(file);
+}
+inline QString cannotWriteFile(const QString& file) {
+    return QStringLiteral("无法写入文件 %1。").arg(file);
+}
+inline QString cannotPrint(const QString& printer) {
+    return QStringLiteral("催还单没有打印：打印机 %1 不能使用。").arg(printer);
+}
+inline QString chartSaved(const QString& file) {
+    return QStringLiteral("图表已保存为 %1。").arg(file);
+}
+inline QString statisticsDaysReversed() {
+    return QStringLiteral("起始日期不能晚于终止日期！");
+}
+// The command line's --overdue.
+inline QString overdueNeedsExport() {
+    return QStringLiteral("--overdue 需要 --export 文件名.xlsx。");
+}
+inline QString badLoanPeriod(const QString& given) {
+    return QStringLiteral("借期“%1”无效：请给出 1 到 3650 之间的天数。").arg(given);
+}
+
 // --- The database and the data folder ---------------------------------------
 
 inline QString databaseFileExists(const QString& path) {

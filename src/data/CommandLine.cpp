@@ -2,15 +2,18 @@
 
 #include "common/Verdict.h"
 
+#include "circulation/Overdue.h"
 #include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/DatabaseLock.h"
+#include "data/Dates.h"
 #include "data/Invariants.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "spreadsheet/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,6 +240,63 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
     if (!kept.isEmpty())
         out << QStringLiteral("替换前的数据库保存为 %1。").arg(kept) << Qt::endl;
     return 0;
+}
+
+int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
+            QTextStream& err) {
+    const Settings settings = Settings::load(dataDir);
+    int period = settings.loanPeriodDays;
+    if (!days.isNull()) {
+        bool number = false;
+        period = days.trimmed().toInt(&number);
+        if (!number || period < 1 || period > Settings::longestLoanPeriod) {
+            err << Messages::badLoanPeriod(days) << Qt::endl;
+            return 1;
+        }
+    }
+    if (file.isEmpty()) {
+        err << Messages::overdueNeedsExport() << Qt::endl;
+        return 1;
+    }
+    const QString name = QStringLiteral("folivant-overdue");
+    int status = 0;
+    {
+        const Database::Opened opened = Database::open(dataDir, settings, name);
+        if (!opened.done()) {
+            err << opened.message << Qt::endl;
+            return 2;
+        }
+        QSqlDatabase db = opened.db;
+        // Standard output carries the count alone, for the task that runs this.
+        if (!opened.notice.isEmpty())
+            err << opened.notice << Qt::endl;
+        QList<Overdue::Loan> loans;
+        const QDate today = Dates::today();
+        try {
+            loans = Overdue::list(db, period, today);
+        } catch (const DatabaseError& failure) {
+            err << failure.message() << Qt::endl;
+            status = 2;
+        }
+        db.close();
+        if (status == 0) {
+            const QString path = QFileInfo(file).absoluteFilePath();
+            try {
+                if (!QFileInfo::exists(path))
+                    spreadsheet::createWorkbook(path);
+                spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
+                workbook.clearContents(5000, 52);
+                Overdue::write(workbook, loans, period, today);
+                workbook.save();
+                out << loans.size() << Qt::endl;
+            } catch (const spreadsheet::WorkbookError& failure) {
+                err << failure.message() << Qt::endl;
+                status = 1;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return status;
 }
 
 } // namespace CommandLine

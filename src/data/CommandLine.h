@@ -25,4 +25,13 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err);
 // not usable. Embedded engine only.
 int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out, QTextStream& err);
 
+// --overdue [--days N] --export FILE: the overdue books of today, as the
+// overdue panel lists them, written into the workbook FILE (an .xlsx, made
+// when it is not there; A1:AZ5000 of its active sheet replaced). `days`
+// empty: the loan period of the data folder's settings. Prints the number of
+// overdue books alone on `out`. 0 when written; 1 for a period or file that
+// can't be used; 2 when the database can't be read.
+int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
+            QTextStream& err);
+
 } // namespace CommandLine

@@ -47,6 +47,11 @@ Settings Settings::load(const QString& dataDir) {
     // A value with a comma reads back as a list; the scale is its first part.
     const QStringList scale = ini.value(QStringLiteral("window/scale")).toStringList();
     s.scalePercent = scale.isEmpty() ? 0 : scalePercentOf(scale.first());
+    // A period that is no number of days from 1 to the longest is the default.
+    bool number = false;
+    const int days = ini.value(QStringLiteral("loans/period_days")).toInt(&number);
+    if (number && days >= 1 && days <= longestLoanPeriod)
+        s.loanPeriodDays = days;
     ini.beginGroup(QStringLiteral("database"));
     s.driver = ini.value(QStringLiteral("driver"), s.driver).toString();
     s.host = ini.value(QStringLiteral("host")).toString();
@@ -114,5 +119,15 @@ Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
         return Verdict::refuse(Messages::cannotSaveScale(path, out.errorString()));
+    return Verdict::ok();
+}
+
+Verdict Settings::saveLoanPeriod(const QString& dataDir, int days) {
+    const QString path = QDir(dataDir).filePath(fileName());
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("loans/period_days"), days);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return Verdict::refuse(Messages::cannotSaveSetting(path));
     return Verdict::ok();
 }

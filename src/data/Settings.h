@@ -12,6 +12,11 @@ struct Settings {
     // Open the export workbook with the desktop's spreadsheet program after an export.
     bool openExportedWorkbook = true;
 
+    // Days a book may stay out before it is overdue ([loans] period_days).
+    static constexpr int defaultLoanPeriod = 30;
+    static constexpr int longestLoanPeriod = 3650;
+    int loanPeriodDays = defaultLoanPeriod;
+
     // Connection of the database. The embedded default is SQLite on
     // Folivant.db in the data folder; a server engine reads the rest.
     QString driver = QStringLiteral("QSQLITE");
@@ -35,4 +40,7 @@ struct Settings {
     // that the desktop's scale serves), leaving every other line of the file
     // as it stands; refused, with the message, when the file can't be written.
     static Verdict saveScalePercent(const QString& dataDir, int percent);
+    // Keeps a new loan period in the data folder's folivant.ini, its other
+    // settings as they were; refused, saying why, when the file can't be written.
+    static Verdict saveLoanPeriod(const QString& dataDir, int days);
 };

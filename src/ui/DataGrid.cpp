@@ -125,6 +125,16 @@ void DataGrid::setStatement(const QString& statement, const QVariantList& values
     m_values = values;
 }
 
+void DataGrid::showRows(const QStringList& names, QList<GridRows::Row> rows) {
+    m_statement.clear();
+    m_values.clear();
+    const int row = currentRow();
+    m_model->setRows(std::make_unique<ListRows>(names, std::move(rows)));
+    applyWidths();
+    if (row > 0 && hasRow(row))
+        setCurrentIndex(m_model->index(row - 1, 0));
+}
+
 void DataGrid::setColumnWidthsTwips(const QList<int>& widths) {
     m_widths = widths;
     applyWidths();

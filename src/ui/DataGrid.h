@@ -32,6 +32,9 @@ public:
     // values), the grid reads its rows page by page: for large tables whose
     // statement is ordered along an index and has no LIMIT of its own.
     void setCountStatement(const QString& countStatement) { m_countStatement = countStatement; }
+    // Shows rows read before, under the column names given; drops the
+    // statement, so that refresh() leaves them as they are.
+    void showRows(const QStringList& names, QList<GridRows::Row> rows);
     bool hasStatement() const { return !m_statement.isEmpty(); }
     QString statement() const { return m_statement; }
     QVariantList values() const { return m_values; }

@@ -58,6 +58,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::BackgroundRole && index.row() == m_highlightedRow && m_highlightedRow >= 0)
         return Layout::fromWindowsColor(Layout::highlightColor);
+    if (role == Qt::ForegroundRole && m_redRows) {
+        try {
+            if (m_redRows(m_rows->at(index.row())))
+                return Layout::fromWindowsColor(Layout::redText);
+        } catch (const DatabaseError&) {
+        }
+        return {};
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     try {

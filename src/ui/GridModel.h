@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // The rows of a grid statement as the grid shows them: days in their short
@@ -40,6 +41,9 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+    // Rows for which `rule` holds show their text in red.
+    void setRedRows(std::function<bool(const Row&)> rule) { m_redRows = std::move(rule); }
+
     void setHighlightedRow(int modelRow);
     int highlightedRow() const { return m_highlightedRow; }
 
@@ -50,4 +54,5 @@ private:
     QVector<bool> m_dateColumn;
     int m_highlightedRow = -1;
     int m_keyColumns = 0;
+    std::function<bool(const Row&)> m_redRows;
 };

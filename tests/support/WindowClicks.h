@@ -37,11 +37,28 @@ inline void pressOnWindow(QWidget* window, Qt::Key key) {
 }
 
 // A person's choice of a menu command: a click where the menu bar shows the
-// action named. Stops the test when the bar shows no such entry.
+// action named; for a command of a menu, a click on the menu's title, then
+// one where the opened menu shows the command. Stops the test when neither
+// shows it.
 inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
     QMenuBar* bar = window->menuBar();
     QAction* action = window->findChild<QAction*>(actionName);
-    const QRect shown = action ? bar->actionGeometry(action) : QRect();
+    QRect shown = action ? bar->actionGeometry(action) : QRect();
+    if (shown.isEmpty() && action) {
+        for (QAction* title : bar->actions()) {
+            QMenu* menu = title->menu();
+            if (!menu || !menu->actions().contains(action))
+                continue;
+            clickOnWindow(bar, bar->actionGeometry(title).center());
+            if (!QTest::qWaitForWindowExposed(menu))
+                qFatal("the menu %s did not open", qPrintable(title->text()));
+            const QRect item = menu->actionGeometry(action);
+            if (item.isEmpty())
+                break;
+            clickOnWindow(menu, item.center());
+            return;
+        }
+    }
     if (shown.isEmpty())
         qFatal("the menu bar shows no %s", qPrintable(actionName));
     clickOnWindow(bar, shown.center());

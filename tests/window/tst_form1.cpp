@@ -52,10 +52,12 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(picture->pixmap().size(), QSize(1024, 768));
     QVERIFY(!f.form().windowIcon().isNull());
 
-    // Four commands directly on the bar, no submenus; 界面缩放, a menu, last.
+    // Four commands directly on the bar, no submenus; then the menu of the
+    // library's tools, and 界面缩放, a menu, last.
     QStringList captions;
     QStringList names;
     const QList<QAction*> bar = f.form().menuBar()->actions();
+    QCOMPARE(bar.size(), 6);
     for (QAction* action : bar.mid(0, 4)) {
         captions << action->text();
         names << action->objectName();
@@ -64,18 +66,21 @@ void Form1Test::opensOnThePicture() {
     }
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
+    QCOMPARE(bar.at(4)->text(), QStringLiteral("馆务"));
+    QVERIFY(bar.at(4)->menu());
     QCOMPARE(bar.last()->text(), QStringLiteral("界面缩放"));
     QVERIFY(bar.last()->menu());
 
-    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1,
-    // Label29.
+    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, the
+    // tools' panels, Image1, Label29.
     const QObjectList children = f.form().centralWidget()->children();
     QStringList order;
     for (QObject* child : children)
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
-    QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
-                                 "Frame4", "Frame2", "Image1", "Label29"}));
+    QCOMPARE(order,
+             (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9", "Frame4",
+                          "Frame2", "statisticsPanel", "overduePanel", "Image1", "Label29"}));
 }
 
 void Form1Test::menuCommandsShowTheirPanels() {

@@ -1,0 +1,102 @@
+// The overdue list and the loan statistics on a large database (100,000
+// copies, 10,000 readers, 1,000,000 loans; about 10,000 copies out, half of
+// them past 30 days), pause 0: the overdue list and count, and all the
+// statistics of the last twelve months (about 170,000 loans) by their rules
+// alone, then through the window (the menu command until its panel shows
+// everything), and the command line's --overdue writing its workbook. Prints one line per figure.
+#include "BenchSupport.h"
+#include "app/Form1.h"
+#include "circulation/Overdue.h"
+#include "data/CommandLine.h"
+#include "data/Dates.h"
+#include "queries/LoanStatistics.h"
+#include "ui/Layout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace {
+
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the work and prints its wall-clock time, and the processor time of
+// this process (the program's own work, with the embedded engine's, but not
+// a server's): on a machine shared with other work the second shows what the
+// program costs when the first does not.
+void measure(const char* figure, int repetitions, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
+        timer.start();
+        work();
+        wall.push_back(Bench::elapsedMs(timer));
+        cpu.push_back(cpuMs() - cpuBefore);
+    }
+    Bench::print(figure, wall);
+    Bench::print((std::string(figure) + "_cpu").c_str(), cpu);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Layout::installFontSubstitutions();
+    const int repetitions = argc > 1 ? atoi(argv[1]) : 10;
+
+    QTemporaryDir dir;
+    Bench::createFilled(dir.path(), Bench::Size());
+    PanelContext context = Bench::panelContext(dir.path());
+    const QSqlDatabase db = context.db;
+    const QDate today = Dates::today();
+    const int period = 30;
+    const LoanStatistics::Range year = LoanStatistics::defaultRange(today);
+    std::printf("# engine %s, overdue copies %lld, loans in the last twelve months %lld\n",
+                qPrintable(Bench::engine()), Overdue::count(db, period, today),
+                LoanStatistics::gather(db, year, period, today).counts.loans);
+
+    measure("overdue_list", repetitions, [&] { Overdue::list(db, period, today); });
+    measure("overdue_count", repetitions, [&] { Overdue::count(db, period, today); });
+    measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, period, today); });
+
+    Bench::SilentMessages messages;
+    {
+        Form1 form(context, &messages);
+        form.show();
+        measure("overdue_panel_open", repetitions, [&] {
+            form.chaoqicuihuan_Click();
+            QCoreApplication::processEvents();
+        });
+        measure("statistics_panel_open", repetitions, [&] {
+            form.jieyuetongji_Click();
+            QCoreApplication::processEvents();
+        });
+    }
+    if (!messages.shown.isEmpty())
+        std::printf("# unexpected message: %s\n", qPrintable(messages.shown.first()));
+
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("overdue.xlsx"));
+    measure("overdue_command_line_export", qMax(1, repetitions / 5), [&] {
+        QString output, errors;
+        QTextStream out(&output), err(&errors);
+        if (CommandLine::overdue(dir.path(), QString(), file, out, err) != 0)
+            std::printf("# --overdue failed: %s\n", qPrintable(errors));
+    });
+
+    context.db.close();
+    context = PanelContext();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Bench::dropServerDatabase(dir.path());
+    return 0;
+}

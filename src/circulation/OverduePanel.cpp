@@ -1,0 +1,171 @@
+#include "circulation/OverduePanel.h"
+
+#include "circulation/ReminderSlips.h"
+#include "common/Messages.h"
+#include "data/Dates.h"
+#include "data/Workbooks.h"
+#include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/ExportRun.h"
+#include "ui/Guard.h"
+#include "ui/Layout.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+const QList<int> widths{900, 1100, 1600, 2000, 3000, 1300, 1000};
+const QStringList headings{QStringLiteral("阅览证"),  QStringLiteral("姓名"), QStringLiteral("联系电话"),
+                           QStringLiteral("条形码"),  QStringLiteral("书名"), QStringLiteral("出借时间"),
+                           QStringLiteral("超期天数")};
+} // namespace
+
+OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
+    using namespace Controls;
+    setObjectName(QStringLiteral("overduePanel"));
+    setAutoFillBackground(true);
+    Layout::place(this, 120, 0, 11535, 5535);
+
+    m_grid = new DataGrid(QStringLiteral("overdueGrid"), this);
+    Layout::place(m_grid, 120, 240, 11295, 4515);
+    m_grid->setColumnWidthsTwips(widths);
+
+    QGroupBox* bar = frame(this, QStringLiteral("overdueBar"), QString(), 120, 4800, 11295, 615);
+    QLabel* caption = label(bar, QStringLiteral("loanPeriodLabel"), QStringLiteral("借期"), 120, 200, 495,
+                            255, Layout::songti(10.5));
+    m_periodBox = new QSpinBox(bar);
+    m_periodBox->setObjectName(QStringLiteral("loanPeriodBox"));
+    m_periodBox->setRange(1, Settings::longestLoanPeriod);
+    m_periodBox->setSuffix(QStringLiteral(" 天"));
+    m_periodBox->setValue(m_period);
+    m_periodBox->setFont(Layout::songti(10.5));
+    Layout::place(m_periodBox, 600, 150, 1095, 345);
+    labelFor(caption, m_periodBox);
+    m_apply = button(bar, QStringLiteral("loanPeriodApply"), QStringLiteral("确定"), 1800, 150, 615, 345);
+    m_summary =
+        label(bar, QStringLiteral("overdueSummary"), QString(), 2640, 200, 4215, 255, Layout::songti(10.5));
+    m_print = button(bar, QStringLiteral("printSlips"), QStringLiteral("打印催还单"), 6960, 135, 1455, 375);
+    colourButton(m_print);
+    m_savePdf = button(bar, QStringLiteral("saveSlipsPdf"), QStringLiteral("存为PDF"), 8520, 135, 1215, 375);
+    m_export = button(bar, QStringLiteral("overdueExport"), QStringLiteral("导出"), 10440, 135, 735, 375);
+    colourButton(m_export);
+
+    connect(m_apply, &QPushButton::clicked, this, &OverduePanel::applyPeriod);
+    connect(m_export, &QPushButton::clicked, this, &OverduePanel::exportList);
+    connect(m_print, &QPushButton::clicked, this, &OverduePanel::printSlips);
+    connect(m_savePdf, &QPushButton::clicked, this, &OverduePanel::saveSlipsPdf);
+    m_periodBox->installEventFilter(this);
+    hide();
+}
+
+bool OverduePanel::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the box applies the period, as 确定 does.
+    if (watched == m_periodBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_periodBox->interpretText();
+            applyPeriod();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+std::optional<QList<Overdue::Loan>> OverduePanel::readList() {
+    QList<Overdue::Loan> loans;
+    if (!guarded(*m_context.messages, [&] { loans = Overdue::list(m_context.db, m_period, Dates::today()); }))
+        return std::nullopt;
+    return loans;
+}
+
+void OverduePanel::showList() {
+    m_periodBox->setValue(m_period);
+    const std::optional<QList<Overdue::Loan>> loans = readList();
+    if (!loans)
+        return;
+    QList<GridRows::Row> rows;
+    rows.reserve(loans->size());
+    for (const Overdue::Loan& loan : *loans)
+        rows << GridRows::Row{loan.card,  loan.name,   loan.phone,      loan.barcode,
+                              loan.title, loan.lentOn, loan.daysOverdue};
+    m_grid->showRows(headings, std::move(rows));
+    const qsizetype readers = Overdue::byReader(*loans).size();
+    m_summary->setText(QStringLiteral("超期图书 %1 册，涉及读者 %2 人").arg(loans->size()).arg(readers));
+}
+
+void OverduePanel::applyPeriod() {
+    const int days = m_periodBox->value();
+    if (days != m_period) {
+        m_period = days;
+        const Verdict saved = Settings::saveLoanPeriod(m_context.dataDir, days);
+        if (!saved.done())
+            m_context.messages->inform(saved.message);
+        Q_EMIT loanPeriodChanged(days);
+    }
+    showList();
+}
+
+void OverduePanel::exportList() {
+    if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
+        m_context.messages->inform(Messages::exportWorkbookOpen());
+        return;
+    }
+    const int period = m_period;
+    const QDate today = Dates::today();
+    ExportRun::runList(
+        m_context, [&](const QSqlDatabase& db) { return Overdue::list(db, period, today); },
+        [&](spreadsheet::ExportWorkbook& workbook, const QList<Overdue::Loan>& loans) {
+            Overdue::write(workbook, loans, period, today);
+        },
+        Messages::exportEnd());
+}
+
+void OverduePanel::printSlips() {
+    const std::optional<QList<Overdue::Loan>> loans = readList();
+    if (!loans)
+        return;
+    if (loans->isEmpty()) {
+        m_context.messages->inform(Messages::noOverdueToPrint());
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("图书催还单"));
+    printer.setPageLayout(ReminderSlips::pageLayout()); // the dialog may change it
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印催还单"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (ReminderSlips::paint(printer, Overdue::byReader(*loans), m_period, Dates::today()) == 0)
+        m_context.messages->inform(Messages::cannotPrint(printer.printerName()));
+}
+
+void OverduePanel::saveSlipsPdf() {
+    const std::optional<QList<Overdue::Loan>> loans = readList();
+    if (!loans)
+        return;
+    if (loans->isEmpty()) {
+        m_context.messages->inform(Messages::noOverdueToPrint());
+        return;
+    }
+    const QDate today = Dates::today();
+    const QString suggested =
+        QDir(m_context.dataDir).filePath(QStringLiteral("催还单-%1.pdf").arg(Dates::toDisplay(today)));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("催还单存为PDF"), suggested,
+                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (ReminderSlips::savePdf(path, Overdue::byReader(*loans), m_period, today))
+        m_context.messages->inform(Messages::slipsSaved(path));
+    else
+        m_context.messages->inform(Messages::cannotWriteFile(path));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "circulation/Overdue.h"
+#include "ui/PanelContext.h"
+
+#include <QGroupBox>
+#include <optional>
+
+class DataGrid;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// 超期催还: the books kept past the loan period with their readers, most
+// overdue first; the loan period, kept in the settings; the export of the
+// list, and the reminder slips printed or saved as PDF.
+class OverduePanel : public QGroupBox {
+    Q_OBJECT
+public:
+    OverduePanel(const PanelContext& context, QWidget* parent);
+
+    DataGrid* grid() const { return m_grid; }
+    int loanPeriod() const { return m_period; }
+    QSpinBox* periodBox() const { return m_periodBox; }
+
+    // Reads the list anew for the loan period in force and shows it.
+    void showList();
+
+    void applyPeriod();  // 确定: the period in the box becomes the loan period
+    void exportList();   // 导出
+    void printSlips();   // 打印催还单: through the print dialog
+    void saveSlipsPdf(); // 存为PDF
+
+Q_SIGNALS:
+    // The loan period was changed on the panel.
+    void loanPeriodChanged(int days);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The overdue books of today, read anew; nothing when the read failed (said).
+    std::optional<QList<Overdue::Loan>> readList();
+
+    PanelContext m_context;
+    int m_period;
+    QSpinBox* m_periodBox;
+    QPushButton* m_apply;
+    QLabel* m_summary;
+    QPushButton* m_print;
+    QPushButton* m_savePdf;
+    QPushButton* m_export;
+    DataGrid* m_grid;
+};

@@ -1,0 +1,180 @@
+#include "circulation/ReminderSlips.h"
+
+#include "data/Dates.h"
+#include "ui/Layout.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace ReminderSlips {
+
+namespace {
+
+constexpr double marginMm = 15;
+constexpr double rowMm = 7;
+constexpr double gapMm = 10; // between two slips, the cut line in its middle
+
+// The columns of a slip's table: share of the width, heading.
+struct Column {
+    double share;
+    const char* heading;
+};
+const Column columns[] = {{0.22, "条形码"}, {0.46, "书名"}, {0.18, "出借时间"}, {0.14, "超期天数"}};
+
+class Painter {
+public:
+    Painter(QPagedPaintDevice& device, int periodDays, QDate today)
+        : m_device(device), m_periodDays(periodDays), m_today(today) {}
+
+    int paint(const QList<Overdue::Reader>& readers) {
+        if (!m_painter.begin(&m_device))
+            return 0;
+        const QRect area = m_device.pageLayout().paintRectPixels(m_device.logicalDpiY());
+        m_width = area.width();
+        m_height = area.height();
+        m_mm = m_device.logicalDpiY() / 25.4;
+        for (const Overdue::Reader& reader : readers)
+            slip(reader);
+        m_painter.end();
+        return m_pages;
+    }
+
+private:
+    double mm(double value) const { return value * m_mm; }
+    double headingHeight() const { return mm(12 + rowMm * 3); }
+    double footHeight() const { return mm(rowMm + 2); }
+
+    // Room for the heading, one book and the foot below `m_top`, or a new page.
+    void makeRoom(double needed) {
+        if (m_pages == 0) {
+            m_pages = 1;
+            m_top = 0;
+        } else if (m_top + needed > m_height) {
+            m_device.newPage();
+            ++m_pages;
+            m_top = 0;
+        }
+    }
+
+    void text(const QRectF& box, const QString& value, const QFont& font, int flags = Qt::AlignLeft) {
+        m_painter.setFont(font);
+        const QString shown = QFontMetricsF(font, &m_device).elidedText(value, Qt::ElideRight, box.width());
+        m_painter.drawText(box, flags | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+    void heading(const Overdue::Reader& reader, bool continued) {
+        const QFont title = Layout::heiti(16, true);
+        const QFont body = Layout::songti(11);
+        const QFont bold = Layout::songti(11, true);
+        double y = m_top;
+        text(QRectF(0, y, m_width, mm(12)),
+             continued ? QStringLiteral("图书催还单（续）") : QStringLiteral("图书催还单"), title,
+             Qt::AlignHCenter);
+        y += mm(12);
+        const QString who = QStringLiteral("阅览证：%1　　姓名：%2　　联系电话：%3")
+                                .arg(reader.card, reader.name, reader.phone);
+        text(QRectF(0, y, m_width, mm(rowMm)), who, body);
+        y += mm(rowMm);
+        text(QRectF(0, y, m_width, mm(rowMm)),
+             QStringLiteral("您借阅的下列图书已超过借期（%1天），请尽快归还。").arg(m_periodDays), body);
+        y += mm(rowMm);
+        row(y, {}, bold, true);
+        m_top = y + mm(rowMm);
+    }
+
+    void row(double y, const QStringList& cells, const QFont& font, bool headings = false) {
+        double x = 0;
+        for (int c = 0; c < 4; ++c) {
+            const double width = m_width * columns[c].share;
+            const QString value = headings ? QString::fromUtf8(columns[c].heading) : cells.value(c);
+            text(QRectF(x + mm(1), y, width - mm(2), mm(rowMm)), value, font);
+            x += width;
+        }
+        if (headings) {
+            m_painter.setPen(QPen(Qt::black, mm(0.3)));
+            m_painter.drawLine(QPointF(0, y + mm(rowMm)), QPointF(m_width, y + mm(rowMm)));
+        }
+    }
+
+    void foot() {
+        text(QRectF(0, m_top + mm(2), m_width, mm(rowMm)),
+             QStringLiteral("催还日期：%1").arg(Dates::toDisplay(m_today)), Layout::songti(10),
+             Qt::AlignRight);
+        m_top += footHeight();
+    }
+
+    void cutLine() {
+        const double y = m_top + mm(gapMm) / 2;
+        if (y < m_height) {
+            QPen dashed(Qt::gray, mm(0.2), Qt::DashLine);
+            m_painter.setPen(dashed);
+            m_painter.drawLine(QPointF(0, y), QPointF(m_width, y));
+            m_painter.setPen(QPen(Qt::black));
+        }
+        m_top += mm(gapMm);
+    }
+
+    void slip(const Overdue::Reader& reader) {
+        const QFont body = Layout::songti(11);
+        qsizetype next = 0;
+        bool continued = false;
+        while (next < reader.loans.size()) {
+            makeRoom(headingHeight() + mm(rowMm) + footHeight());
+            heading(reader, continued);
+            while (next < reader.loans.size() && m_top + mm(rowMm) + footHeight() <= m_height) {
+                const Overdue::Loan& loan = reader.loans[next++];
+                row(m_top,
+                    {loan.barcode, loan.title, Dates::toDisplay(loan.lentOn),
+                     QString::number(loan.daysOverdue)},
+                    body);
+                m_top += mm(rowMm);
+            }
+            foot();
+            continued = true;
+            if (next < reader.loans.size())
+                m_top = m_height; // the rest on the next page
+        }
+        cutLine();
+    }
+
+    QPagedPaintDevice& m_device;
+    QPainter m_painter;
+    int m_periodDays;
+    QDate m_today;
+    double m_width = 0;
+    double m_height = 0;
+    double m_mm = 1;
+    double m_top = 0;
+    int m_pages = 0;
+};
+
+} // namespace
+
+QPageLayout pageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+}
+
+int paint(QPagedPaintDevice& device, const QList<Overdue::Reader>& readers, int periodDays, QDate today) {
+    return Painter(device, periodDays, today).paint(readers);
+}
+
+bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, int periodDays, QDate today) {
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return false;
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Folivant"));
+    writer.setTitle(QStringLiteral("图书催还单"));
+    writer.setPageLayout(pageLayout());
+    return paint(writer, readers, periodDays, today) > 0;
+}
+
+} // namespace ReminderSlips

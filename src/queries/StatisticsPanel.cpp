@@ -1,0 +1,216 @@
+#include "queries/StatisticsPanel.h"
+
+#include "common/Messages.h"
+#include "data/Dates.h"
+#include "data/Workbooks.h"
+#include "ui/Appearance.h"
+#include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/ExportRun.h"
+#include "ui/Guard.h"
+#include "ui/Layout.h"
+#include "ui/MessageService.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCalendarWidget>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QValueAxis>
+
+namespace {
+
+QDateEdit* dayBox(QWidget* parent, const QString& name, int left, int top) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    box->setLocale(Appearance::chinese());
+    box->setCalendarPopup(true);
+    box->setCalendarWidget(Controls::monthCalendar(box, name + QStringLiteral("Calendar"), 0, 0, 2655, 2175));
+    box->setFont(Layout::songti(10.5));
+    Layout::place(box, left, top, 1575, 345);
+    return box;
+}
+
+} // namespace
+
+StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
+    using namespace Controls;
+    setObjectName(QStringLiteral("statisticsPanel"));
+    setAutoFillBackground(true);
+    Layout::place(this, 120, 0, 11535, 5535);
+    const QFont font = Layout::songti(10.5);
+
+    QGroupBox* range =
+        frame(this, QStringLiteral("statisticsRange"), QStringLiteral("统计期间"), 120, 120, 2415, 1695);
+    labelFor(label(range, QStringLiteral("statisticsFirstLabel"), QStringLiteral("起始"), 120, 360, 495, 255,
+                   font),
+             m_first = dayBox(range, QStringLiteral("statisticsFirst"), 720, 300));
+    labelFor(
+        label(range, QStringLiteral("statisticsLastLabel"), QStringLiteral("终止"), 120, 800, 495, 255, font),
+        m_last = dayBox(range, QStringLiteral("statisticsLast"), 720, 740));
+    m_run = button(range, QStringLiteral("statisticsRun"), QStringLiteral("统计"), 1440, 1200, 735, 345);
+
+    QGroupBox* countsFrame =
+        frame(this, QStringLiteral("statisticsCounts"), QStringLiteral("概况"), 120, 1920, 2415, 2775);
+    const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
+    for (int i = 0; i < lines.size(); ++i) {
+        const int top = 360 + i * 330;
+        label(countsFrame, QStringLiteral("countCaption%1").arg(i), lines[i].caption, 120, top, 1335, 255,
+              font);
+        QLabel* value =
+            label(countsFrame, QStringLiteral("countValue%1").arg(i), QString(), 1440, top, 855, 255, font);
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        m_countValues << value;
+    }
+
+    m_saveChart = button(this, QStringLiteral("saveChart"), QStringLiteral("保存图表"), 120, 4920, 1215, 375);
+    m_export = button(this, QStringLiteral("statisticsExport"), QStringLiteral("导出"), 1800, 4920, 735, 375);
+    colourButton(m_export);
+
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setTitleFont(Layout::songti(10.5, true));
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
+    m_chartView = new QChartView(chart, this);
+    m_chartView->setObjectName(QStringLiteral("loansChart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setFrameShape(QFrame::Box);
+    Layout::place(m_chartView, 2640, 120, 8775, 2175);
+
+    m_titles = new DataGrid(QStringLiteral("topTitlesGrid"), this);
+    Layout::place(m_titles, 2640, 2400, 5115, 3015);
+    m_titles->setColumnWidthsTwips({600, 3400, 1000});
+    m_readers = new DataGrid(QStringLiteral("topReadersGrid"), this);
+    Layout::place(m_readers, 7875, 2400, 3540, 3015);
+    m_readers->setColumnWidthsTwips({900, 1500, 1000});
+
+    const LoanStatistics::Range initial = LoanStatistics::defaultRange(Dates::today());
+    m_first->setDate(initial.first);
+    m_last->setDate(initial.last);
+
+    connect(m_run, &QPushButton::clicked, this, &StatisticsPanel::showFigures);
+    connect(m_export, &QPushButton::clicked, this, &StatisticsPanel::exportFigures);
+    connect(m_saveChart, &QPushButton::clicked, this, &StatisticsPanel::saveChart);
+    hide();
+}
+
+void StatisticsPanel::showFigures() {
+    const LoanStatistics::Range range{m_first->date(), m_last->date()};
+    if (range.first > range.last) {
+        m_context.messages->inform(Messages::statisticsDaysReversed());
+        return;
+    }
+    LoanStatistics::Figures figures;
+    if (!guarded(*m_context.messages,
+                 [&] { figures = LoanStatistics::gather(m_context.db, range, m_period, Dates::today()); }))
+        return;
+    m_figures = figures;
+
+    const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines(m_figures.counts);
+    for (int i = 0; i < lines.size(); ++i)
+        m_countValues[i]->setText(QString::number(lines[i].value));
+    QList<GridRows::Row> titles;
+    for (int i = 0; i < m_figures.titles.size(); ++i)
+        titles << GridRows::Row{i + 1, m_figures.titles[i].title, m_figures.titles[i].loans};
+    m_titles->showRows({QStringLiteral("名次"), QStringLiteral("借阅最多的图书"), QStringLiteral("借阅次数")},
+                       titles);
+    QList<GridRows::Row> readers;
+    for (const LoanStatistics::Reader& reader : m_figures.readers)
+        readers << GridRows::Row{reader.card, reader.name, reader.loans};
+    m_readers->showRows({QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("借阅次数")},
+                        readers);
+    showChart();
+}
+
+void StatisticsPanel::showChart() {
+    QChart* chart = m_chartView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    auto* set = new QBarSet(QStringLiteral("借阅次数"));
+    set->setColor(Layout::fromWindowsColor(Layout::highlightColor));
+    set->setLabelColor(Qt::black);
+    QStringList months;
+    qint64 most = 0;
+    for (const LoanStatistics::Month& month : m_figures.months) {
+        *set << double(month.loans);
+        months << month.first.toString(QStringLiteral("yyyy-M"));
+        most = qMax(most, month.loans);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setLabelsVisible(months.size() <= 24);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    chart->addSeries(series);
+    // Twelve months or fewer are named by their month alone (the title gives
+    // the years); more are named in full, on end.
+    if (months.size() <= 12) {
+        for (int i = 0; i < months.size(); ++i)
+            months[i] = QStringLiteral("%1月").arg(m_figures.months[i].first.month());
+    }
+    auto* monthAxis = new QBarCategoryAxis;
+    monthAxis->append(months);
+    monthAxis->setLabelsFont(Layout::songti(8));
+    if (months.size() > 12)
+        monthAxis->setLabelsAngle(-90);
+    chart->addAxis(monthAxis, Qt::AlignBottom);
+    series->attachAxis(monthAxis);
+    auto* countAxis = new QValueAxis;
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->setLabelsFont(Layout::songti(8));
+    // Room above the highest bar for its figure.
+    countAxis->setRange(0, qMax<qint64>(4, most + most / 8 + 1));
+    countAxis->applyNiceNumbers();
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    series->attachAxis(countAxis);
+    chart->setTitle(
+        QStringLiteral("每月借阅次数（%1 至 %2）")
+            .arg(Dates::toDisplay(m_figures.range.first), Dates::toDisplay(m_figures.range.last)));
+}
+
+void StatisticsPanel::exportFigures() {
+    if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
+        m_context.messages->inform(Messages::exportWorkbookOpen());
+        return;
+    }
+    const LoanStatistics::Range range{m_first->date(), m_last->date()};
+    if (range.first > range.last) {
+        m_context.messages->inform(Messages::statisticsDaysReversed());
+        return;
+    }
+    // The figures are gathered anew, so that the workbook holds those of the export's moment.
+    LoanStatistics::Figures figures;
+    ExportRun::run(
+        m_context,
+        [&] {
+            figures = LoanStatistics::gather(m_context.db, range, m_period, Dates::today());
+            return true;
+        },
+        [&](spreadsheet::ExportWorkbook& workbook) { LoanStatistics::write(workbook, figures); },
+        Messages::exportEnd());
+}
+
+void StatisticsPanel::saveChart() {
+    const QString suggested =
+        QDir(m_context.dataDir)
+            .filePath(QStringLiteral("借阅统计-%1.png").arg(Dates::toDisplay(Dates::today())));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), suggested,
+                                                QStringLiteral("PNG 图片 (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    if (m_chartView->grab().save(path, "PNG"))
+        m_context.messages->inform(Messages::chartSaved(path));
+    else
+        m_context.messages->inform(Messages::cannotWriteFile(path));
+}

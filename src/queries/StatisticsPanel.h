@@ -1,0 +1,50 @@
+#pragma once
+
+#include "queries/LoanStatistics.h"
+#include "ui/PanelContext.h"
+
+#include <QGroupBox>
+#include <QList>
+
+class DataGrid;
+class QChart;
+class QChartView;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+// 借阅统计: for a range of days (the last twelve months at first), a bar
+// chart of the loans per month, the most lent titles, the most active
+// readers and the counts; the export of these figures and the chart saved
+// as a picture.
+class StatisticsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    StatisticsPanel(const PanelContext& context, QWidget* parent);
+
+    const LoanStatistics::Figures& figures() const { return m_figures; }
+    QChartView* chartView() const { return m_chartView; }
+    QDateEdit* firstDayBox() const { return m_first; }
+    void setLoanPeriod(int days) { m_period = days; }
+
+    // Gathers the figures of the range in the two boxes and shows them.
+    void showFigures();
+    void exportFigures(); // 导出
+    void saveChart();     // 保存图表
+
+private:
+    void showChart();
+
+    PanelContext m_context;
+    int m_period;
+    LoanStatistics::Figures m_figures;
+    QDateEdit* m_first;
+    QDateEdit* m_last;
+    QPushButton* m_run;
+    QList<QLabel*> m_countValues;
+    QPushButton* m_export;
+    QPushButton* m_saveChart;
+    QChartView* m_chartView;
+    DataGrid* m_titles;
+    DataGrid* m_readers;
+};
