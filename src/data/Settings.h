@@ -20,6 +20,11 @@ struct Settings {
     QString password; // empty: the server's password file or environment provides it
     QString options;  // passed to the driver as they stand, e.g. "sslmode=require"
 
+    // The library's name, printed on the reader cards.
+    QString libraryName = QStringLiteral("图书室");
+
     static QString fileName() { return QStringLiteral("folivant.ini"); }
     static Settings load(const QString& dataDir);
+    // Keeps a library name typed on the card panel in folivant.ini.
+    static void storeLibraryName(const QString& dataDir, const QString& name);
 };
