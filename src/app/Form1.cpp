@@ -1,10 +1,12 @@
 #include "app/Form1.h"
 
 #include "app/WheelPaging.h"
+#include "cards/CardPanel.h"
 #include "catalogue/CataloguePanel.h"
 #include "circulation/DeskPanel.h"
 #include "queries/QueryPanel.h"
 #include "readers/ReaderPanel.h"
+#include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/Controls.h"
 #include "ui/Layout.h"
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +112,31 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
 
+    // 馆务, after the four commands: the library's own tools. Their panels
+    // lie in the place of the four, above them and beneath the notices; any
+    // of the four commands hides them again.
+    m_stocktakePanel = new StocktakePanel(m_context, client);
+    m_cardPanel = new CardPanel(m_context, client);
+    m_toolPanels = {m_stocktakePanel, m_cardPanel};
+    for (QWidget* panel : m_toolPanels)
+        panel->stackUnder(m_frame16);
+    for (QAction* original : menuBar()->actions())
+        connect(original, &QAction::triggered, this, [this] {
+            for (QWidget* panel : m_toolPanels)
+                panel->hide();
+        });
+    const Command tools[] = {
+        {"tushupandian", "图书盘点", &Form1::tushupandian_Click},
+        {"dayinjieyuezheng", "打印借阅证", &Form1::dayinjieyuezheng_Click},
+    };
+    QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
+    guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
+    for (const Command& command : tools) {
+        QAction* action = guanwu->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+
     WheelPaging::attach(this);
 
     adjustSize();
@@ -147,4 +175,22 @@ void Form1::tushuchujie_Click() {
     m_frame4->showParts();
     m_frame11->hide();
     m_frame4->scanBox()->setFocus();
+}
+
+void Form1::showToolPanel(QWidget* panel) {
+    for (QWidget* other : {static_cast<QWidget*>(m_frame2), static_cast<QWidget*>(m_frame4),
+                           static_cast<QWidget*>(m_frame9), static_cast<QWidget*>(m_frame11)})
+        other->hide();
+    for (QWidget* tool : m_toolPanels)
+        tool->setVisible(tool == panel);
+}
+
+void Form1::tushupandian_Click() {
+    showToolPanel(m_stocktakePanel);
+    m_stocktakePanel->open();
+}
+
+void Form1::dayinjieyuezheng_Click() {
+    showToolPanel(m_cardPanel);
+    m_cardPanel->open();
 }
