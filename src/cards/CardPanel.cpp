@@ -48,9 +48,9 @@ CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(p
     m_library->setText(context.settings.libraryName);
     labelFor(libraryLabel, m_library);
     m_allReaders =
-        radio(cards, QStringLiteral("allReaders"), QStringLiteral("全部读者"), 120, 840, 4200, 330);
+        radio(cards, QStringLiteral("allReaders"), QStringLiteral("全部读者"), 120, 840, 1455, 330);
     m_chosenReaders = radio(cards, QStringLiteral("chosenReaders"), QStringLiteral("右边读者表中选中的读者"),
-                            120, 1200, 4200, 330);
+                            120, 1200, 2775, 330);
     m_readerRange =
         radio(cards, QStringLiteral("readerRange"), QStringLiteral("序号从"), 120, 1560, 1095, 330);
     m_readersFrom = lineEdit(cards, QStringLiteral("readersFrom"), 1200, 1530, 1095, 375, boxFont);

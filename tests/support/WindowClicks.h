@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
@@ -18,12 +19,28 @@ inline void clickOnWindow(QWidget* control, QPoint at = {}, Qt::MouseButton butt
 }
 
 // A person's choice of a menu command: a click where the menu bar shows the
-// action named. Stops the test when the bar shows no such entry.
+// action named, or, for a command of a menu on the bar, a click on the menu
+// and then one where the opened menu shows the command. Stops the test when
+// neither shows it.
 inline void chooseOnMenuBar(QMainWindow* window, const QString& actionName) {
     QMenuBar* bar = window->menuBar();
     QAction* action = window->findChild<QAction*>(actionName);
-    const QRect shown = action ? bar->actionGeometry(action) : QRect();
-    if (shown.isEmpty())
-        qFatal("the menu bar shows no %s", qPrintable(actionName));
-    clickOnWindow(bar, shown.center());
+    QRect shown = action ? bar->actionGeometry(action) : QRect();
+    if (!shown.isEmpty()) {
+        clickOnWindow(bar, shown.center());
+        return;
+    }
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (!action || !menu->actions().contains(action) || bar->actionGeometry(menu->menuAction()).isEmpty())
+            continue;
+        clickOnWindow(bar, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            qFatal("the menu of %s did not open", qPrintable(actionName));
+        shown = menu->actionGeometry(action);
+        if (!shown.isEmpty()) {
+            clickOnWindow(menu, shown.center());
+            return;
+        }
+    }
+    qFatal("the menu bar shows no %s", qPrintable(actionName));
 }

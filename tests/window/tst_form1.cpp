@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,10 +48,15 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(picture->pixmap().size(), QSize(1024, 768));
     QVERIFY(!f.form().windowIcon().isNull());
 
-    // Four commands directly on the bar, no submenus.
+    // Four commands directly on the bar, no submenus; then the menu 馆务.
     QStringList captions;
     QStringList names;
-    for (QAction* action : f.form().menuBar()->actions()) {
+    QList<QAction*> bar = f.form().menuBar()->actions();
+    QCOMPARE(bar.size(), 5);
+    QMenu* tools = bar.takeLast()->menu();
+    QVERIFY(tools);
+    QCOMPARE(tools->title(), QStringLiteral("馆务"));
+    for (QAction* action : bar) {
         captions << action->text();
         names << action->objectName();
         QVERIFY(!action->menu());
@@ -58,16 +64,22 @@ void Form1Test::opensOnThePicture() {
     }
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
+    QStringList toolCaptions;
+    for (QAction* action : tools->actions())
+        toolCaptions << action->text();
+    QCOMPARE(toolCaptions, (QStringList{"图书盘点", "打印借阅证"}));
 
-    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, Image1,
-    // Label29.
+    // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, the tool panels, Frame11, Frame9, Frame4,
+    // Frame2, Image1, Label29.
     const QObjectList children = f.form().centralWidget()->children();
     QStringList order;
     for (QObject* child : children)
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
-    QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
-                                 "Frame4", "Frame2", "Image1", "Label29"}));
+    // The panels of 馆务 lie above the four, beneath the notices.
+    QCOMPARE(order,
+             (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "CardPanel", "StocktakePanel",
+                          "Frame11", "Frame9", "Frame4", "Frame2", "Image1", "Label29"}));
 }
 
 void Form1Test::menuCommandsShowTheirPanels() {
