@@ -73,7 +73,7 @@ CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(p
     QGroupBox* labels =
         frame(this, QStringLiteral("labelsFrame"), QStringLiteral("书籍条形码标签"), 120, 3480, 4455, 1935);
     label(labels, QStringLiteral("labelsHint"),
-          QStringLiteral("条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。"), 120, 300, 4200,
+          QStringLiteral("条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。"), 120, 360, 4200,
           495, Layout::songti(9));
     label(labels, QStringLiteral("labelsFromLabel"), QStringLiteral("序号从"), 120, 900, 1095, 330);
     m_labelsFrom = lineEdit(labels, QStringLiteral("labelsFrom"), 1200, 840, 1095, 375, boxFont);

@@ -47,15 +47,15 @@ StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
 
     // The stocktake under way
     QGroupBox* state =
-        frame(this, QStringLiteral("stocktakeState"), QStringLiteral("盘点"), 120, 120, 3480, 1095);
-    m_state = label(state, QStringLiteral("stocktakeStateText"), QString(), 120, 270, 3240, 375);
-    m_start = button(state, QStringLiteral("startStocktake"), QStringLiteral("开始盘点"), 120, 630, 1215, 375,
+        frame(this, QStringLiteral("stocktakeState"), QStringLiteral("盘点"), 120, 120, 3480, 1155);
+    m_state = label(state, QStringLiteral("stocktakeStateText"), QString(), 120, 330, 3240, 375);
+    m_start = button(state, QStringLiteral("startStocktake"), QStringLiteral("开始盘点"), 120, 720, 1215, 375,
                      buttonFont);
-    m_end = button(state, QStringLiteral("endStocktake"), QStringLiteral("结束盘点"), 1440, 630, 1215, 375,
+    m_end = button(state, QStringLiteral("endStocktake"), QStringLiteral("结束盘点"), 1440, 720, 1215, 375,
                    buttonFont);
 
     // Scan line
-    QGroupBox* scanLine = frame(this, QStringLiteral("stocktakeScanLine"), QString(), 120, 1260, 3480, 1035);
+    QGroupBox* scanLine = frame(this, QStringLiteral("stocktakeScanLine"), QString(), 120, 1320, 3480, 975);
     QLabel* scanLabel = label(scanLine, QStringLiteral("stocktakeScanLabel"), QStringLiteral("盘点扫描框"),
                               120, 300, 1095, 375);
     m_scanBox =
@@ -67,25 +67,25 @@ StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
 
     // The last barcode scanned
     QGroupBox* last =
-        frame(this, QStringLiteral("stocktakeLast"), QStringLiteral("最近扫描"), 120, 2340, 3480, 1575);
+        frame(this, QStringLiteral("stocktakeLast"), QStringLiteral("最近扫描"), 120, 2400, 3480, 1515);
     label(last, QStringLiteral("stocktakeLastBarcodeCaption"), QStringLiteral("条形码："), 120, 300, 1095,
           375);
-    m_lastBarcode = label(last, QStringLiteral("stocktakeLastBarcode"), QString(), 1200, 300, 2160, 375);
-    label(last, QStringLiteral("stocktakeLastTitleCaption"), QStringLiteral("书  名："), 120, 720, 1095, 375);
-    m_lastTitle = label(last, QStringLiteral("stocktakeLastTitle"), QString(), 1200, 720, 2160, 375);
+    m_lastBarcode = label(last, QStringLiteral("stocktakeLastBarcode"), QString(), 1200, 360, 2160, 375);
+    label(last, QStringLiteral("stocktakeLastTitleCaption"), QStringLiteral("书  名："), 120, 750, 1095, 375);
+    m_lastTitle = label(last, QStringLiteral("stocktakeLastTitle"), QString(), 1200, 750, 2160, 375);
     label(last, QStringLiteral("stocktakeLastCountsCaption"), QStringLiteral("本书："), 120, 1140, 1095, 375);
     m_lastCounts = label(last, QStringLiteral("stocktakeLastCounts"), QString(), 1200, 1140, 2160, 375);
 
     // Totals
     QGroupBox* totals =
         frame(this, QStringLiteral("stocktakeTotals"), QStringLiteral("合计"), 120, 3960, 3480, 1455);
-    label(totals, QStringLiteral("stocktakeScansCaption"), QStringLiteral("已扫描："), 120, 300, 1095, 375);
-    m_totalScans = label(totals, QStringLiteral("stocktakeScans"), QString(), 1200, 300, 2160, 375);
+    label(totals, QStringLiteral("stocktakeScansCaption"), QStringLiteral("已扫描："), 120, 330, 1095, 375);
+    m_totalScans = label(totals, QStringLiteral("stocktakeScans"), QString(), 1200, 330, 2160, 375);
     label(totals, QStringLiteral("stocktakeUnknownCaption"), QStringLiteral("未识别："), 120, 690, 1095, 375);
     m_totalUnknown = label(totals, QStringLiteral("stocktakeUnknown"), QString(), 1200, 690, 2160, 375);
     label(totals, QStringLiteral("stocktakeOnShelfCaption"), QStringLiteral("应在架："), 120, 1080, 1095,
           375);
-    m_totalOnShelf = label(totals, QStringLiteral("stocktakeOnShelf"), QString(), 1200, 1080, 2160, 375);
+    m_totalOnShelf = label(totals, QStringLiteral("stocktakeOnShelf"), QString(), 1200, 1050, 2160, 375);
     for (QLabel* red : {m_totalUnknown})
         Layout::setTextColor(red, Layout::fromWindowsColor(Layout::redText));
 

@@ -184,8 +184,9 @@ void CardsTest::commandLineWritesTheCards() {
         f.addReader(QStringLiteral("2000%1").arg(i), QStringLiteral("读者%1").arg(i));
     const auto run = [&](const QStringList& args, QString* out, QString* err) {
         QProcess program;
-        program.start(QStringLiteral(FOLIVANT_BINARY),
-                      QStringList{QStringLiteral("--data-dir"), f.dataDir()} + args);
+        program.start(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../src/folivant")),
+            QStringList{QStringLiteral("--data-dir"), f.dataDir()} + args);
         program.waitForFinished(60000);
         *out = QString::fromUtf8(program.readAllStandardOutput());
         *err = QString::fromUtf8(program.readAllStandardError());
