@@ -11,6 +11,7 @@ packages=(
   help2man dpkg-dev desktop-file-utils
   python3-openpyxl poppler-utils
   mdbtools
+  libzint-dev zbar-tools poppler-utils
   clang libclang-rt-14-dev clang-format
 )
 missing=()

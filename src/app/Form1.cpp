@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/WheelPaging.h"
+#include "cards/CardPanel.h"
 #include "catalogue/CataloguePanel.h"
 #include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
@@ -8,6 +9,7 @@
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
+#include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/Controls.h"
 #include "ui/Layout.h"
@@ -69,6 +71,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     // The tools' panels lie beneath the four panels: each of the four menu
     // commands shows its panel above them.
     m_overdue = new OverduePanel(m_context, client);
+    m_stocktake = new StocktakePanel(m_context, client);
+    m_cards = new CardPanel(m_context, client);
     m_statistics = new StatisticsPanel(m_context, client);
 
     m_frame16 = new BusyNotice(client); // placed now, raised below
@@ -118,6 +122,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     // 馆务, after the four commands: the library's own tools.
     const Command tools[] = {
         {"chaoqicuihuan", "超期催还", &Form1::chaoqicuihuan_Click},
+        {"tushupandian", "图书盘点", &Form1::tushupandian_Click},
+        {"dayinjieyuezheng", "打印借阅证", &Form1::dayinjieyuezheng_Click},
         {"jieyuetongji", "借阅统计", &Form1::jieyuetongji_Click},
     };
     QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
@@ -134,7 +140,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 
     // The panels from the bottom of the stacking order up, each with the box
     // that takes the keys when the panel is shown and the focus is elsewhere.
-    m_panels = {{m_overdue, m_overdue->periodBox()}, {m_statistics, m_statistics->firstDayBox()},
+    m_panels = {{m_overdue, m_overdue->periodBox()}, {m_stocktake, m_stocktake->scanBox()},
+                {m_cards, m_cards->libraryBox()},    {m_statistics, m_statistics->firstDayBox()},
                 {m_frame2, m_frame2->box(0)},        {m_frame4, m_frame4->scanBox()},
                 {m_frame9, m_frame9->nameBox()},     {m_frame11, m_frame11->personBox()}};
 
@@ -286,4 +293,18 @@ void Form1::jieyuetongji_Click() {
     m_statistics->show();
     keysTo(m_statistics, focus);
     m_statistics->showFigures();
+}
+
+void Form1::tushupandian_Click() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_stocktake->show();
+    keysTo(m_stocktake, focus);
+    m_stocktake->open();
+}
+
+void Form1::dayinjieyuezheng_Click() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_cards->show();
+    keysTo(m_cards, focus);
+    m_cards->open();
 }

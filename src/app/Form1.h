@@ -9,6 +9,7 @@
 #include <memory>
 
 class BusyNotice;
+class CardPanel;
 class CataloguePanel;
 class DeskPanel;
 class MessageService;
@@ -20,6 +21,7 @@ class QLabel;
 class QueryPanel;
 class ReaderPanel;
 class StatisticsPanel;
+class StocktakePanel;
 
 // The one window of the program: a menu bar of four commands over four
 // panels stacked at one place, the two notices above them and the picture
@@ -37,8 +39,11 @@ public:
     void tushuluru_Click();
     void jieyueqingkuang_Click();
     void tushuchujie_Click();
-    void chaoqicuihuan_Click();
-    void jieyuetongji_Click();
+    // 馆务
+    void chaoqicuihuan_Click();    // 超期催还
+    void tushupandian_Click();     // 图书盘点
+    void dayinjieyuezheng_Click(); // 打印借阅证
+    void jieyuetongji_Click();     // 借阅统计
 
     // 界面缩放: lays the window out at `percent` of the form's size (0: at the
     // desktop's own scale) and keeps the choice in folivant.ini.
@@ -49,6 +54,8 @@ public:
     ReaderPanel* readerPanel() const { return m_frame9; }
     QueryPanel* queryPanel() const { return m_frame11; }
     OverduePanel* overduePanel() const { return m_overdue; }
+    StocktakePanel* stocktakePanel() const { return m_stocktake; }
+    CardPanel* cardPanel() const { return m_cards; }
     StatisticsPanel* statisticsPanel() const { return m_statistics; }
     BusyNotice* busyNotice() const { return m_frame16; }
     ImportNotice* importNotice() const { return m_frame18; }
@@ -82,6 +89,8 @@ private:
     QCalendarWidget* m_calendar2;
     ImportNotice* m_frame18;
     OverduePanel* m_overdue;
+    StocktakePanel* m_stocktake;
+    CardPanel* m_cards;
     StatisticsPanel* m_statistics;
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
     bool m_followsScreen = false;

@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "app/Startup.h"
+#include "cards/CardCommand.h"
 #include "data/CommandLine.h"
 #include "data/DataFolder.h"
 #include "data/ServerCopy.h"
@@ -49,15 +50,29 @@ bool windowless(int argc, char** argv) {
     return false;
 }
 
+// --print-cards paints a PDF without a window: it needs fonts, not a display.
+bool printsCards(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--print-cards" || arg.startsWith("--print-cards="))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool withWindow = !windowless(argc, argv);
-    std::unique_ptr<QCoreApplication> app = withWindow ? std::make_unique<QApplication>(argc, argv)
-                                                       : std::make_unique<QCoreApplication>(argc, argv);
+    const bool printing = withWindow && printsCards(argc, argv);
+    if (printing)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = printing     ? std::make_unique<QGuiApplication>(argc, argv)
+                                            : withWindow ? std::make_unique<QApplication>(argc, argv)
+                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folivant"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
-    if (withWindow)
+    if (withWindow && !printing)
         Appearance::apply(static_cast<QApplication&>(*app));
 
     QCommandLineParser parser;
@@ -104,8 +119,19 @@ int main(int argc, char** argv) {
         QStringLiteral("export"),
         QStringLiteral("With --overdue: the .xlsx workbook to write (made when missing)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption printCardsOption(
+        QStringLiteral("print-cards"),
+        QStringLiteral("Write the reader cards (ten to an A4 page, each with the card number as a Code 128 "
+                       "barcode) into the PDF FILE and exit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption cardsOption(
+        QStringLiteral("cards"),
+        QStringLiteral(
+            "With --print-cards: the cards of all readers (the default) or of the readers numbered "
+            "N to M."),
+        QStringLiteral("all|N-M"), QStringLiteral("all"));
     parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption, copyOption,
-                       overdueOption, daysOption, exportOption});
+                       overdueOption, daysOption, exportOption, printCardsOption, cardsOption});
     parser.process(*app);
 
     const DataFolder::Location location = DataFolder::locate(parser.value(dataDirOption));
@@ -124,6 +150,9 @@ int main(int argc, char** argv) {
         return CommandLine::overdue(location.path,
                                     parser.isSet(daysOption) ? parser.value(daysOption) : QString(),
                                     parser.value(exportOption), out, err);
+    if (parser.isSet(printCardsOption))
+        return CardCommand::printCards(location.path, parser.value(printCardsOption),
+                                       parser.value(cardsOption), out, err);
     if (parser.isSet(copyOption)) {
         const ServerCopy::Result copied =
             ServerCopy::copyToServer(location.path, Settings::load(location.path));

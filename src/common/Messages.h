@@ -305,4 +305,53 @@ inline QString howToCreateDatabase(const QString& folder) {
     return QStringLiteral("\n\n创建新的数据库：folivant --init --data-dir \"%1\"").arg(folder);
 }
 
+// --- The stocktake ----------------------------------------------------------
+
+// `started`: when the open stocktake began, as shown.
+inline QString stocktakeAlreadyOpen(const QString& started) {
+    return QStringLiteral("已有一次盘点正在进行（%1开始），请先结束它再开始新的盘点！").arg(started);
+}
+inline QString stocktakeEnded() {
+    return QStringLiteral("这次盘点已经结束（可能是在另一台电脑上结束的），扫描没有计入！");
+}
+inline QString noOpenStocktake() {
+    return QStringLiteral("目前没有进行中的盘点，请先按“开始盘点”！");
+}
+inline QString endStocktakeQuestion() {
+    return QStringLiteral("确定结束这次盘点吗？结束后不能再为它扫描。（是/否）");
+}
+
+// --- Reader cards and book labels --------------------------------------------
+
+inline QString badNumberRange() {
+    return QStringLiteral("请填写正确的序号范围，例如从 1 到 20！");
+}
+inline QString noReaderChosen() {
+    return QStringLiteral("请先在右边的读者表中点选要打印借阅证的读者！");
+}
+// Some readers chosen in the grid are no longer held as they were shown.
+inline QString chosenReadersChanged() {
+    return QStringLiteral(
+        "选中的读者中有人已被修改或删除（可能是在另一台电脑上），读者表已重新读取，请重新选择！");
+}
+inline QString nothingToPrint() {
+    return QStringLiteral("没有可以打印的内容！");
+}
+// `codes`: the card numbers or barcodes left out, separated by "、".
+inline QString cardsLeftOut(const QString& codes) {
+    return QStringLiteral("以下阅览证号不是5位或含有条形码不能表示的字符，没有打印：%1").arg(codes);
+}
+inline QString labelsLeftOut(const QString& codes) {
+    return QStringLiteral("以下条形码为5位、过长或含有条形码不能表示的字符，没有打印：%1").arg(codes);
+}
+inline QString cannotStartPrinting() {
+    return QStringLiteral("无法开始打印，请检查打印机！");
+}
+inline QString pdfWritten(const QString& path, int pages) {
+    return QStringLiteral("已保存到 %1，共 %2 页。").arg(path).arg(pages);
+}
+inline QString cannotWritePdf(const QString& path, const QString& cause) {
+    return QStringLiteral("无法保存 %1：%2").arg(path, cause);
+}
+
 } // namespace Messages

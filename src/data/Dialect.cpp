@@ -89,6 +89,10 @@ QString holdTable(const QString& table) {
     return server() ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table) : QString();
 }
 
+QString holdRowsRead() {
+    return server() ? QStringLiteral(" FOR SHARE") : QString();
+}
+
 QString returningKey() {
     return server() ? QStringLiteral(" RETURNING ID") : QString();
 }

@@ -79,6 +79,10 @@ QString serialiseNumbering(const QString& table);
 // other writer until it ends (empty when the write transaction already does).
 QString holdTable(const QString& table);
 
+// What a SELECT needs appended to hold the rows it reads against writers
+// until the transaction ends (empty when the write transaction already does).
+QString holdRowsRead();
+
 // What an INSERT statement needs appended to return the new row's key
 // (empty when QSqlQuery::lastInsertId() gives it).
 QString returningKey();

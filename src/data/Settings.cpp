@@ -52,6 +52,7 @@ Settings Settings::load(const QString& dataDir) {
     const int days = ini.value(QStringLiteral("loans/period_days")).toInt(&number);
     if (number && days >= 1 && days <= longestLoanPeriod)
         s.loanPeriodDays = days;
+    s.libraryName = ini.value(QStringLiteral("cards/library_name"), s.libraryName).toString();
     ini.beginGroup(QStringLiteral("database"));
     s.driver = ini.value(QStringLiteral("driver"), s.driver).toString();
     s.host = ini.value(QStringLiteral("host")).toString();
@@ -130,4 +131,10 @@ Verdict Settings::saveLoanPeriod(const QString& dataDir, int days) {
     if (ini.status() != QSettings::NoError)
         return Verdict::refuse(Messages::cannotSaveSetting(path));
     return Verdict::ok();
+}
+
+void Settings::storeLibraryName(const QString& dataDir, const QString& name) {
+    QSettings ini(QDir(dataDir).filePath(fileName()), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("cards/library_name"), name);
+    ini.sync();
 }

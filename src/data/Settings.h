@@ -34,6 +34,9 @@ struct Settings {
     static constexpr int smallestScalePercent = 100;
     static constexpr int largestScalePercent = 200;
 
+    // The library's name, printed on the reader cards.
+    QString libraryName = QStringLiteral("图书室");
+
     static QString fileName() { return QStringLiteral("folivant.ini"); }
     static Settings load(const QString& dataDir);
     // Writes 界面缩放 into the data folder's settings file (0 takes it out, so
@@ -43,4 +46,6 @@ struct Settings {
     // Keeps a new loan period in the data folder's folivant.ini, its other
     // settings as they were; refused, saying why, when the file can't be written.
     static Verdict saveLoanPeriod(const QString& dataDir, int days);
+    // Keeps a library name typed on the card panel in folivant.ini.
+    static void storeLibraryName(const QString& dataDir, const QString& name);
 };

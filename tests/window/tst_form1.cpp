@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,7 +68,10 @@ void Form1Test::opensOnThePicture() {
     QCOMPARE(captions, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还"}));
     QCOMPARE(names, (QStringList{"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie"}));
     QCOMPARE(bar.at(4)->text(), QStringLiteral("馆务"));
-    QVERIFY(bar.at(4)->menu());
+    QStringList toolCaptions;
+    for (QAction* action : bar.at(4)->menu()->actions())
+        toolCaptions << action->text();
+    QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计"}));
     QCOMPARE(bar.last()->text(), QStringLiteral("界面缩放"));
     QVERIFY(bar.last()->menu());
 
@@ -78,9 +82,9 @@ void Form1Test::opensOnThePicture() {
     for (QObject* child : children)
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
-    QCOMPARE(order,
-             (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9", "Frame4",
-                          "Frame2", "statisticsPanel", "overduePanel", "Image1", "Label29"}));
+    QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
+                                 "Frame4", "Frame2", "statisticsPanel", "CardPanel", "StocktakePanel",
+                                 "overduePanel", "Image1", "Label29"}));
 }
 
 void Form1Test::menuCommandsShowTheirPanels() {

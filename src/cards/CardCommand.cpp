@@ -1,0 +1,69 @@
+#include "cards/CardCommand.h"
+
+#include "cards/CardSheets.h"
+#include "cards/ReaderCards.h"
+#include "common/Messages.h"
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/Settings.h"
+#include "ui/Layout.h"
+
+#include <QFileInfo>
+
+namespace CardCommand {
+
+int printCards(const QString& dataDir, const QString& file, const QString& which, QTextStream& out,
+               QTextStream& err) {
+    std::optional<ReaderCards::NumberRange> range;
+    if (which != QStringLiteral("all")) {
+        range = ReaderCards::range(which);
+        if (!range) {
+            err << QStringLiteral("--cards 只接受 all 或 N-M（序号从 N 到 M），不认识“%1”。").arg(which)
+                << Qt::endl;
+            return 1;
+        }
+    }
+    Layout::installFontSubstitutions();
+    const Settings settings = Settings::load(dataDir);
+    const QString name = QStringLiteral("folivant-print-cards");
+    int status = 0;
+    {
+        const Database::Opened opened = Database::open(dataDir, settings, name);
+        if (!opened.done()) {
+            err << opened.message << Qt::endl;
+            return 2;
+        }
+        QSqlDatabase db = opened.db;
+        if (!opened.notice.isEmpty())
+            out << opened.notice << Qt::endl;
+        try {
+            const QList<ReaderCards::Card> cards =
+                range ? ReaderCards::readersInRange(db, *range) : ReaderCards::allReaders(db);
+            const QString path = QFileInfo(file).absoluteFilePath();
+            const CardSheets::Printed printed =
+                cards.isEmpty() ? CardSheets::Printed{Verdict::refuse(Messages::nothingToPrint()), 0, 0, {}}
+                                : CardSheets::cardsToPdf(path, cards, settings.libraryName);
+            const QString leftOut = CardSheets::leftOutMessage(printed, true);
+            if (!leftOut.isEmpty())
+                err << leftOut << Qt::endl;
+            if (printed.done()) {
+                out << QStringLiteral("已把 %1 张借阅证写入 %2，共 %3 页。")
+                           .arg(printed.printed)
+                           .arg(path)
+                           .arg(printed.pages)
+                    << Qt::endl;
+            } else {
+                err << printed.message << Qt::endl;
+                status = 1;
+            }
+        } catch (const DatabaseError& failure) {
+            err << failure.message() << Qt::endl;
+            status = 2;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return status;
+}
+
+} // namespace CardCommand

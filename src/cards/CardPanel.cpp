@@ -1,0 +1,253 @@
+#include "cards/CardPanel.h"
+
+#include "common/Messages.h"
+#include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Layout.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QList<int> gridWidths{700, 1000, 1800, 600};
+
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                    int width, int height) {
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    Layout::place(button, left, top, width, height);
+    return button;
+}
+
+} // namespace
+
+CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
+    using namespace Controls;
+    setObjectName(QStringLiteral("CardPanel"));
+    setAutoFillBackground(true);
+    Layout::place(this, 120, 0, 11535, 5535);
+    const QFont buttonFont = Layout::heiti(10.5, true);
+    const QFont boxFont = Layout::songti(12);
+
+    // Reader cards
+    QGroupBox* cards =
+        frame(this, QStringLiteral("cardsFrame"), QStringLiteral("借阅证"), 120, 120, 4455, 3255);
+    QLabel* libraryLabel = label(cards, QStringLiteral("libraryNameLabel"), QStringLiteral("馆名："), 120,
+                                 360, 855, 375, boxFont);
+    m_library = lineEdit(cards, QStringLiteral("libraryName"), 960, 300, 3375, 405, boxFont);
+    m_library->setText(context.settings.libraryName);
+    labelFor(libraryLabel, m_library);
+    m_allReaders =
+        radio(cards, QStringLiteral("allReaders"), QStringLiteral("全部读者"), 120, 840, 1455, 330);
+    m_chosenReaders = radio(cards, QStringLiteral("chosenReaders"), QStringLiteral("右边读者表中选中的读者"),
+                            120, 1200, 2775, 330);
+    m_readerRange =
+        radio(cards, QStringLiteral("readerRange"), QStringLiteral("序号从"), 120, 1560, 1095, 330);
+    m_readersFrom = lineEdit(cards, QStringLiteral("readersFrom"), 1200, 1530, 1095, 375, boxFont);
+    label(cards, QStringLiteral("readersToLabel"), QStringLiteral("到"), 2400, 1590, 375, 330);
+    m_readersTo = lineEdit(cards, QStringLiteral("readersTo"), 2760, 1530, 1095, 375, boxFont);
+    m_readersFrom->setAccessibleName(QStringLiteral("读者序号从"));
+    m_readersTo->setAccessibleName(QStringLiteral("读者序号到"));
+    m_allReaders->setChecked(true);
+    QPushButton* printCardsButton =
+        button(cards, QStringLiteral("printCards"), QStringLiteral("打印"), 120, 2100, 1095, 375, buttonFont);
+    QPushButton* cardsPdfButton = button(cards, QStringLiteral("cardsToPdf"), QStringLiteral("保存为PDF"),
+                                         1320, 2100, 1455, 375, buttonFont);
+    colourButton(printCardsButton);
+    colourButton(cardsPdfButton);
+    label(cards, QStringLiteral("cardsHint"),
+          QStringLiteral("卡片 85.6×54 毫米，每张A4纸10张，沿页边的裁切线裁开。"), 120, 2640, 4200, 495,
+          Layout::songti(9));
+
+    // Book labels
+    QGroupBox* labels =
+        frame(this, QStringLiteral("labelsFrame"), QStringLiteral("书籍条形码标签"), 120, 3480, 4455, 1935);
+    label(labels, QStringLiteral("labelsHint"),
+          QStringLiteral("条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。"), 120, 360, 4200,
+          495, Layout::songti(9));
+    label(labels, QStringLiteral("labelsFromLabel"), QStringLiteral("序号从"), 120, 900, 1095, 330);
+    m_labelsFrom = lineEdit(labels, QStringLiteral("labelsFrom"), 1200, 840, 1095, 375, boxFont);
+    label(labels, QStringLiteral("labelsToLabel"), QStringLiteral("到"), 2400, 900, 375, 330);
+    m_labelsTo = lineEdit(labels, QStringLiteral("labelsTo"), 2760, 840, 1095, 375, boxFont);
+    m_labelsFrom->setAccessibleName(QStringLiteral("书籍序号从"));
+    m_labelsTo->setAccessibleName(QStringLiteral("书籍序号到"));
+    QPushButton* printLabelsButton = button(labels, QStringLiteral("printLabels"), QStringLiteral("打印"),
+                                            120, 1380, 1095, 375, buttonFont);
+    QPushButton* labelsPdfButton = button(labels, QStringLiteral("labelsToPdf"), QStringLiteral("保存为PDF"),
+                                          1320, 1380, 1455, 375, buttonFont);
+    colourButton(printLabelsButton);
+    colourButton(labelsPdfButton);
+
+    // The readers to choose from: a click chooses a row, another lets it go.
+    label(this, QStringLiteral("cardReadersCaption"), QStringLiteral("读者表（点击一行选中，再点击取消）"),
+          4680, 150, 6735, 255, Layout::songti(9, true));
+    m_grid = new DataGrid(QStringLiteral("cardReaders"), this);
+    Layout::place(m_grid, 4680, 420, 6735, 4995);
+    m_grid->setConnection(context.db);
+    m_grid->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QPalette palette = m_grid->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, Layout::fromWindowsColor(Layout::highlightColor));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    m_grid->setPalette(palette);
+
+    connect(printCardsButton, &QPushButton::clicked, this, [this] { printCards(Output::Printer); });
+    connect(cardsPdfButton, &QPushButton::clicked, this, [this] { printCards(Output::Pdf); });
+    connect(printLabelsButton, &QPushButton::clicked, this, [this] { printLabels(Output::Printer); });
+    connect(labelsPdfButton, &QPushButton::clicked, this, [this] { printLabels(Output::Pdf); });
+    // Typing a number chooses the range.
+    connect(m_readersFrom, &QLineEdit::textEdited, m_readerRange,
+            [this] { m_readerRange->setChecked(true); });
+    connect(m_readersTo, &QLineEdit::textEdited, m_readerRange, [this] { m_readerRange->setChecked(true); });
+    // Choosing a reader in the grid chooses the chosen readers.
+    connect(m_grid, &DataGrid::clicked, m_chosenReaders, [this] { m_chosenReaders->setChecked(true); });
+    hide();
+}
+
+void CardPanel::open() {
+    loadGrid();
+}
+
+void CardPanel::loadGrid() {
+    guarded(*m_context.messages, [&] {
+        m_grid->setStatement(
+            QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别 FROM 用户数据 ORDER BY 序号, ID"));
+        m_grid->setColumnWidthsTwips(gridWidths);
+        m_grid->refresh();
+    });
+    // Nobody is chosen after a reading: rows may have moved.
+    m_grid->selectionModel()->clearSelection();
+}
+
+QStringList CardPanel::chosenCards() const {
+    QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList cards;
+    for (const QModelIndex& index : rows)
+        cards << m_grid->text(index.row() + 1, 1);
+    return cards;
+}
+
+bool CardPanel::gatherCards(QList<ReaderCards::Card>& cards) {
+    MessageService& messages = *m_context.messages;
+    if (m_readerRange->isChecked()) {
+        const std::optional<ReaderCards::NumberRange> range =
+            ReaderCards::range(m_readersFrom->text(), m_readersTo->text());
+        if (!range) {
+            messages.inform(Messages::badNumberRange());
+            return false;
+        }
+        return guarded(messages, [&] { cards = ReaderCards::readersInRange(m_context.db, *range); });
+    }
+    if (m_chosenReaders->isChecked()) {
+        const QStringList chosen = chosenCards();
+        if (chosen.isEmpty()) {
+            messages.inform(Messages::noReaderChosen());
+            return false;
+        }
+        ReaderCards::Chosen found;
+        if (!guarded(messages, [&] { found = ReaderCards::readersWithCards(m_context.db, chosen); }))
+            return false;
+        if (!found.done()) {
+            messages.inform(found.message);
+            loadGrid();
+            return false;
+        }
+        cards = found.cards;
+        return true;
+    }
+    return guarded(messages, [&] { cards = ReaderCards::allReaders(m_context.db); });
+}
+
+void CardPanel::printCards(Output where) {
+    const QString library = m_library->text().trimmed();
+    if (library != m_context.settings.libraryName) {
+        Settings::storeLibraryName(m_context.dataDir, library);
+        m_context.settings.libraryName = library;
+    }
+    QList<ReaderCards::Card> cards;
+    if (!gatherCards(cards))
+        return;
+    if (cards.isEmpty()) {
+        m_context.messages->inform(Messages::nothingToPrint());
+        return;
+    }
+    output(
+        where, QStringLiteral("打印借阅证"), QStringLiteral("借阅证.pdf"), true,
+        [&](QPagedPaintDevice& device) { return CardSheets::paintCards(device, cards, library); },
+        [&](const QString& path) { return CardSheets::cardsToPdf(path, cards, library); });
+}
+
+void CardPanel::printLabels(Output where) {
+    MessageService& messages = *m_context.messages;
+    const std::optional<ReaderCards::NumberRange> range =
+        ReaderCards::range(m_labelsFrom->text(), m_labelsTo->text());
+    if (!range) {
+        messages.inform(Messages::badNumberRange());
+        return;
+    }
+    QList<ReaderCards::Label> labels;
+    if (!guarded(messages, [&] { labels = ReaderCards::labelsInRange(m_context.db, *range); }))
+        return;
+    if (labels.isEmpty()) {
+        messages.inform(Messages::nothingToPrint());
+        return;
+    }
+    output(
+        where, QStringLiteral("打印书籍标签"), QStringLiteral("书籍标签.pdf"), false,
+        [&](QPagedPaintDevice& device) { return CardSheets::paintLabels(device, labels); },
+        [&](const QString& path) { return CardSheets::labelsToPdf(path, labels); });
+}
+
+void CardPanel::output(Output where, const QString& title, const QString& fileName, bool cards,
+                       const std::function<CardSheets::Printed(QPagedPaintDevice&)>& paint,
+                       const std::function<CardSheets::Printed(const QString&)>& toPdf) {
+    MessageService& messages = *m_context.messages;
+    CardSheets::Printed printed;
+    QString path;
+    if (where == Output::Pdf) {
+        path = QFileDialog::getSaveFileName(this, title, QDir(m_context.dataDir).filePath(fileName),
+                                            QStringLiteral("PDF 文件 (*.pdf)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        printed = toPdf(path);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setFullPage(true);
+        printer.setDocName(title);
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(title);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        printed = paint(printer);
+    }
+    if (!printed.done()) {
+        const QString leftOut = CardSheets::leftOutMessage(printed, cards);
+        messages.inform(leftOut.isEmpty() ? printed.message : printed.message + QLatin1Char('\n') + leftOut);
+        return;
+    }
+    QString done = path.isEmpty() ? QString() : Messages::pdfWritten(path, printed.pages);
+    const QString leftOut = CardSheets::leftOutMessage(printed, cards);
+    if (!leftOut.isEmpty())
+        done = done.isEmpty() ? leftOut : done + QLatin1Char('\n') + leftOut;
+    if (!done.isEmpty())
+        messages.inform(done);
+}

@@ -1,0 +1,182 @@
+#include "stocktake/Stocktake.h"
+
+#include "common/Messages.h"
+#include "data/Database.h"
+#include "data/Dialect.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+using Sql::textOf;
+
+QString now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A copy on the shelf: not on loan.
+QString onShelf(const QString& lentColumn) {
+    return QStringLiteral("NOT ") + Dialect::holdsDay(lentColumn);
+}
+
+// Every barcode of the catalogue with its title, the copies that should be
+// on the shelf and the copies seen in the stocktake bound first.
+QString byBarcode() {
+    const QString key = Dialect::codeKey(QStringLiteral("图书目录.条形码"));
+    return QStringLiteral("SELECT g.条形码, g.书名, g.应在架, g.已扫描, g.已扫描 - g.应在架 AS 差异 FROM ("
+                          "SELECT k.条形码, k.书名, k.应在架, (SELECT COUNT(*) FROM 盘点扫描 "
+                          "WHERE 盘点扫描.盘点ID = ? AND %1 = %2) AS 已扫描 FROM ("
+                          "SELECT MIN(图书目录.条形码) AS 条形码, MIN(图书目录.书名) AS 书名, "
+                          "SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS 应在架 "
+                          "FROM 图书目录 WHERE 图书目录.条形码 IS NOT NULL GROUP BY %4) k) g ")
+        .arg(Dialect::codeKey(QStringLiteral("盘点扫描.条形码")),
+             Dialect::codeKey(QStringLiteral("k.条形码")), onShelf(QStringLiteral("图书目录.出借时间")), key);
+}
+
+} // namespace
+
+Stocktake::Stocktake(QSqlDatabase db) : m_db(std::move(db)) {}
+
+std::optional<Stocktake::Session> Stocktake::latest() const {
+    QSqlQuery q =
+        Sql::run(m_db, QStringLiteral("SELECT ID, 开始时间, 结束时间 FROM 盘点 "
+                                      "ORDER BY CASE WHEN 结束时间 IS NULL THEN 0 ELSE 1 END, ID DESC "
+                                      "LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    return Session{q.value(0).toLongLong(), textOf(q.value(1)), textOf(q.value(2))};
+}
+
+Stocktake::Started Stocktake::start() {
+    Transaction transaction(m_db);
+    // One start at a time: the check below sees every other start.
+    transaction.holdTables({QStringLiteral("盘点")});
+    const QVariant open = Sql::scalar(m_db, QStringLiteral("SELECT 开始时间 FROM 盘点 WHERE 进行中 = 1"));
+    if (open.isValid())
+        return {Verdict::refuse(Messages::stocktakeAlreadyOpen(Stocktake::shownTime(textOf(open)))), {}};
+    Session session;
+    session.started = now();
+    session.id = Sql::insert(m_db, QStringLiteral("INSERT INTO 盘点 (开始时间, 进行中) VALUES (?, 1)"),
+                             {session.started});
+    transaction.commit();
+    return {Verdict::ok(), session};
+}
+
+Verdict Stocktake::end(qint64 id) {
+    Transaction transaction(m_db);
+    const QSqlQuery ended = Sql::run(
+        m_db, QStringLiteral("UPDATE 盘点 SET 结束时间 = ?, 进行中 = NULL WHERE ID = ? AND 结束时间 IS NULL"),
+        {now(), id});
+    if (ended.numRowsAffected() != 1)
+        return Verdict::refuse(Messages::stocktakeEnded());
+    transaction.commit();
+    return Verdict::ok();
+}
+
+Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
+    Scanned result;
+    result.seen.code = code;
+    {
+        Transaction transaction(m_db);
+        // The stocktake stays open until the scan is stored: ending it waits.
+        if (!Sql::scalar(m_db,
+                         QStringLiteral("SELECT ID FROM 盘点 WHERE ID = ? AND 结束时间 IS NULL") +
+                             Dialect::holdRowsRead(),
+                         {id})
+                 .isValid())
+            return {Verdict::refuse(Messages::stocktakeEnded()), result.seen};
+        QSqlQuery copy =
+            Sql::run(m_db,
+                     QStringLiteral("SELECT 条形码, 书名 FROM 图书目录 WHERE %1 ORDER BY ID LIMIT 1")
+                         .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                     {code});
+        if (copy.next()) {
+            result.seen.known = true;
+            result.seen.barcode = textOf(copy.value(0));
+            result.seen.title = textOf(copy.value(1));
+        }
+        copy.finish();
+        Sql::run(
+            m_db,
+            QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) VALUES (?, ?, ?, ?)"),
+            {id, code, now(), result.seen.known ? 1 : 0});
+        transaction.commit();
+    }
+    // Read after the commit: the scans of every desk count.
+    result.seen.seen = Sql::scalar(m_db,
+                                   QStringLiteral("SELECT COUNT(*) FROM 盘点扫描 WHERE 盘点ID = ? AND %1")
+                                       .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                                   {id, code})
+                           .toLongLong();
+    if (result.seen.known)
+        result.seen.onShelf = Sql::scalar(m_db,
+                                          QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE %1 AND %2")
+                                              .arg(Dialect::sameCode(QStringLiteral("条形码")),
+                                                   onShelf(QStringLiteral("出借时间"))),
+                                          {code})
+                                  .toLongLong();
+    return result;
+}
+
+Stocktake::Totals Stocktake::totals(qint64 id) const {
+    Totals totals;
+    QSqlQuery q =
+        Sql::run(m_db,
+                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN 已识别 = 0 THEN 1 ELSE 0 END), 0) "
+                                "FROM 盘点扫描 WHERE 盘点ID = ?"),
+                 {id});
+    if (q.next()) {
+        totals.scans = q.value(0).toLongLong();
+        totals.unknownScans = q.value(1).toLongLong();
+    }
+    q.finish();
+    totals.onShelf = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
+                                           onShelf(QStringLiteral("出借时间")))
+                         .toLongLong();
+    return totals;
+}
+
+Stocktake::Statement Stocktake::view(View view, qint64 id) {
+    switch (view) {
+    case View::Unknown:
+        return {
+            QStringLiteral("SELECT MIN(盘点扫描.条形码) AS 条形码, COUNT(*) AS 已扫描 FROM 盘点扫描 "
+                           "WHERE 盘点扫描.盘点ID = ? AND NOT EXISTS (SELECT 1 FROM 图书目录 WHERE %1 = %2) "
+                           "GROUP BY %2 ORDER BY 1")
+                .arg(Dialect::codeKey(QStringLiteral("图书目录.条形码")),
+                     Dialect::codeKey(QStringLiteral("盘点扫描.条形码"))),
+            {id}};
+    case View::Missing:
+        return {byBarcode() + QStringLiteral("WHERE g.已扫描 < g.应在架 ORDER BY g.条形码"), {id}};
+    case View::Surplus:
+        return {byBarcode() + QStringLiteral("WHERE g.已扫描 > g.应在架 ORDER BY g.条形码"), {id}};
+    case View::All:
+        break;
+    }
+    return {byBarcode() + QStringLiteral("WHERE g.应在架 > 0 OR g.已扫描 > 0 ORDER BY g.条形码"), {id}};
+}
+
+QList<Stocktake::Row> Stocktake::rows(View which, qint64 id) const {
+    const Statement statement = view(which, id);
+    QSqlQuery q = Sql::run(m_db, statement.text, statement.values);
+    QList<Row> rows;
+    while (q.next()) {
+        Row row;
+        row.barcode = textOf(q.value(0));
+        if (which == View::Unknown) {
+            row.seen = q.value(1).toLongLong();
+        } else {
+            row.title = textOf(q.value(1));
+            row.onShelf = q.value(2).toLongLong();
+            row.seen = q.value(3).toLongLong();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QString Stocktake::shownTime(const QString& stored) {
+    const QDateTime time = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time.isValid() ? time.toString(QStringLiteral("yyyy-M-d H:mm")) : stored;
+}

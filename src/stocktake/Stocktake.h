@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/Verdict.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+// The stocktake with the scanner: a stocktake is started, every copy on the
+// shelves is scanned once (each scan counts one copy seen, on any number of
+// desks at once), and it is ended. It lives in the database (盘点 and
+// 盘点扫描), so it survives a restart and may span days; one is open at a
+// time. Its result compares, per barcode, the copies seen with the copies
+// that should be on the shelf: those with the barcode that are not on loan
+// now. No widgets: the stocktake panel and the export call these.
+class Stocktake {
+public:
+    struct Session {
+        qint64 id = 0;
+        QString started; // "yyyy-MM-dd HH:mm:ss"
+        QString ended;   // empty while open
+        bool isOpen() const { return ended.isEmpty(); }
+    };
+
+    // The counts of a barcode after it was scanned.
+    struct Seen {
+        QString code; // as scanned
+        bool known = false;
+        QString barcode; // as the catalogue holds it (known codes)
+        QString title;
+        qint64 seen = 0;    // scans of the barcode in this stocktake, every desk's
+        qint64 onShelf = 0; // copies with the barcode not on loan
+    };
+
+    struct Totals {
+        qint64 scans = 0;        // every scan of the stocktake
+        qint64 unknownScans = 0; // scans of codes no copy carried when scanned
+        qint64 onShelf = 0;      // copies of the catalogue not on loan
+    };
+
+    struct Started : Verdict {
+        Session session;
+    };
+    struct Scanned : Verdict {
+        Seen seen;
+    };
+
+    // What the result lists: every barcode seen or expected, those with fewer
+    // copies seen than expected (missing), more (surplus: a copy recorded as
+    // lent is on the shelf), and the codes no copy carries.
+    enum class View { All, Missing, Surplus, Unknown };
+
+    struct Statement {
+        QString text;
+        QVariantList values;
+    };
+
+    // A row of the result: a barcode of the catalogue (onShelf, seen), or an
+    // unknown code (seen only).
+    struct Row {
+        QString barcode;
+        QString title;
+        qint64 onShelf = 0;
+        qint64 seen = 0;
+        qint64 difference() const { return seen - onShelf; }
+    };
+
+    explicit Stocktake(QSqlDatabase db);
+
+    // The open stocktake, else the one ended last; none before the first.
+    std::optional<Session> latest() const;
+
+    // Refused, naming when it began, while a stocktake is open.
+    Started start();
+    // Ends the stocktake; refused when it has ended already.
+    Verdict end(qint64 id);
+
+    // Counts one copy seen with the code (any text but empty) in the open
+    // stocktake `id`; a code no copy carries is counted as unknown. Refused
+    // when the stocktake has ended meanwhile (another desk ended it).
+    Scanned scan(qint64 id, const QString& code);
+
+    Totals totals(qint64 id) const;
+
+    // The statement of a view, for a grid: 条形码, 书名, 应在架, 已扫描, 差异,
+    // by barcode; the unknown codes as 条形码, 已扫描.
+    static Statement view(View view, qint64 id);
+    // The rows of a view, read whole.
+    QList<Row> rows(View view, qint64 id) const;
+
+    // A stored time as the panel shows it: 2026-3-5 9:30.
+    static QString shownTime(const QString& stored);
+
+private:
+    QSqlDatabase m_db;
+};
