@@ -88,10 +88,10 @@ StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
 
     m_titles = new DataGrid(QStringLiteral("topTitlesGrid"), this);
     Layout::place(m_titles, 2640, 2400, 5115, 3015);
-    m_titles->setColumnWidthsTwips({600, 3400, 1000});
+    m_titles->setColumnWidthsTwips({600, 3150, 1000});
     m_readers = new DataGrid(QStringLiteral("topReadersGrid"), this);
     Layout::place(m_readers, 7875, 2400, 3540, 3015);
-    m_readers->setColumnWidthsTwips({900, 1500, 1000});
+    m_readers->setColumnWidthsTwips({900, 1300, 1000});
 
     const LoanStatistics::Range initial = LoanStatistics::defaultRange(Dates::today());
     m_first->setDate(initial.first);
