@@ -123,6 +123,9 @@ void Form1Test::keysGoOnlyToThePanelShown_data() {
     row("readers, then query", {"jieyuerenyuanluru", "jieyueqingkuang"}, "Text10", "Frame11");
     row("query, then back to the desk", {"jieyueqingkuang", "tushuchujie"}, "Text3", "Frame4");
     row("desk twice", {"tushuchujie"}, "Text3", "Frame4");
+    row("stocktake over the desk", {"tushupandian"}, "stocktakeScanBox", "StocktakePanel");
+    row("cards over the desk", {"dayinjieyuezheng"}, "libraryName", "CardPanel");
+    row("overdue, then stocktake", {"chaoqicuihuan", "tushupandian"}, "stocktakeScanBox", "StocktakePanel");
 }
 
 // With a reader current at the desk, a scan on another panel lends nothing:
