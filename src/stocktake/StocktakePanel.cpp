@@ -108,9 +108,11 @@ StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
     };
     int left = 3720;
     for (const ViewButton& v : views) {
+        // Counted in twips, so that the window opened at any scale puts them where the form does.
+        const int width = v.view == Stocktake::View::All ? 1215 : 855;
         QPushButton* b = button(this, QString::fromLatin1(v.name), QString::fromUtf8(v.caption), left, 4920,
-                                v.view == Stocktake::View::All ? 1215 : 855, 375, buttonFont);
-        left += b->width() * 15 + 120;
+                                width, 375, buttonFont);
+        left += width + 120;
         const Stocktake::View view = v.view;
         connect(b, &QPushButton::clicked, this, [this, view] { showView(view); });
     }
