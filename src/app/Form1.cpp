@@ -37,7 +37,6 @@ static void loadResources() {
 
 const FormTable::Table& Form1::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = Form1;
     constexpr Font title = songti(35.25, true).inRed();
     // clang-format off

@@ -22,7 +22,6 @@ const QList<int> gridWidths{700, 1000, 1800, 600};
 
 const FormTable::Table& CardPanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using enum Output;
     using P = CardPanel;
     constexpr Font button = heiti(10.5, true);

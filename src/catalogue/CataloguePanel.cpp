@@ -12,7 +12,6 @@
 
 const FormTable::Table& CataloguePanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = CataloguePanel;
     constexpr Font text = songti(10.5);
     constexpr Font box = songti(9); // the window's font, the boxes' own

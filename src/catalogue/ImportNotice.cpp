@@ -24,7 +24,6 @@ QRect pixels(const FormTable::Row& row) {
 
 const FormTable::Table& ImportNotice::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = ImportNotice;
     constexpr Font ok = songti(12, true);
     constexpr Font text = songti(15).inRed();

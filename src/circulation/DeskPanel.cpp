@@ -17,7 +17,6 @@ const QList<int> loansWidths{1800, 2300, 600, 1300, 1300};
 
 const FormTable::Table& DeskPanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = DeskPanel;
     constexpr Font scan = songti(12);
     constexpr Font hint = songti(9, true);

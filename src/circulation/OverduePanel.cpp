@@ -25,7 +25,6 @@ const QStringList headings{QStringLiteral("阅览证"),  QStringLiteral("姓名"
 
 const FormTable::Table& OverduePanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = OverduePanel;
     constexpr Font text = songti(10.5);
     // clang-format off

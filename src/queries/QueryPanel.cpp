@@ -41,7 +41,6 @@ int typedKey(const QKeyEvent* event) {
 
 const FormTable::Table& QueryPanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = QueryPanel;
     constexpr Font hint = songti(9, true);
     constexpr Font list = songti(10.5);

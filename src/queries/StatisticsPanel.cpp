@@ -34,7 +34,6 @@ QString countCaptionName(int line) {
 
 const FormTable::Table& StatisticsPanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = StatisticsPanel;
     static const Table table = [] {
         constexpr Font text = songti(10.5);

@@ -19,7 +19,6 @@ const QList<int> gridWidths{600, 1000, 1000, 600, 1400, 3200};
 
 const FormTable::Table& ReaderPanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using P = ReaderPanel;
     constexpr Font text = songti(12);
     constexpr Font button = heiti(10.5, true);

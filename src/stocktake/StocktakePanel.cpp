@@ -37,7 +37,6 @@ QString viewName(Stocktake::View view) {
 
 const FormTable::Table& StocktakePanel::controls() {
     using namespace FormTable;
-    using enum Kind;
     using enum Stocktake::View;
     using P = StocktakePanel;
     constexpr Font button = heiti(10.5, true);

@@ -7,7 +7,7 @@
 
 const FormTable::Table& BusyNotice::controls() {
     using namespace FormTable;
-    using enum Kind;
+    using enum Kind; // before QFrame's Panel
     using P = BusyNotice;
     constexpr Font text = songti(15).inRed();
     // clang-format off

@@ -33,6 +33,8 @@ enum class Kind {
     Grid,         // a DataGrid
     Chart,        // a chart view
 };
+// The kinds by their names alone in a table, after `using namespace FormTable`.
+using enum Kind;
 
 // The font a row gives its control, at the window's scale; a control given
 // none takes its container's. Red text is the layout's red.
