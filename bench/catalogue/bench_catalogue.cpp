@@ -38,19 +38,19 @@ int main(int argc, char** argv) {
 
     std::vector<double> opens, adds, lookups, recentLookups, deletes, newestDeletes;
     for (int i = 0; i < repetitions; ++i) {
-        form.jieyuerenyuanluru_Click(); // leave the panel, so that each opening is a fresh one
+        form.openReaders(); // leave the panel, so that each opening is a fresh one
         opens.push_back(timed([&] {
-            form.tushuluru_Click();
+            form.openCatalogue();
             grid->text(1, 0); // the first rows are there to be seen
         }));
     }
 
     for (int i = 0; i < repetitions; ++i) {
-        panel->box(0)->setText(QStringLiteral("BENCH-%1").arg(i));
-        panel->box(1)->setText(QStringLiteral("新书第%1号").arg(i));
-        panel->box(2)->setText(QStringLiteral("25"));
+        panel->barcodeBox()->setText(QStringLiteral("BENCH-%1").arg(i));
+        panel->titleBox()->setText(QStringLiteral("新书第%1号").arg(i));
+        panel->priceBox()->setText(QStringLiteral("25"));
         adds.push_back(timed([&] {
-            panel->Command1_Click();
+            panel->addBook();
             grid->text(1, 0);
         }));
     }
@@ -58,10 +58,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repetitions; ++i) {
         // books spread over the whole catalogue, oldest to newest
         const int book = int((i * 104729L) % size.barcodes);
-        panel->box(0)->setText(Bench::barcode(book));
+        panel->barcodeBox()->setText(Bench::barcode(book));
         lookups.push_back(timed([&] {
-            int key = 13;
-            panel->Text1_KeyPress(0, key);
+            panel->findBarcode();
             grid->text(grid->currentRow(), 0);
         }));
     }
@@ -69,10 +68,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repetitions; ++i) {
         // books among the newest thousand copies
         const int book = size.barcodes - 1 - int((i * 7919L) % 200);
-        panel->box(0)->setText(Bench::barcode(book));
+        panel->barcodeBox()->setText(Bench::barcode(book));
         recentLookups.push_back(timed([&] {
-            int key = 13;
-            panel->Text1_KeyPress(0, key);
+            panel->findBarcode();
             grid->text(grid->currentRow(), 0);
         }));
     }
@@ -80,7 +78,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repetitions; ++i) {
         grid->selectRow(1);
         newestDeletes.push_back(timed([&] {
-            panel->Command5_Click();
+            panel->deleteBook();
             grid->text(grid->currentRow(), 0);
         }));
     }
@@ -94,7 +92,7 @@ int main(int argc, char** argv) {
         const int last = grid->rowCountAll();
         grid->selectRow(last);
         deletes.push_back(timed([&] {
-            panel->Command5_Click();
+            panel->deleteBook();
             grid->text(grid->currentRow(), 0);
         }));
     }

@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
     const Bench::Size size;
     Bench::FilledWindow window(size);
     Form1& form = window.form();
-    form.tushuchujie_Click();
+    form.openDesk();
     DeskPanel* desk = form.deskPanel();
     QLineEdit* box = desk->scanBox();
     auto scan = [&](const QString& code) {
         box->setText(code);
         QElapsedTimer timer;
         timer.start();
-        desk->Text3_KeyPress(13);
+        desk->onScan();
         desk->loansGrid()->text(1, 0); // the first rows are there to be seen
         return Bench::elapsedMs(timer);
     };

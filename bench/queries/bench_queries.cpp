@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     {
         Form1 form(context, &messages);
         form.show();
-        form.jieyueqingkuang_Click();
+        form.openQueries();
         QueryPanel* panel = form.queryPanel();
         auto* text9 = form.findChild<QLineEdit*>(QStringLiteral("Text9"));
         auto* text10 = form.findChild<QLineEdit*>(QStringLiteral("Text10"));
@@ -66,31 +66,31 @@ int main(int argc, char** argv) {
         for (int i = 0; i < repetitions; ++i) {
             // A month of returned loans in the past years, and the month up to today with the open loans.
             const QDate start = today.addDays(-100 - 61 * i);
-            panel->Calendar1_Click(start);
-            panel->Calendar2_Click(start.addMonths(1).addDays(-1));
-            byDate.push_back(timed(panel, [&] { panel->Command17_Click(); }));
-            panel->Calendar1_Click(today.addMonths(-1));
-            panel->Calendar2_Click(today);
-            byDateRecent.push_back(timed(panel, [&] { panel->Command17_Click(); }));
+            panel->pickStartDay(start);
+            panel->pickEndDay(start.addMonths(1).addDays(-1));
+            byDate.push_back(timed(panel, [&] { panel->queryByDays(); }));
+            panel->pickStartDay(today.addMonths(-1));
+            panel->pickEndDay(today);
+            byDateRecent.push_back(timed(panel, [&] { panel->queryByDays(); }));
 
             // "第1234": the books 1234 and 12340..12349, five copies each.
             text9->setText(QStringLiteral("第%1").arg(1000 + i * 37));
-            byTitle.push_back(timed(panel, [&] { panel->Text9_KeyPress(13); }));
+            byTitle.push_back(timed(panel, [&] { panel->onTitleKey(Qt::Key_Return); }));
 
             text10->setText(Bench::card(int((i * 7919L) % size.readers)));
-            byCard.push_back(timed(panel, [&] { panel->Text10_KeyPress(13); }));
+            byCard.push_back(timed(panel, [&] { panel->onPersonKey(Qt::Key_Return); }));
             // "读者123": about twenty readers (读者123, 读者1230..1239, 读者1123, ...).
             text10->setText(QStringLiteral("读者%1").arg(100 + i * 13));
-            byName.push_back(timed(panel, [&] { panel->Text10_KeyPress(13); }));
+            byName.push_back(timed(panel, [&] { panel->onPersonKey(Qt::Key_Return); }));
             // A surname alone: one reader in eight, some 125,000 loans.
             if (i < 5) {
                 text10->setText(QStringList{"王", "李", "张", "刘", "陈"}[i]);
-                bySurname.push_back(timed(panel, [&] { panel->Text10_KeyPress(13); }));
+                bySurname.push_back(timed(panel, [&] { panel->onPersonKey(Qt::Key_Return); }));
             }
 
-            allBooks.push_back(timed(panel, [&] { panel->Command11_Click(); }));
-            inStock.push_back(timed(panel, [&] { panel->Command8_Click(); }));
-            lent.push_back(timed(panel, [&] { panel->Command9_Click(); }));
+            allBooks.push_back(timed(panel, [&] { panel->listAllBooks(); }));
+            inStock.push_back(timed(panel, [&] { panel->listBooksInStock(); }));
+            lent.push_back(timed(panel, [&] { panel->listLentBooks(); }));
         }
 
         // The export of a date range of some 5,000 loans.
@@ -107,15 +107,15 @@ int main(int argc, char** argv) {
             if (count < 5000)
                 exportEnd = exportEnd.addDays(1);
         }
-        panel->Calendar1_Click(exportStart);
-        panel->Calendar2_Click(exportEnd);
-        panel->Command17_Click();
+        panel->pickStartDay(exportStart);
+        panel->pickEndDay(exportEnd);
+        panel->queryByDays();
         const int exportedRows = panel->grid()->rowCountAll();
         for (int i = 0; i < 5; ++i) {
             messages.shown.clear();
             QElapsedTimer timer;
             timer.start();
-            panel->Command10_Click();
+            panel->exportResult();
             exports.push_back(Bench::elapsedMs(timer));
             if (messages.shown != QStringList{QStringLiteral("     导出结束！")})
                 std::printf("# unexpected export messages: %s\n",
@@ -148,12 +148,12 @@ int main(int argc, char** argv) {
         {
             Form1 form(fresh, &messages);
             QueryPanel* panel = form.queryPanel();
-            panel->Calendar1_Click(QDate::currentDate().addMonths(-1));
-            panel->Calendar2_Click(QDate::currentDate());
-            panel->Command17_Click();
+            panel->pickStartDay(QDate::currentDate().addMonths(-1));
+            panel->pickEndDay(QDate::currentDate());
+            panel->queryByDays();
             const qint64 before =
                 Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
-            deletionTimes.push_back(timed(panel, [&] { panel->Command18_Click(); }));
+            deletionTimes.push_back(timed(panel, [&] { panel->deleteReturnedLoans(); }));
             const qint64 after =
                 Sql::scalar(fresh.db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
             std::printf("# deletion: %lld loans before, %lld after\n", before, after);

@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> opens, adds, changes;
     for (int i = 0; i < repetitions; ++i) {
-        form.tushuchujie_Click(); // away, and back to the readers
+        form.openDesk(); // away, and back to the readers
         QElapsedTimer timer;
         timer.start();
-        form.jieyuerenyuanluru_Click();
+        form.openReaders();
         grid->text(1, 0); // the first rows are there to be seen
         opens.push_back(Bench::elapsedMs(timer));
 
@@ -40,16 +40,16 @@ int main(int argc, char** argv) {
         box("Text6")->setText(QStringLiteral("女"));
         box("Text7")->setText(QStringLiteral("13800000000"));
         timer.restart();
-        panel->Command3_Click();
+        panel->addReader();
         grid->text(1, 0);
         adds.push_back(Bench::elapsedMs(timer));
 
         // The new reader, at the top of the grid, gets another phone number.
         grid->selectRow(1);
-        panel->MSHFlexGrid3_Click();
+        panel->showClickedReader();
         box("Text7")->setText(QStringLiteral("13900000000"));
         timer.restart();
-        panel->Command4_Click();
+        panel->changeReader();
         grid->text(1, 0);
         changes.push_back(Bench::elapsedMs(timer));
     }

@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
         Form1 form(context, &messages);
         form.show();
         measure("overdue_panel_open", repetitions, [&] {
-            form.chaoqicuihuan_Click();
+            form.openOverdue();
             QCoreApplication::processEvents();
         });
         measure("statistics_panel_open", repetitions, [&] {
-            form.jieyuetongji_Click();
+            form.openStatistics();
             QCoreApplication::processEvents();
         });
     }

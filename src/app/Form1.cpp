@@ -11,7 +11,6 @@
 #include "readers/ReaderPanel.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
-#include "ui/Controls.h"
 #include "ui/Layout.h"
 #include "ui/MessageService.h"
 
@@ -36,6 +35,22 @@ static void loadResources() {
     Q_INIT_RESOURCE(resources);
 }
 
+const FormTable::Table& Form1::controls() {
+    using namespace FormTable;
+    using P = Form1;
+    constexpr Font title = songti(35.25, true).inRed();
+    // clang-format off
+    static const Table table{
+        // name       kind      in  left   top  width height caption          font   use
+        {"Label29",   Label,    "", 1080, 4800,  7095,  975, "FolivantV1.0",  title},
+        {"Image1",    Picture,  "",  120,  120, 11520, 5400, ":/picture.jpg"},
+        {"Calendar1", Calendar, "", 1320, 2280,  2655, 2175, "",              {},    &P::m_startCalendar},
+        {"Calendar2", Calendar, "", 1320, 2640,  2655, 2175, "",              {},    &P::m_endCalendar},
+    };
+    // clang-format on
+    return table;
+}
+
 Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* parent)
     : QMainWindow(parent), m_context(context) {
     loadResources(); // the picture and the icon live in the GUI library
@@ -57,16 +72,12 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    // Created from the bottom of the stacking order up: a later sibling covers an earlier one.
-    m_label29 = Controls::label(client, QStringLiteral("Label29"), QStringLiteral("FolivantV1.0"), 1080, 4800,
-                                7095, 975, Layout::songti(35.25, true));
-    Layout::setTextColor(m_label29, Layout::fromWindowsColor(Layout::redText));
-    m_image1 = new QLabel(client);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/picture.jpg")));
-    m_image1->setScaledContents(true);
-    Layout::place(m_image1, 120, 120, 11520, 5400);
-    m_image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Created from the bottom of the stacking order up, a later sibling above an
+    // earlier one: the picture and its caption beneath the panels; the
+    // calendars are raised above them below.
+    FormTable::build(client, controls(), this);
+    m_startCalendar->hide();
+    m_endCalendar->hide();
 
     // The tools' panels lie beneath the four panels: each of the four menu
     // commands shows its panel above them.
@@ -75,32 +86,27 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     m_cards = new CardPanel(m_context, client);
     m_statistics = new StatisticsPanel(m_context, client);
 
-    m_frame16 = new BusyNotice(client); // placed now, raised below
-    m_context.busy = m_frame16;
-    m_frame2 = new CataloguePanel(m_context, client);
-    m_frame4 = new DeskPanel(m_context, client);
-    m_frame9 = new ReaderPanel(m_context, client);
+    m_busy = new BusyNotice(client); // placed now, raised below
+    m_context.busy = m_busy;
+    m_catalogue = new CataloguePanel(m_context, client);
+    m_desk = new DeskPanel(m_context, client);
+    m_readers = new ReaderPanel(m_context, client);
+    m_queries = new QueryPanel(m_context, m_startCalendar, m_endCalendar, client);
 
-    m_calendar1 = Controls::monthCalendar(client, QStringLiteral("Calendar1"), 1320, 2280, 2655, 2175);
-    m_calendar2 = Controls::monthCalendar(client, QStringLiteral("Calendar2"), 1320, 2640, 2655, 2175);
-    m_calendar1->hide();
-    m_calendar2->hide();
-    m_frame11 = new QueryPanel(m_context, m_calendar1, m_calendar2, client);
-
-    m_frame18 = new ImportNotice(client);
-    m_frame2->setImportNotice(m_frame18);
-    connect(m_frame18->okButton(), &QPushButton::clicked, m_frame2, &CataloguePanel::Command19_Click);
+    m_importNotice = new ImportNotice(client);
+    m_catalogue->setImportNotice(m_importNotice);
+    connect(m_importNotice->okButton(), &QPushButton::clicked, m_catalogue, &CataloguePanel::importBooks);
 
     // Top of the stacking order down: Frame18, Calendar2, Calendar1, Frame16,
-    // Frame11, Frame9, Frame4, Frame2, Image1, Label29.
-    m_frame2->raise();
-    m_frame4->raise();
-    m_frame9->raise();
-    m_frame11->raise();
-    m_frame16->raise();
-    m_calendar1->raise();
-    m_calendar2->raise();
-    m_frame18->raise();
+    // Frame11, Frame9, Frame4, Frame2, the tools' panels, Image1, Label29.
+    m_catalogue->raise();
+    m_desk->raise();
+    m_readers->raise();
+    m_queries->raise();
+    m_busy->raise();
+    m_startCalendar->raise();
+    m_endCalendar->raise();
+    m_importNotice->raise();
 
     struct Command {
         const char* name;
@@ -108,10 +114,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         void (Form1::*handler)();
     };
     const Command commands[] = {
-        {"jieyuerenyuanluru", "借阅人员录入", &Form1::jieyuerenyuanluru_Click},
-        {"tushuluru", "图书录入", &Form1::tushuluru_Click},
-        {"jieyueqingkuang", "借阅记录查询", &Form1::jieyueqingkuang_Click},
-        {"tushuchujie", "图书出借/归还", &Form1::tushuchujie_Click},
+        {"jieyuerenyuanluru", "借阅人员录入", &Form1::openReaders},
+        {"tushuluru", "图书录入", &Form1::openCatalogue},
+        {"jieyueqingkuang", "借阅记录查询", &Form1::openQueries},
+        {"tushuchujie", "图书出借/归还", &Form1::openDesk},
     };
     for (const Command& command : commands) {
         QAction* action = menuBar()->addAction(QString::fromUtf8(command.caption));
@@ -121,10 +127,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 
     // 馆务, after the four commands: the library's own tools.
     const Command tools[] = {
-        {"chaoqicuihuan", "超期催还", &Form1::chaoqicuihuan_Click},
-        {"tushupandian", "图书盘点", &Form1::tushupandian_Click},
-        {"dayinjieyuezheng", "打印借阅证", &Form1::dayinjieyuezheng_Click},
-        {"jieyuetongji", "借阅统计", &Form1::jieyuetongji_Click},
+        {"chaoqicuihuan", "超期催还", &Form1::openOverdue},
+        {"tushupandian", "图书盘点", &Form1::openStocktake},
+        {"dayinjieyuezheng", "打印借阅证", &Form1::openCards},
+        {"jieyuetongji", "借阅统计", &Form1::openStatistics},
     };
     QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
     guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
@@ -134,16 +140,16 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         connect(action, &QAction::triggered, this, command.handler);
     }
     connect(m_overdue, &OverduePanel::loanPeriodChanged, this, [this](int days) {
-        m_frame4->setLoanPeriod(days);
+        m_desk->setLoanPeriod(days);
         m_statistics->setLoanPeriod(days);
     });
 
     // The panels from the bottom of the stacking order up, each with the box
     // that takes the keys when the panel is shown and the focus is elsewhere.
-    m_panels = {{m_overdue, m_overdue->periodBox()}, {m_stocktake, m_stocktake->scanBox()},
-                {m_cards, m_cards->libraryBox()},    {m_statistics, m_statistics->firstDayBox()},
-                {m_frame2, m_frame2->box(0)},        {m_frame4, m_frame4->scanBox()},
-                {m_frame9, m_frame9->nameBox()},     {m_frame11, m_frame11->personBox()}};
+    m_panels = {{m_overdue, m_overdue->periodBox()},      {m_stocktake, m_stocktake->scanBox()},
+                {m_cards, m_cards->libraryBox()},         {m_statistics, m_statistics->firstDayBox()},
+                {m_catalogue, m_catalogue->barcodeBox()}, {m_desk, m_desk->scanBox()},
+                {m_readers, m_readers->nameBox()},        {m_queries, m_queries->personBox()}};
 
     addScaleMenu();
     WheelPaging::attach(this);
@@ -226,42 +232,42 @@ void Form1::showEvent(QShowEvent* event) {
     }
 }
 
-void Form1::jieyuerenyuanluru_Click() {
+void Form1::openReaders() {
     const QPointer<QWidget> focus = focusWidget();
-    m_frame2->hide();
-    m_frame4->hide();
-    m_frame11->hide();
-    m_frame9->show();
-    m_frame9->nameBox()->setFocus();
-    keysTo(m_frame9, focus);
-    m_frame9->loadGrid();
+    m_catalogue->hide();
+    m_desk->hide();
+    m_queries->hide();
+    m_readers->show();
+    m_readers->nameBox()->setFocus();
+    keysTo(m_readers, focus);
+    m_readers->loadGrid();
 }
 
-void Form1::tushuluru_Click() {
+void Form1::openCatalogue() {
     const QPointer<QWidget> focus = focusWidget();
-    m_frame9->hide();
-    m_frame11->hide();
-    m_frame2->show();
-    m_frame4->hide();
-    keysTo(m_frame2, focus);
-    m_frame2->loadGrid();
+    m_readers->hide();
+    m_queries->hide();
+    m_catalogue->show();
+    m_desk->hide();
+    keysTo(m_catalogue, focus);
+    m_catalogue->loadGrid();
 }
 
-void Form1::jieyueqingkuang_Click() {
+void Form1::openQueries() {
     const QPointer<QWidget> focus = focusWidget();
-    m_frame11->show();
-    keysTo(m_frame11, focus);
+    m_queries->show();
+    keysTo(m_queries, focus);
 }
 
-void Form1::tushuchujie_Click() {
+void Form1::openDesk() {
     const QPointer<QWidget> focus = focusWidget();
-    m_frame2->show();
-    m_frame9->hide();
-    m_frame4->show();
-    m_frame4->showParts();
-    m_frame11->hide();
-    m_frame4->scanBox()->setFocus();
-    keysTo(m_frame4, focus);
+    m_catalogue->show();
+    m_readers->hide();
+    m_desk->show();
+    m_desk->showParts();
+    m_queries->hide();
+    m_desk->scanBox()->setFocus();
+    keysTo(m_desk, focus);
 }
 
 void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
@@ -281,28 +287,28 @@ void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
         entry->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::chaoqicuihuan_Click() {
+void Form1::openOverdue() {
     const QPointer<QWidget> focus = focusWidget();
     m_overdue->show();
     keysTo(m_overdue, focus);
     m_overdue->showList();
 }
 
-void Form1::jieyuetongji_Click() {
+void Form1::openStatistics() {
     const QPointer<QWidget> focus = focusWidget();
     m_statistics->show();
     keysTo(m_statistics, focus);
     m_statistics->showFigures();
 }
 
-void Form1::tushupandian_Click() {
+void Form1::openStocktake() {
     const QPointer<QWidget> focus = focusWidget();
     m_stocktake->show();
     keysTo(m_stocktake, focus);
     m_stocktake->open();
 }
 
-void Form1::dayinjieyuezheng_Click() {
+void Form1::openCards() {
     const QPointer<QWidget> focus = focusWidget();
     m_cards->show();
     keysTo(m_cards, focus);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ImportNotice.h" // complete, for the users of importNotice()
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QList>
@@ -16,8 +17,6 @@ class MessageService;
 class OverduePanel;
 class QAction;
 class QCalendarWidget;
-class QGroupBox;
-class QLabel;
 class QueryPanel;
 class ReaderPanel;
 class StatisticsPanel;
@@ -27,6 +26,18 @@ class StocktakePanel;
 // panels stacked at one place, the two notices above them and the picture
 // beneath them; then the menu 馆务 of the library's own tools, whose panels
 // lie at the same place beneath the four.
+//
+// The form's names of what is here (the controls keep them as objectName):
+//   m_catalogue, m_desk, m_readers, m_queries    Frame2, Frame4, Frame9, Frame11
+//   m_busy, m_importNotice                       Frame16, Frame18
+//   m_startCalendar, m_endCalendar               Calendar1, Calendar2
+//   openReaders                                  jieyuerenyuanluru_Click (借阅人员录入)
+//   openCatalogue                                tushuluru_Click (图书录入)
+//   openQueries                                  jieyueqingkuang_Click (借阅记录查询)
+//   openDesk                                     tushuchujie_Click (图书出借/归还)
+//   openOverdue, openStocktake                   chaoqicuihuan_Click (超期催还), tushupandian_Click
+//   (图书盘点) openCards, openStatistics                    dayinjieyuezheng_Click (打印借阅证),
+//   jieyuetongji_Click (借阅统计)
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -35,30 +46,35 @@ public:
     Form1(const PanelContext& context, MessageService* messages = nullptr, QWidget* parent = nullptr);
     ~Form1() override;
 
-    void jieyuerenyuanluru_Click();
-    void tushuluru_Click();
-    void jieyueqingkuang_Click();
-    void tushuchujie_Click();
+    // The window's own controls (the picture, its caption and the two
+    // calendars of the query panel) and where they sit.
+    static const FormTable::Table& controls();
+
+    // The menu commands: each shows its panel alone.
+    void openReaders();
+    void openCatalogue();
+    void openQueries();
+    void openDesk();
     // 馆务
-    void chaoqicuihuan_Click();    // 超期催还
-    void tushupandian_Click();     // 图书盘点
-    void dayinjieyuezheng_Click(); // 打印借阅证
-    void jieyuetongji_Click();     // 借阅统计
+    void openOverdue();
+    void openStocktake();
+    void openCards();
+    void openStatistics();
 
     // 界面缩放: lays the window out at `percent` of the form's size (0: at the
     // desktop's own scale) and keeps the choice in folivant.ini.
     void chooseScale(int percent);
 
-    CataloguePanel* cataloguePanel() const { return m_frame2; }
-    DeskPanel* deskPanel() const { return m_frame4; }
-    ReaderPanel* readerPanel() const { return m_frame9; }
-    QueryPanel* queryPanel() const { return m_frame11; }
+    CataloguePanel* cataloguePanel() const { return m_catalogue; }
+    DeskPanel* deskPanel() const { return m_desk; }
+    ReaderPanel* readerPanel() const { return m_readers; }
+    QueryPanel* queryPanel() const { return m_queries; }
     OverduePanel* overduePanel() const { return m_overdue; }
     StocktakePanel* stocktakePanel() const { return m_stocktake; }
     CardPanel* cardPanel() const { return m_cards; }
     StatisticsPanel* statisticsPanel() const { return m_statistics; }
-    BusyNotice* busyNotice() const { return m_frame16; }
-    ImportNotice* importNotice() const { return m_frame18; }
+    BusyNotice* busyNotice() const { return m_busy; }
+    ImportNotice* importNotice() const { return m_importNotice; }
     MessageService& messages() const { return *m_context.messages; }
 
 protected:
@@ -78,16 +94,14 @@ private:
 
     std::unique_ptr<MessageService> m_ownMessages;
     PanelContext m_context;
-    QLabel* m_label29;
-    QLabel* m_image1;
-    CataloguePanel* m_frame2;
-    DeskPanel* m_frame4;
-    ReaderPanel* m_frame9;
-    QueryPanel* m_frame11;
-    BusyNotice* m_frame16;
-    QCalendarWidget* m_calendar1;
-    QCalendarWidget* m_calendar2;
-    ImportNotice* m_frame18;
+    CataloguePanel* m_catalogue;
+    DeskPanel* m_desk;
+    ReaderPanel* m_readers;
+    QueryPanel* m_queries;
+    BusyNotice* m_busy;
+    QCalendarWidget* m_startCalendar;
+    QCalendarWidget* m_endCalendar;
+    ImportNotice* m_importNotice;
     OverduePanel* m_overdue;
     StocktakePanel* m_stocktake;
     CardPanel* m_cards;

@@ -1,7 +1,6 @@
 #include "cards/CardPanel.h"
 
 #include "common/Messages.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Layout.h"
@@ -10,89 +9,68 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 
 const QList<int> gridWidths{700, 1000, 1800, 600};
 
-QRadioButton* radio(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                    int width, int height) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    Layout::place(button, left, top, width, height);
-    return button;
-}
-
 } // namespace
 
-CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("CardPanel"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-    const QFont buttonFont = Layout::heiti(10.5, true);
-    const QFont boxFont = Layout::songti(12);
+const FormTable::Table& CardPanel::controls() {
+    using namespace FormTable;
+    using enum Output;
+    using P = CardPanel;
+    constexpr Font button = heiti(10.5, true);
+    constexpr Font box = songti(12);
+    constexpr Font hint = songti(9);
+    constexpr Font caption = songti(9, true);
+    // clang-format off
+    static const Table table{
+        // name                kind          in             left   top  width height caption      font     use
+        {"CardPanel",          Panel,        "",             120,    0, 11535, 5535},
+        // Reader cards
+        {"cardsFrame",         Frame,        "",             120,  120,  4455, 3255, "借阅证"},
+        {"libraryNameLabel",   Caption,      "cardsFrame",   120,  360,   855,  375, "馆名：",    box},
+        {"libraryName",        Box,          "cardsFrame",   960,  300,  3375,  405, "",          box,     &P::m_library},
+        {"allReaders",         Radio,        "cardsFrame",   120,  840,  1455,  330, "全部读者",  {},      &P::m_allReaders},
+        {"chosenReaders",      Radio,        "cardsFrame",   120, 1200,  2775,  330, "右边读者表中选中的读者", {},      &P::m_chosenReaders},
+        {"readerRange",        Radio,        "cardsFrame",   120, 1560,  1095,  330, "序号从",    {},      &P::m_readerRange},
+        {"readersFrom",        Box,          "cardsFrame",  1200, 1530,  1095,  375, "",          box,     &P::m_readersFrom},
+        {"readersToLabel",     Label,        "cardsFrame",  2400, 1590,   375,  330, "到"},
+        {"readersTo",          Box,          "cardsFrame",  2760, 1530,  1095,  375, "",          box,     &P::m_readersTo},
+        {"printCards",         ColourButton, "cardsFrame",   120, 2100,  1095,  375, "打印",      button,  {&P::printCards, Printer}},
+        {"cardsToPdf",         ColourButton, "cardsFrame",  1320, 2100,  1455,  375, "保存为PDF", button,  {&P::printCards, Pdf}},
+        {"cardsHint",          Label,        "cardsFrame",   120, 2640,  4200,  495, "卡片 85.6×54 毫米，每张A4纸10张，沿页边的裁切线裁开。", hint},
+        // Book labels
+        {"labelsFrame",        Frame,        "",             120, 3480,  4455, 1935, "书籍条形码标签"},
+        {"labelsHint",         Label,        "labelsFrame",  120,  360,  4200,  495, "条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。", hint},
+        {"labelsFromLabel",    Label,        "labelsFrame",  120,  900,  1095,  330, "序号从"},
+        {"labelsFrom",         Box,          "labelsFrame", 1200,  840,  1095,  375, "",          box,     &P::m_labelsFrom},
+        {"labelsToLabel",      Label,        "labelsFrame", 2400,  900,   375,  330, "到"},
+        {"labelsTo",           Box,          "labelsFrame", 2760,  840,  1095,  375, "",          box,     &P::m_labelsTo},
+        {"printLabels",        ColourButton, "labelsFrame",  120, 1380,  1095,  375, "打印",      button,  {&P::printLabels, Printer}},
+        {"labelsToPdf",        ColourButton, "labelsFrame", 1320, 1380,  1455,  375, "保存为PDF", button,  {&P::printLabels, Pdf}},
+        // The readers to choose from: a click chooses a row, another lets it go.
+        {"cardReadersCaption", Label,        "",            4680,  150,  6735,  255, "读者表（点击一行选中，再点击取消）", caption},
+        {"cardReaders",        Grid,         "",            4680,  420,  6735, 4995, "",          {},      &P::m_grid},
+    };
+    // clang-format on
+    return table;
+}
 
-    // Reader cards
-    QGroupBox* cards =
-        frame(this, QStringLiteral("cardsFrame"), QStringLiteral("借阅证"), 120, 120, 4455, 3255);
-    QLabel* libraryLabel = label(cards, QStringLiteral("libraryNameLabel"), QStringLiteral("馆名："), 120,
-                                 360, 855, 375, boxFont);
-    m_library = lineEdit(cards, QStringLiteral("libraryName"), 960, 300, 3375, 405, boxFont);
+CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
+    FormTable::build(this, controls());
     m_library->setText(context.settings.libraryName);
-    labelFor(libraryLabel, m_library);
-    m_allReaders =
-        radio(cards, QStringLiteral("allReaders"), QStringLiteral("全部读者"), 120, 840, 1455, 330);
-    m_chosenReaders = radio(cards, QStringLiteral("chosenReaders"), QStringLiteral("右边读者表中选中的读者"),
-                            120, 1200, 2775, 330);
-    m_readerRange =
-        radio(cards, QStringLiteral("readerRange"), QStringLiteral("序号从"), 120, 1560, 1095, 330);
-    m_readersFrom = lineEdit(cards, QStringLiteral("readersFrom"), 1200, 1530, 1095, 375, boxFont);
-    label(cards, QStringLiteral("readersToLabel"), QStringLiteral("到"), 2400, 1590, 375, 330);
-    m_readersTo = lineEdit(cards, QStringLiteral("readersTo"), 2760, 1530, 1095, 375, boxFont);
     m_readersFrom->setAccessibleName(QStringLiteral("读者序号从"));
     m_readersTo->setAccessibleName(QStringLiteral("读者序号到"));
     m_allReaders->setChecked(true);
-    QPushButton* printCardsButton =
-        button(cards, QStringLiteral("printCards"), QStringLiteral("打印"), 120, 2100, 1095, 375, buttonFont);
-    QPushButton* cardsPdfButton = button(cards, QStringLiteral("cardsToPdf"), QStringLiteral("保存为PDF"),
-                                         1320, 2100, 1455, 375, buttonFont);
-    colourButton(printCardsButton);
-    colourButton(cardsPdfButton);
-    label(cards, QStringLiteral("cardsHint"),
-          QStringLiteral("卡片 85.6×54 毫米，每张A4纸10张，沿页边的裁切线裁开。"), 120, 2640, 4200, 495,
-          Layout::songti(9));
-
-    // Book labels
-    QGroupBox* labels =
-        frame(this, QStringLiteral("labelsFrame"), QStringLiteral("书籍条形码标签"), 120, 3480, 4455, 1935);
-    label(labels, QStringLiteral("labelsHint"),
-          QStringLiteral("条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。"), 120, 360, 4200,
-          495, Layout::songti(9));
-    label(labels, QStringLiteral("labelsFromLabel"), QStringLiteral("序号从"), 120, 900, 1095, 330);
-    m_labelsFrom = lineEdit(labels, QStringLiteral("labelsFrom"), 1200, 840, 1095, 375, boxFont);
-    label(labels, QStringLiteral("labelsToLabel"), QStringLiteral("到"), 2400, 900, 375, 330);
-    m_labelsTo = lineEdit(labels, QStringLiteral("labelsTo"), 2760, 840, 1095, 375, boxFont);
     m_labelsFrom->setAccessibleName(QStringLiteral("书籍序号从"));
     m_labelsTo->setAccessibleName(QStringLiteral("书籍序号到"));
-    QPushButton* printLabelsButton = button(labels, QStringLiteral("printLabels"), QStringLiteral("打印"),
-                                            120, 1380, 1095, 375, buttonFont);
-    QPushButton* labelsPdfButton = button(labels, QStringLiteral("labelsToPdf"), QStringLiteral("保存为PDF"),
-                                          1320, 1380, 1455, 375, buttonFont);
-    colourButton(printLabelsButton);
-    colourButton(labelsPdfButton);
 
-    // The readers to choose from: a click chooses a row, another lets it go.
-    label(this, QStringLiteral("cardReadersCaption"), QStringLiteral("读者表（点击一行选中，再点击取消）"),
-          4680, 150, 6735, 255, Layout::songti(9, true));
-    m_grid = new DataGrid(QStringLiteral("cardReaders"), this);
-    Layout::place(m_grid, 4680, 420, 6735, 4995);
     m_grid->setConnection(context.db);
     m_grid->setSelectionMode(QAbstractItemView::MultiSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -103,17 +81,12 @@ CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(p
     }
     m_grid->setPalette(palette);
 
-    connect(printCardsButton, &QPushButton::clicked, this, [this] { printCards(Output::Printer); });
-    connect(cardsPdfButton, &QPushButton::clicked, this, [this] { printCards(Output::Pdf); });
-    connect(printLabelsButton, &QPushButton::clicked, this, [this] { printLabels(Output::Printer); });
-    connect(labelsPdfButton, &QPushButton::clicked, this, [this] { printLabels(Output::Pdf); });
     // Typing a number chooses the range.
     connect(m_readersFrom, &QLineEdit::textEdited, m_readerRange,
             [this] { m_readerRange->setChecked(true); });
     connect(m_readersTo, &QLineEdit::textEdited, m_readerRange, [this] { m_readerRange->setChecked(true); });
     // Choosing a reader in the grid chooses the chosen readers.
     connect(m_grid, &DataGrid::clicked, m_chosenReaders, [this] { m_chosenReaders->setChecked(true); });
-    hide();
 }
 
 void CardPanel::open() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/CardSheets.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -9,7 +10,6 @@
 class DataGrid;
 class QLineEdit;
 class QPagedPaintDevice;
-class QPushButton;
 class QRadioButton;
 
 // 打印借阅证: reader cards for every reader, for the readers chosen in the
@@ -32,6 +32,9 @@ public:
     QLineEdit* libraryBox() const { return m_library; }
     // The card numbers of the rows chosen in the reader grid, top down.
     QStringList chosenCards() const;
+
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 private:
     void loadGrid();

@@ -2,111 +2,54 @@
 
 #include "common/Messages.h"
 #include "data/Database.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
-CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(QStringLiteral("图书录入窗口"), parent), m_context(context), m_catalogue(context.db),
-      m_endProgram([this] { window()->close(); }) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("Frame2"));
-    setAutoFillBackground(true);
-    Layout::place(this, -120, -240, 12135, 6015);
-
-    QGroupBox* frame1 =
-        frame(this, QStringLiteral("Frame1"), QStringLiteral("图书资料"), 240, 4440, 11535, 1335);
-    frame1->setFont(Layout::songti(10.5));
-    const QFont buttonFont = Layout::heiti(10.5, true);
-    m_command14 =
-        button(frame1, QStringLiteral("Command14"), QStringLiteral("导出"), 10200, 870, 735, 375, buttonFont);
-    m_command12 =
-        button(frame1, QStringLiteral("Command12"), QStringLiteral("导入"), 9360, 870, 735, 375, buttonFont);
-    m_command7 =
-        button(frame1, QStringLiteral("Command7"), QStringLiteral("清空"), 8520, 870, 735, 375, buttonFont);
-    m_command5 =
-        button(frame1, QStringLiteral("Command5"), QStringLiteral("删除"), 7680, 870, 735, 375, buttonFont);
-    m_command2 =
-        button(frame1, QStringLiteral("Command2"), QStringLiteral("修改"), 6840, 870, 735, 375, buttonFont);
-    m_command1 =
-        button(frame1, QStringLiteral("Command1"), QStringLiteral("新增"), 5880, 870, 735, 375, buttonFont);
-    colourButton(m_command14);
-    colourButton(m_command12);
-
-    const QFont standard = font().resolve(QFont());
-    m_text1[3] = lineEdit(frame1, QStringLiteral("Text1(3)"), 3960, 900, 1575, 320, standard);
-    m_text1[3]->setText(QStringLiteral("图书室"));
-    m_text1[2] = lineEdit(frame1, QStringLiteral("Text1(2)"), 840, 900, 1575, 320, standard);
-    m_text1[1] = lineEdit(frame1, QStringLiteral("Text1(1)"), 3720, 420, 6495, 320, standard);
-    m_text1[0] = lineEdit(frame1, QStringLiteral("Text1(0)"), 840, 420, 2055, 320, standard);
-    const QFont labelFont = Layout::songti(10.5);
-    labelFor(
-        label(frame1, QStringLiteral("Label1(3)"), QStringLiteral("所有者"), 3120, 960, 975, 255, labelFont),
-        m_text1[3]);
-    labelFor(
-        label(frame1, QStringLiteral("Label1(2)"), QStringLiteral("金  额"), 120, 960, 735, 255, labelFont),
-        m_text1[2]);
-    labelFor(
-        label(frame1, QStringLiteral("Label1(1)"), QStringLiteral("书名"), 3120, 480, 495, 375, labelFont),
-        m_text1[1]);
-    labelFor(
-        label(frame1, QStringLiteral("Label1(0)"), QStringLiteral("条形码"), 120, 480, 735, 375, labelFont),
-        m_text1[0]);
-
-    m_grid = new DataGrid(QStringLiteral("MSHFlexGrid1"), this);
-    Layout::place(m_grid, 240, 360, 11535, 3975);
-    m_grid->setConnection(context.db);
-
-    QWidget::setTabOrder(m_text1[0], m_text1[1]);
-    QWidget::setTabOrder(m_text1[1], m_text1[2]);
-    QWidget::setTabOrder(m_text1[2], m_text1[3]);
-    QWidget::setTabOrder(m_text1[3], m_command1);
-    QWidget::setTabOrder(m_command1, m_command2);
-    QWidget::setTabOrder(m_command2, m_command5);
-    QWidget::setTabOrder(m_command5, m_command7);
-    QWidget::setTabOrder(m_command7, m_command12);
-    QWidget::setTabOrder(m_command12, m_command14);
-
-    for (QLineEdit* box : m_text1)
-        box->installEventFilter(this);
-    connect(m_grid, &QAbstractItemView::clicked, this, [this] { MSHFlexGrid1_Click(); });
-    connect(m_command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(m_command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(m_command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-    connect(m_command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
-    connect(m_command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
-    hide();
+const FormTable::Table& CataloguePanel::controls() {
+    using namespace FormTable;
+    using P = CataloguePanel;
+    constexpr Font text = songti(10.5);
+    constexpr Font box = songti(9); // the window's font, the boxes' own
+    constexpr Font button = heiti(10.5, true);
+    // clang-format off
+    static const Table table{
+        // name          kind          in         left   top  width height caption         font    use
+        {"Frame2",       Panel,        "",        -120, -240, 12135, 6015, "图书录入窗口"},
+        {"Frame1",       Frame,        "",         240, 4440, 11535, 1335, "图书资料",     text},
+        {"Label1(0)",    Caption,      "Frame1",   120,  480,   735,  375, "条形码",       text},
+        {"Text1(0)",     Box,          "Frame1",   840,  420,  2055,  320, "",             box,    {&P::m_barcode, &P::findBarcode}},
+        {"Label1(1)",    Caption,      "Frame1",  3120,  480,   495,  375, "书名",         text},
+        {"Text1(1)",     Box,          "Frame1",  3720,  420,  6495,  320, "",             box,    &P::m_title},
+        {"Label1(2)",    Caption,      "Frame1",   120,  960,   735,  255, "金  额",       text},
+        {"Text1(2)",     Box,          "Frame1",   840,  900,  1575,  320, "",             box,    &P::m_price},
+        {"Label1(3)",    Caption,      "Frame1",  3120,  960,   975,  255, "所有者",       text},
+        {"Text1(3)",     Box,          "Frame1",  3960,  900,  1575,  320, "图书室",       box,    &P::m_owner},
+        {"Command1",     Button,       "Frame1",  5880,  870,   735,  375, "新增",         button, &P::addBook},
+        {"Command2",     Button,       "Frame1",  6840,  870,   735,  375, "修改",         button, &P::changeBook},
+        {"Command5",     Button,       "Frame1",  7680,  870,   735,  375, "删除",         button, &P::deleteBook},
+        {"Command7",     Button,       "Frame1",  8520,  870,   735,  375, "清空",         button, &P::clearCatalogue},
+        {"Command12",    ColourButton, "Frame1",  9360,  870,   735,  375, "导入",         button, &P::showImportNotice},
+        {"Command14",    ColourButton, "Frame1", 10200,  870,   735,  375, "导出",         button, &P::exportCatalogue},
+        {"MSHFlexGrid1", Grid,         "",         240,  360, 11535, 3975, "",             {},     {&P::m_grid, &P::showClickedBook}},
+    };
+    // clang-format on
+    return table;
 }
 
-bool CataloguePanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            for (int index = 0; index < 4; ++index) {
-                if (watched != m_text1[index])
-                    continue;
-                int keyAscii = 13;
-                Text1_KeyPress(index, keyAscii);
-                if (keyAscii == 0)
-                    return true; // cancelled: the key never reaches the box
-            }
-        }
-    }
-    return QGroupBox::eventFilter(watched, event);
+CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_catalogue(context.db),
+      m_endProgram([this] { window()->close(); }) {
+    FormTable::build(this, controls());
+    m_grid->setConnection(context.db);
 }
 
 Catalogue::Entry CataloguePanel::entry() const {
-    return {m_text1[0]->text(), m_text1[1]->text(), m_text1[2]->text(), m_text1[3]->text()};
+    return {m_barcode->text(), m_title->text(), m_price->text(), m_owner->text()};
 }
 
 Catalogue::Record CataloguePanel::shownRecord(int row) const {
@@ -128,10 +71,10 @@ void CataloguePanel::showChangedMeanwhile(const QString& message) {
 }
 
 void CataloguePanel::fillBoxesFromRow(int row) {
-    m_text1[0]->setText(m_grid->text(row, 1));
-    m_text1[1]->setText(Catalogue::withoutTitleMarks(m_grid->text(row, 2)));
-    m_text1[2]->setText(m_grid->text(row, 3));
-    m_text1[3]->setText(m_grid->text(row, 4));
+    m_barcode->setText(m_grid->text(row, 1));
+    m_title->setText(Catalogue::withoutTitleMarks(m_grid->text(row, 2)));
+    m_price->setText(m_grid->text(row, 3));
+    m_owner->setText(m_grid->text(row, 4));
 }
 
 void CataloguePanel::selectAndHighlight(int row) {
@@ -171,19 +114,16 @@ void CataloguePanel::loadGrid() {
     });
 }
 
-void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
-    if (index != 0 || keyAscii != 13)
-        return;
-    keyAscii = 0;
+void CataloguePanel::findBarcode() {
     MessageService& messages = *m_context.messages;
     guarded(messages, [&] {
-        const std::optional<Catalogue::Record> record = m_catalogue.findBarcode(m_text1[0]->text());
+        const std::optional<Catalogue::Record> record = m_catalogue.findBarcode(m_barcode->text());
         if (!record)
             return;
-        m_text1[0]->setText(record->barcode);
-        m_text1[1]->setText(Catalogue::withoutTitleMarks(record->title));
-        m_text1[2]->setText(record->price);
-        m_text1[3]->setText(record->owner);
+        m_barcode->setText(record->barcode);
+        m_title->setText(Catalogue::withoutTitleMarks(record->title));
+        m_price->setText(record->price);
+        m_owner->setText(record->owner);
         requeryForNewSelection();
         // Newest first: the copy numbered n is n rows above the last one.
         selectAndHighlight(m_grid->rowCountAll() - record->number + 1);
@@ -191,7 +131,7 @@ void CataloguePanel::Text1_KeyPress(int index, int& keyAscii) {
     });
 }
 
-void CataloguePanel::MSHFlexGrid1_Click() {
+void CataloguePanel::showClickedBook() {
     guarded(*m_context.messages, [&] {
         requery();
         const int row = m_grid->currentRow();
@@ -202,7 +142,7 @@ void CataloguePanel::MSHFlexGrid1_Click() {
     });
 }
 
-void CataloguePanel::Command1_Click() {
+void CataloguePanel::addBook() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("新增图书");
     guarded(messages, action, [&] {
@@ -212,12 +152,12 @@ void CataloguePanel::Command1_Click() {
             messages.inform(result.message);
             return;
         }
-        for (int index = 0; index < 3; ++index)
-            m_text1[index]->clear();
+        for (QLineEdit* box : {m_barcode, m_title, m_price})
+            box->clear();
         pause();
         requeryForNewSelection();
         selectAndHighlight(1);
-        m_text1[0]->setFocus();
+        m_barcode->setFocus();
         if (result.needsRestart()) {
             messages.inform(Messages::restartNeeded());
             if (m_endProgram)
@@ -226,7 +166,7 @@ void CataloguePanel::Command1_Click() {
     });
 }
 
-void CataloguePanel::Command2_Click() {
+void CataloguePanel::changeBook() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("修改图书");
     guarded(messages, action, [&] {
@@ -249,7 +189,7 @@ void CataloguePanel::Command2_Click() {
     });
 }
 
-void CataloguePanel::Command5_Click() {
+void CataloguePanel::deleteBook() {
     QString action = QStringLiteral("删除图书");
     guarded(*m_context.messages, action, [&] {
         const int row = m_grid->currentRow();
@@ -279,7 +219,7 @@ void CataloguePanel::Command5_Click() {
     });
 }
 
-void CataloguePanel::Command7_Click() {
+void CataloguePanel::clearCatalogue() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空图书目录");
     guarded(messages, action, [&] {

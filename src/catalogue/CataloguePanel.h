@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -9,9 +10,19 @@
 class DataGrid;
 class ImportNotice;
 class QLineEdit;
-class QPushButton;
 
 // Frame2, the catalogue panel: the list of copies and the entry form.
+//
+// The form's names of what is here (the controls keep them as objectName):
+//   m_barcode, m_title, m_price, m_owner   Text1(0), Text1(1), Text1(2), Text1(3)
+//   m_grid                                 MSHFlexGrid1
+//   findBarcode                            Text1_KeyPress(0, Enter)
+//   showClickedBook                        MSHFlexGrid1_Click
+//   addBook, changeBook                    Command1_Click (新增), Command2_Click (修改)
+//   deleteBook, clearCatalogue             Command5_Click (删除), Command7_Click (清空)
+//   showImportNotice                       Command12_Click (导入)
+//   importBooks                            Command19_Click (确定 on the import notice, Frame18)
+//   exportCatalogue                        Command14_Click (导出)
 class CataloguePanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -21,16 +32,16 @@ public:
     // the catalogue, newest first, and select and highlight the newest record.
     void loadGrid();
 
-    // A key typed in Text1(index); setting keyAscii to 0 cancels the key.
-    void Text1_KeyPress(int index, int& keyAscii);
-    void MSHFlexGrid1_Click();
-    void Command1_Click();  // 新增
-    void Command2_Click();  // 修改
-    void Command5_Click();  // 删除
-    void Command7_Click();  // 清空
-    void Command12_Click(); // 导入: shows the book import notice
-    void Command19_Click(); // 确定 on the book import notice: runs the import
-    void Command14_Click(); // 导出
+    // Enter in the barcode box: shows the copy that carries the barcode.
+    void findBarcode();
+    void showClickedBook();
+    void addBook();
+    void changeBook();
+    void deleteBook();
+    void clearCatalogue();
+    void showImportNotice();
+    void importBooks();
+    void exportCatalogue();
 
     // Frame18, the book import notice, a frame of the main window.
     void setImportNotice(ImportNotice* notice) { m_importNotice = notice; }
@@ -42,11 +53,13 @@ public:
     // closing the main window unless replaced.
     void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
 
-    QLineEdit* box(int index) const { return m_text1[index]; } // Text1(0) .. Text1(3)
+    QLineEdit* barcodeBox() const { return m_barcode; }
+    QLineEdit* titleBox() const { return m_title; }
+    QLineEdit* priceBox() const { return m_price; }
     DataGrid* grid() const { return m_grid; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 private:
     Catalogue::Entry entry() const;
@@ -66,12 +79,9 @@ private:
     Catalogue m_catalogue;
     std::function<void()> m_endProgram;
     ImportNotice* m_importNotice = nullptr;
-    QLineEdit* m_text1[4];
-    QPushButton* m_command1;  // 新增
-    QPushButton* m_command2;  // 修改
-    QPushButton* m_command5;  // 删除
-    QPushButton* m_command7;  // 清空
-    QPushButton* m_command12; // 导入
-    QPushButton* m_command14; // 导出
+    QLineEdit* m_barcode;
+    QLineEdit* m_title;
+    QLineEdit* m_price;
+    QLineEdit* m_owner;
     DataGrid* m_grid;
 };

@@ -13,13 +13,13 @@
 
 #include <QLineEdit>
 
-void CataloguePanel::Command12_Click() {
+void CataloguePanel::showImportNotice() {
     // The notice stays until its 确定 is pressed, whatever panel is shown meanwhile.
     if (m_importNotice)
         m_importNotice->showFor(Workbooks::catalogueImportPath(m_context.dataDir));
 }
 
-void CataloguePanel::Command19_Click() {
+void CataloguePanel::importBooks() {
     if (m_importNotice)
         m_importNotice->hide();
     MessageService& messages = *m_context.messages;
@@ -36,10 +36,10 @@ void CataloguePanel::Command19_Click() {
         requeryForNewSelection();
         if (m_grid->hasRow(1)) // a file whose rows make no copies leaves an empty catalogue empty
             selectAndHighlight(1);
-        m_text1[0]->setFocus();
+        m_barcode->setFocus();
     });
 }
 
-void CataloguePanel::Command14_Click() {
+void CataloguePanel::exportCatalogue() {
     ExportRun::runList(m_context, &CatalogueExport::lines, &CatalogueExport::write, Messages::exportEnd());
 }

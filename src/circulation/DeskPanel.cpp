@@ -3,14 +3,11 @@
 #include "circulation/Overdue.h"
 #include "common/Messages.h"
 #include "data/Dates.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,84 +15,71 @@ namespace {
 const QList<int> loansWidths{1800, 2300, 600, 1300, 1300};
 }
 
+const FormTable::Table& DeskPanel::controls() {
+    using namespace FormTable;
+    using P = DeskPanel;
+    constexpr Font scan = songti(12);
+    constexpr Font hint = songti(9, true);
+    constexpr Font word = songti(24, true);
+    constexpr Font mark = songti(21.75, true);
+    // clang-format off
+    static const Table table{
+        // name          kind        in         left   top  width height caption       font  use
+        {"Frame4",       Panel,      "",         120,    0, 11535, 5535},
+        // The scan line
+        {"Frame5",       Frame,      "",         120,  120, 11295,  975, "",           {},   &P::m_scanLine},
+        {"Label3",       Caption,    "Frame5",   240,  240,  1575,  495, "阅览证和书籍条  形码通用扫描框"},
+        {"Text3",        ScannerBox, "Frame5",  1920,  240,  2775,  405, "",           scan, {&P::m_scanBox, &P::onScan}},
+        {"Label33",      Label,      "Frame5",  2280,  675,  2175,  255, "手工输入以回车键确认", hint},
+        {"Label27",      Label,      "Frame5",  5400,  285,   975,  375, "阅览证："},
+        {"Label28",      Label,      "Frame5",  6480,  285,  1575,  375, "",           {},   &P::m_readerCard},
+        {"Label19",      Label,      "Frame5",  8280,  285,   735,  375, "姓名："},
+        {"Label5",       Label,      "Frame5",  9000,  285,   855,  375, "",           {},   &P::m_readerName},
+        {"Label6",       Label,      "Frame5",  9960,  285,   735,  375, "性别："},
+        {"Label7",       Label,      "Frame5", 10680,  285,   495,  375, "",           {},   &P::m_readerSex},
+        // The book last lent or taken back
+        {"Frame6",       Frame,      "",         120, 1080,  3255, 2775, "",           {},   &P::m_bookDetails},
+        {"Label10",      Label,      "Frame6",   120,  360,  1200,  375, "条形码："},
+        {"Label11",      Label,      "Frame6",  1320,  360,  1695,  375, "",           {},   &P::m_barcode},
+        {"Label8",       Label,      "Frame6",   120,  780,  1200,  375, "书  名："},
+        {"Label9",       Label,      "Frame6",  1320,  780,  1695,  375, "",           {},   &P::m_title},
+        {"Label12",      Label,      "Frame6",   120, 1200,  1200,  375, "金  额："},
+        {"Label13",      Label,      "Frame6",  1320, 1200,   975,  375, "",           {},   &P::m_price},
+        {"Label14",      Label,      "Frame6",   120, 1620,  1200,  375, "出借日期："},
+        {"Label15",      Label,      "Frame6",  1320, 1620,  1695,  375, "",           {},   &P::m_lentOn},
+        {"Label16",      Label,      "Frame6",   120, 2040,  1200,  375, "入库日期："},
+        {"Label17",      Label,      "Frame6",  1320, 2040,  1695,  375, "",           {},   &P::m_returnedOn},
+        // The operation indicator. The word is wider than the layout's 1215, which holds two of
+        // its 24-point characters and not the three of 未识别; still clear of the two marks.
+        {"Frame7",       Frame,      "",         120, 3840,  3255, 1575, "",           {},   &P::m_operation},
+        {"Label18",      Label,      "Frame7",   840,  480,  1575,  495, "",           word, &P::m_operationWord},
+        {"Label25",      Label,      "Frame7",   240,  840,   495,  495, "左",         mark, &P::m_lendMark},
+        {"Label26",      Label,      "Frame7",  2520,  840,   495,  495, "右",         mark, &P::m_returnMark},
+        // The reader's loans
+        {"Frame8",       Frame,      "",        3480, 1080,  7935, 4335, "",           {},   &P::m_loansFrame},
+        {"MSHFlexGrid2", Grid,       "Frame8",     0,  120,  7935, 4230, "",           {},   &P::m_grid},
+    };
+    // clang-format on
+    return table;
+}
+
 DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_desk(context.db),
       m_loanPeriod(context.settings.loanPeriodDays) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("Frame4"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-
-    // Scan line
-    m_frame5 = frame(this, QStringLiteral("Frame5"), QString(), 120, 120, 11295, 975);
-    QLabel* label3 = label(m_frame5, QStringLiteral("Label3"),
-                           QStringLiteral("阅览证和书籍条  形码通用扫描框"), 240, 240, 1575, 495);
-    m_text3 = lineEdit(m_frame5, QStringLiteral("Text3"), 1920, 240, 2775, 405, Layout::songti(12));
-    scannerInput(m_text3);
-    labelFor(label3, m_text3);
-    label(m_frame5, QStringLiteral("Label33"), QStringLiteral("手工输入以回车键确认"), 2280, 675, 2175, 255,
-          Layout::songti(9, true));
-    label(m_frame5, QStringLiteral("Label27"), QStringLiteral("阅览证："), 5400, 285, 975, 375);
-    m_label28 = label(m_frame5, QStringLiteral("Label28"), QString(), 6480, 285, 1575, 375);
-    label(m_frame5, QStringLiteral("Label19"), QStringLiteral("姓名："), 8280, 285, 735, 375);
-    m_label5 = label(m_frame5, QStringLiteral("Label5"), QString(), 9000, 285, 855, 375);
-    label(m_frame5, QStringLiteral("Label6"), QStringLiteral("性别："), 9960, 285, 735, 375);
-    m_label7 = label(m_frame5, QStringLiteral("Label7"), QString(), 10680, 285, 495, 375);
-
-    // Book details
-    m_frame6 = frame(this, QStringLiteral("Frame6"), QString(), 120, 1080, 3255, 2775);
-    struct Detail {
-        const char* caption;
-        const char* captionName;
-        const char* valueName;
-        int top;
-        int width;
-        QLabel** value;
-    };
-    const Detail details[] = {
-        {"条形码：", "Label10", "Label11", 360, 1695, &m_label11},
-        {"书  名：", "Label8", "Label9", 780, 1695, &m_label9},
-        {"金  额：", "Label12", "Label13", 1200, 975, &m_label13},
-        {"出借日期：", "Label14", "Label15", 1620, 1695, &m_label15},
-        {"入库日期：", "Label16", "Label17", 2040, 1695, &m_label17},
-    };
-    for (const Detail& d : details) {
-        label(m_frame6, QString::fromLatin1(d.captionName), QString::fromUtf8(d.caption), 120, d.top, 1200,
-              375);
-        *d.value = label(m_frame6, QString::fromLatin1(d.valueName), QString(), 1320, d.top, d.width, 375);
-    }
-
-    // Operation indicator
-    m_frame7 = frame(this, QStringLiteral("Frame7"), QString(), 120, 3840, 3255, 1575);
-    // Wider than the layout's 1215, which holds two of the 24-point characters
-    // and not the three of 未识别; still clear of the two marks.
-    m_label18 =
-        label(m_frame7, QStringLiteral("Label18"), QString(), 840, 480, 1575, 495, Layout::songti(24, true));
-    m_label25 = label(m_frame7, QStringLiteral("Label25"), QStringLiteral("左"), 240, 840, 495, 495,
-                      Layout::songti(21.75, true));
-    m_label26 = label(m_frame7, QStringLiteral("Label26"), QStringLiteral("右"), 2520, 840, 495, 495,
-                      Layout::songti(21.75, true));
-    m_label25->hide();
-    m_label26->hide();
-
-    // Loans grid
-    m_frame8 = frame(this, QStringLiteral("Frame8"), QString(), 3480, 1080, 7935, 4335);
-    m_grid = new DataGrid(QStringLiteral("MSHFlexGrid2"), m_frame8);
-    Layout::place(m_grid, 0, 120, 7935, 4230);
+    FormTable::build(this, controls());
+    m_lendMark->hide();
+    m_returnMark->hide();
     m_grid->setConnection(context.db);
     // Columns 3 and 4 of the loans statement: the lend and the return day.
     m_grid->gridModel()->setRedRows([this](const GridRows::Row& loan) {
         return Overdue::isOverdueLoan(loan.value(3), loan.value(4), Dates::today(), m_loanPeriod);
     });
-
-    for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
+    for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->hide();
-    m_text3->installEventFilter(this);
-    hide();
 }
 
 void DeskPanel::showParts() {
-    for (QGroupBox* part : {m_frame5, m_frame6, m_frame7, m_frame8})
+    for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->show();
 }
 
@@ -104,20 +88,9 @@ void DeskPanel::setLoanPeriod(int days) {
     m_grid->viewport()->update();
 }
 
-bool DeskPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_text3 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Text3_KeyPress(13);
-            return true; // Enter never reaches the box
-        }
-    }
-    return QGroupBox::eventFilter(watched, event);
-}
-
 void DeskPanel::clearScanBox() {
-    m_text3->clear();
-    m_text3->setFocus();
+    m_scanBox->clear();
+    m_scanBox->setFocus();
 }
 
 void DeskPanel::loadLoans(const QString& readerCard) {
@@ -126,11 +99,9 @@ void DeskPanel::loadLoans(const QString& readerCard) {
     m_grid->refresh();
 }
 
-void DeskPanel::Text3_KeyPress(int keyAscii) {
-    if (keyAscii != 13)
-        return;
+void DeskPanel::onScan() {
     MessageService& messages = *m_context.messages;
-    const QString code = m_text3->text();
+    const QString code = m_scanBox->text();
     m_action = Desk::isReaderCard(code) ? QStringLiteral("查找阅览证") : QStringLiteral("查找书籍");
     m_bookPending = false;
     guarded(messages, m_action, [&] {
@@ -150,16 +121,16 @@ void DeskPanel::scan(const QString& code) {
         const std::optional<Desk::Reader> reader = m_desk.findReader(code);
         if (!reader) {
             messages.inform(Messages::noSuchReaderCard());
-            m_text3->clear();
+            m_scanBox->clear();
             return;
         }
         // The reader becomes current once the loans are read: a failure
         // keeps the previous reader, as a failed lookup does.
         loadLoans(reader->card);
         m_currentReader = *reader; // the card as stored, whatever the case typed
-        m_label5->setText(reader->name);
-        m_label7->setText(reader->sex);
-        m_label28->setText(m_currentReader.card);
+        m_readerName->setText(reader->name);
+        m_readerSex->setText(reader->sex);
+        m_readerCard->setText(m_currentReader.card);
         clearScanBox();
         return;
     }
@@ -169,7 +140,7 @@ void DeskPanel::scan(const QString& code) {
         return;
     }
     m_bookPending = true;
-    for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+    for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn})
         value->clear();
     const Desk::Scan done = m_desk.scanBarcode(code, m_currentReader, [&](Desk::Action action) {
         m_action = action == Desk::Action::Lend ? QStringLiteral("出借") : QStringLiteral("归还");
@@ -183,10 +154,10 @@ void DeskPanel::afterFailure() {
     // A lending or return that failed has been rolled back: the indicator and
     // the book details must not show it as done.
     if (m_bookPending) {
-        m_label18->clear();
-        m_label25->hide();
-        m_label26->hide();
-        for (QLabel* value : {m_label11, m_label9, m_label15, m_label13, m_label17})
+        m_operationWord->clear();
+        m_lendMark->hide();
+        m_returnMark->hide();
+        for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn})
             value->clear();
     }
     // Ready for the next scan, as after every other scan.
@@ -194,10 +165,10 @@ void DeskPanel::afterFailure() {
 }
 
 void DeskPanel::showCopy(const Desk::Copy& copy) {
-    m_label11->setText(copy.barcode);
-    m_label9->setText(copy.title);
-    m_label15->setText(Dates::toDisplay(copy.lentOn));
-    m_label13->setText(copy.price);
+    m_barcode->setText(copy.barcode);
+    m_title->setText(copy.title);
+    m_lentOn->setText(Dates::toDisplay(copy.lentOn));
+    m_price->setText(copy.price);
 }
 
 // The operation word and its mark, what was lent or taken back, and the
@@ -205,9 +176,9 @@ void DeskPanel::showCopy(const Desk::Copy& copy) {
 void DeskPanel::showScan(const Desk::Scan& scan) {
     if (scan.outcome == Desk::Outcome::ReaderGone) {
         // Nothing was lent or taken back, and the reader shown is no longer who holds the card.
-        m_label18->clear();
-        m_label25->hide();
-        m_label26->hide();
+        m_operationWord->clear();
+        m_lendMark->hide();
+        m_returnMark->hide();
         clearReader();
         m_context.messages->inform(scan.message);
         clearScanBox();
@@ -215,15 +186,15 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     }
     switch (scan.action) {
     case Desk::Action::Lend:
-        m_label18->setText(scan.done() ? QStringLiteral("出借") : QStringLiteral("未识别"));
-        m_label25->setVisible(scan.done());
-        m_label26->hide();
+        m_operationWord->setText(scan.done() ? QStringLiteral("出借") : QStringLiteral("未识别"));
+        m_lendMark->setVisible(scan.done());
+        m_returnMark->hide();
         break;
     case Desk::Action::Return:
         // A copy no longer out when it came to be taken back keeps the word.
-        m_label18->setText(QStringLiteral("入库"));
-        m_label25->hide();
-        m_label26->show();
+        m_operationWord->setText(QStringLiteral("入库"));
+        m_lendMark->hide();
+        m_returnMark->show();
         break;
     case Desk::Action::UnknownBook:
         break;
@@ -235,7 +206,7 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     }
     showCopy(scan.copy);
     if (scan.outcome == Desk::Outcome::Returned)
-        m_label17->setText(Dates::toDisplay(scan.copy.returnedOn));
+        m_returnedOn->setText(Dates::toDisplay(scan.copy.returnedOn));
     Pause::wait(m_context.settings.pauseMilliseconds);
     loadLoans(m_currentReader.card);
     clearScanBox();
@@ -243,7 +214,7 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
 
 void DeskPanel::clearReader() {
     m_currentReader = {};
-    for (QLabel* shown : {m_label28, m_label5, m_label7})
+    for (QLabel* shown : {m_readerCard, m_readerName, m_readerSex})
         shown->clear();
     m_grid->gridModel()->clear();
 }

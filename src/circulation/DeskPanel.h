@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/Desk.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -9,8 +10,18 @@ class DataGrid;
 class QLabel;
 class QLineEdit;
 
-// Frame4, the lending desk: the scan box Text3 with the current reader, the
-// last book handled, the operation indicator and the reader's loans.
+// Frame4, the lending desk: the scan box with the current reader, the last
+// book handled, the operation indicator and the reader's loans.
+//
+// The form's names of what is here (the controls keep them as objectName):
+//   m_scanLine, m_bookDetails, m_operation, m_loansFrame   Frame5, Frame6, Frame7, Frame8
+//   m_scanBox                                             Text3
+//   m_readerCard, m_readerName, m_readerSex               Label28, Label5, Label7
+//   m_barcode, m_title, m_price                           Label11, Label9, Label13
+//   m_lentOn, m_returnedOn                                Label15 (出借日期), Label17 (入库日期)
+//   m_operationWord, m_lendMark, m_returnMark             Label18, Label25 (左), Label26 (右)
+//   m_grid                                                MSHFlexGrid2
+//   onScan                                                Text3_KeyPress(Enter)
 class DeskPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -19,18 +30,18 @@ public:
     // Shows the four parts of the desk (they are hidden until the desk is first chosen).
     void showParts();
 
-    // Enter in the scan box runs the desk; other keys go into the box.
-    void Text3_KeyPress(int keyAscii);
+    // Enter in the scan box runs the desk on the code typed; other keys go into the box.
+    void onScan();
 
     // The loans grid shows the reader's open loans kept past this many days in red.
     void setLoanPeriod(int days);
 
     QString currentReaderCard() const { return m_currentReader.card; }
-    QLineEdit* scanBox() const { return m_text3; }
+    QLineEdit* scanBox() const { return m_scanBox; }
     DataGrid* loansGrid() const { return m_grid; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 private:
     void scan(const QString& code);
@@ -52,21 +63,21 @@ private:
     bool m_bookPending = false;
     int m_loanPeriod;
 
-    QGroupBox* m_frame5;
-    QGroupBox* m_frame6;
-    QGroupBox* m_frame7;
-    QGroupBox* m_frame8;
-    QLineEdit* m_text3;
-    QLabel* m_label28; // card
-    QLabel* m_label5;  // name
-    QLabel* m_label7;  // sex
-    QLabel* m_label11; // barcode
-    QLabel* m_label9;  // title
-    QLabel* m_label13; // price
-    QLabel* m_label15; // lend date
-    QLabel* m_label17; // return date
-    QLabel* m_label18; // operation word
-    QLabel* m_label25; // 左
-    QLabel* m_label26; // 右
+    QGroupBox* m_scanLine;
+    QGroupBox* m_bookDetails;
+    QGroupBox* m_operation;
+    QGroupBox* m_loansFrame;
+    QLineEdit* m_scanBox;
+    QLabel* m_readerCard;
+    QLabel* m_readerName;
+    QLabel* m_readerSex;
+    QLabel* m_barcode;
+    QLabel* m_title;
+    QLabel* m_price;
+    QLabel* m_lentOn;
+    QLabel* m_returnedOn;
+    QLabel* m_operationWord;
+    QLabel* m_lendMark;
+    QLabel* m_returnMark;
     DataGrid* m_grid;
 };

@@ -4,20 +4,16 @@
 #include "common/Messages.h"
 #include "data/Dates.h"
 #include "data/Workbooks.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QSpinBox>
 
 namespace {
@@ -27,56 +23,35 @@ const QStringList headings{QStringLiteral("阅览证"),  QStringLiteral("姓名"
                            QStringLiteral("超期天数")};
 } // namespace
 
+const FormTable::Table& OverduePanel::controls() {
+    using namespace FormTable;
+    using P = OverduePanel;
+    constexpr Font text = songti(10.5);
+    // clang-format off
+    static const Table table{
+        // name             kind          in             left   top  width height caption       font  use
+        {"overduePanel",    Panel,        "",             120,    0, 11535, 5535},
+        {"overdueGrid",     Grid,         "",             120,  240, 11295, 4515, "",           {},   &P::m_grid},
+        {"overdueBar",      Frame,        "",             120, 4800, 11295,  615},
+        {"loanPeriodLabel", Caption,      "overdueBar",   120,  200,   495,  255, "借期",       text},
+        {"loanPeriodBox",   SpinBox,      "overdueBar",   600,  150,  1095,  345, "",           text, {&P::m_periodBox, &P::applyPeriod}},
+        {"loanPeriodApply", Button,       "overdueBar",  1800,  150,   615,  345, "确定",       {},   &P::applyPeriod},
+        {"overdueSummary",  Label,        "overdueBar",  2640,  200,  4215,  255, "",           text, &P::m_summary},
+        {"printSlips",      ColourButton, "overdueBar",  6960,  135,  1455,  375, "打印催还单", {},   &P::printSlips},
+        {"saveSlipsPdf",    Button,       "overdueBar",  8520,  135,  1215,  375, "存为PDF",    {},   &P::saveSlipsPdf},
+        {"overdueExport",   ColourButton, "overdueBar", 10440,  135,   735,  375, "导出",       {},   &P::exportList},
+    };
+    // clang-format on
+    return table;
+}
+
 OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("overduePanel"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-
-    m_grid = new DataGrid(QStringLiteral("overdueGrid"), this);
-    Layout::place(m_grid, 120, 240, 11295, 4515);
+    FormTable::build(this, controls());
     m_grid->setColumnWidthsTwips(widths);
-
-    QGroupBox* bar = frame(this, QStringLiteral("overdueBar"), QString(), 120, 4800, 11295, 615);
-    QLabel* caption = label(bar, QStringLiteral("loanPeriodLabel"), QStringLiteral("借期"), 120, 200, 495,
-                            255, Layout::songti(10.5));
-    m_periodBox = new QSpinBox(bar);
-    m_periodBox->setObjectName(QStringLiteral("loanPeriodBox"));
     m_periodBox->setRange(1, Settings::longestLoanPeriod);
     m_periodBox->setSuffix(QStringLiteral(" 天"));
     m_periodBox->setValue(m_period);
-    m_periodBox->setFont(Layout::songti(10.5));
-    Layout::place(m_periodBox, 600, 150, 1095, 345);
-    labelFor(caption, m_periodBox);
-    m_apply = button(bar, QStringLiteral("loanPeriodApply"), QStringLiteral("确定"), 1800, 150, 615, 345);
-    m_summary =
-        label(bar, QStringLiteral("overdueSummary"), QString(), 2640, 200, 4215, 255, Layout::songti(10.5));
-    m_print = button(bar, QStringLiteral("printSlips"), QStringLiteral("打印催还单"), 6960, 135, 1455, 375);
-    colourButton(m_print);
-    m_savePdf = button(bar, QStringLiteral("saveSlipsPdf"), QStringLiteral("存为PDF"), 8520, 135, 1215, 375);
-    m_export = button(bar, QStringLiteral("overdueExport"), QStringLiteral("导出"), 10440, 135, 735, 375);
-    colourButton(m_export);
-
-    connect(m_apply, &QPushButton::clicked, this, &OverduePanel::applyPeriod);
-    connect(m_export, &QPushButton::clicked, this, &OverduePanel::exportList);
-    connect(m_print, &QPushButton::clicked, this, &OverduePanel::printSlips);
-    connect(m_savePdf, &QPushButton::clicked, this, &OverduePanel::saveSlipsPdf);
-    m_periodBox->installEventFilter(this);
-    hide();
-}
-
-bool OverduePanel::eventFilter(QObject* watched, QEvent* event) {
-    // Enter in the box applies the period, as 确定 does.
-    if (watched == m_periodBox && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_periodBox->interpretText();
-            applyPeriod();
-            return true;
-        }
-    }
-    return QGroupBox::eventFilter(watched, event);
 }
 
 std::optional<QList<Overdue::Loan>> OverduePanel::readList() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/Overdue.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -8,7 +9,6 @@
 
 class DataGrid;
 class QLabel;
-class QPushButton;
 class QSpinBox;
 
 // 超期催还: the books kept past the loan period with their readers, most
@@ -31,12 +31,12 @@ public:
     void printSlips();   // 打印催还单: through the print dialog
     void saveSlipsPdf(); // 存为PDF
 
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
+
 Q_SIGNALS:
     // The loan period was changed on the panel.
     void loanPeriodChanged(int days);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The overdue books of today, read anew; nothing when the read failed (said).
@@ -45,10 +45,6 @@ private:
     PanelContext m_context;
     int m_period;
     QSpinBox* m_periodBox;
-    QPushButton* m_apply;
     QLabel* m_summary;
-    QPushButton* m_print;
-    QPushButton* m_savePdf;
-    QPushButton* m_export;
     DataGrid* m_grid;
 };

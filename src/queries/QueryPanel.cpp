@@ -7,11 +7,9 @@
 #include "data/Workbooks.h"
 #include "queries/QueryExport.h"
 #include "spreadsheet/Workbook.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
 
@@ -20,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
@@ -30,104 +27,83 @@ const QList<int> loansWidths{850, 850, 2350, 1900, 1400, 1400};
 const QList<int> booksWidths{1800, 2300, 800, 850, 1600, 1400};
 const QString daysMissing = Messages::queryDaysMissing();
 
-// The key a key event types, as its character code (Enter is 13); 0 for a
-// key that types nothing (arrows, Shift) or moves the focus (Tab).
+// The key a key event types, as its character code (Qt::Key_Return for
+// Enter); 0 for a key that types nothing (arrows, Shift) or moves the focus (Tab).
 int typedKey(const QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return 13;
+        return Qt::Key_Return;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab || event->text().isEmpty())
         return 0;
     return event->text().at(0).unicode();
 }
 } // namespace
 
-QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, QCalendarWidget* calendar2,
-                       QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_calendar1(calendar1), m_calendar2(calendar2) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("Frame11"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
+const FormTable::Table& QueryPanel::controls() {
+    using namespace FormTable;
+    using P = QueryPanel;
+    constexpr Font hint = songti(9, true);
+    constexpr Font list = songti(10.5);
+    constexpr Font person = songti(12);
+    // clang-format off
+    static const Table table{
+        // name          kind          in          left   top  width height caption         font    use
+        {"Frame11",      Panel,        "",          120,    0, 11535, 5535},
+        {"Command18",    ColourButton, "",         8280, 4960,  2175,  375, "已归还的借阅记录删除", {},     &P::deleteReturnedLoans},
+        // The loans lent between two days. The days are 930 wide, not the layout's 855: a day like
+        // 2026-12-28 is wider than 855.
+        {"Frame17",      Frame,        "",          120, 3960,  2055, 1415, "按日期查询借阅记录"},
+        {"Command17",    Button,       "Frame17",  1320, 1080,   615,  255, "确定",         {},     &P::queryByDays},
+        {"Command16",    Button,       "Frame17",   120,  600,   885,  300, "终止日期 ",    {},     &P::showEndCalendar},
+        {"Command15",    Button,       "Frame17",   120,  240,   885,  300, "起始日期",     {},     &P::showStartCalendar},
+        {"Label37",      Label,        "Frame17",  1080,  600,   930,  255, "",             {},     &P::m_endDay},
+        {"Label36",      Label,        "Frame17",  1080,  240,   930,  255, "",             {},     &P::m_startDay},
+        {"Frame15",      Frame,        "",         2250, 4880,  5895,  495},
+        {"Command10",    ColourButton, "",        10560, 4960,   735,  375, "导出",         {},     &P::exportResult},
+        // By title
+        {"Frame12",      Frame,        "",          120, 2760,  2055, 1165, "按书名模糊查找"},
+        {"Text9",        Box,          "Frame12",   120,  240,  1815,  615, "",             {},     &P::m_titleBox},
+        {"Label32",      Label,        "Frame12",   360,  890,  1335,  255, "以回车键确认", hint},
+        // By person: a card is scanned or typed in Latin letters, but a name is typed in Chinese:
+        // the box starts in Latin and the input method can be switched on.
+        {"Frame14",      Frame,        "",          120, 1560,  2055, 1125, "个人借阅模糊查找"},
+        {"Label31",      Caption,      "Frame14",   120,  240,  1815,  375, "请输入阅览证号或姓名"},
+        {"Text10",       ScannerBox,   "Frame14",   160,  480,  1695,  345, "",             person, &P::m_personBox},
+        {"Label30",      Label,        "Frame14",   360,  840,  1335,  255, "以回车键确认", hint},
+        // The stock lists
+        {"Frame13",      Frame,        "",          120,  240,  2055, 1245, "书籍出借情况"},
+        {"Command9",     Button,       "Frame13",   120,  550,  1815,  320, "出借书籍",     list,   &P::listLentBooks},
+        {"Command8",     Button,       "Frame13",   120,  860,  1815,  320, "未出借书籍",   list,   &P::listBooksInStock},
+        {"Command11",    Button,       "Frame13",   120,  240,  1815,  320, "所有书籍",     list,   &P::listAllBooks},
+        {"MSHFlexGrid4", Grid,         "",         2235,  360,  9135, 4515, "",             {},     &P::m_grid},
+    };
+    // clang-format on
+    return table;
+}
 
-    m_command18 = button(this, QStringLiteral("Command18"), QStringLiteral("已归还的借阅记录删除"), 8280,
-                         4960, 2175, 375);
-    colourButton(m_command18);
-
-    QGroupBox* frame17 =
-        frame(this, QStringLiteral("Frame17"), QStringLiteral("按日期查询借阅记录"), 120, 3960, 2055, 1415);
-    m_command17 = button(frame17, QStringLiteral("Command17"), QStringLiteral("确定"), 1320, 1080, 615, 255);
-    m_command16 =
-        button(frame17, QStringLiteral("Command16"), QStringLiteral("终止日期 "), 120, 600, 885, 300);
-    m_command15 =
-        button(frame17, QStringLiteral("Command15"), QStringLiteral("起始日期"), 120, 240, 885, 300);
-    // 930 wide, not the layout's 855: a day like 2026-12-28 is wider than 855.
-    m_label37 = label(frame17, QStringLiteral("Label37"), QString(), 1080, 600, 930, 255);
-    m_label36 = label(frame17, QStringLiteral("Label36"), QString(), 1080, 240, 930, 255);
-    for (QLabel* day : {m_label36, m_label37}) {
+QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* startCalendar,
+                       QCalendarWidget* endCalendar, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_startCalendar(startCalendar), m_endCalendar(endCalendar) {
+    FormTable::build(this, controls());
+    m_titleBox->setAccessibleName(QStringLiteral("按书名模糊查找"));
+    for (QLabel* day : {m_startDay, m_endDay}) {
         QPalette palette = day->palette();
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));
         day->setPalette(palette);
         day->setAutoFillBackground(true);
     }
-
-    frame(this, QStringLiteral("Frame15"), QString(), 2250, 4880, 5895, 495);
-    m_command10 = button(this, QStringLiteral("Command10"), QStringLiteral("导出"), 10560, 4960, 735, 375);
-    colourButton(m_command10);
-
-    QGroupBox* frame12 =
-        frame(this, QStringLiteral("Frame12"), QStringLiteral("按书名模糊查找"), 120, 2760, 2055, 1165);
-    m_text9 = lineEdit(frame12, QStringLiteral("Text9"), 120, 240, 1815, 615);
-    m_text9->setAccessibleName(QStringLiteral("按书名模糊查找"));
-    label(frame12, QStringLiteral("Label32"), QStringLiteral("以回车键确认"), 360, 890, 1335, 255,
-          Layout::songti(9, true));
-
-    QGroupBox* frame14 =
-        frame(this, QStringLiteral("Frame14"), QStringLiteral("个人借阅模糊查找"), 120, 1560, 2055, 1125);
-    m_text10 = lineEdit(frame14, QStringLiteral("Text10"), 160, 480, 1695, 345, Layout::songti(12));
-    // A card is scanned or typed in Latin letters, but a name is typed in
-    // Chinese: the box starts in Latin and the input method can be switched on.
-    scannerInput(m_text10);
-    label(frame14, QStringLiteral("Label30"), QStringLiteral("以回车键确认"), 360, 840, 1335, 255,
-          Layout::songti(9, true));
-    labelFor(label(frame14, QStringLiteral("Label31"), QStringLiteral("请输入阅览证号或姓名"), 120, 240, 1815,
-                   375),
-             m_text10);
-
-    QGroupBox* frame13 =
-        frame(this, QStringLiteral("Frame13"), QStringLiteral("书籍出借情况"), 120, 240, 2055, 1245);
-    const QFont listFont = Layout::songti(10.5);
-    m_command9 = button(frame13, QStringLiteral("Command9"), QStringLiteral("出借书籍"), 120, 550, 1815, 320,
-                        listFont);
-    m_command8 = button(frame13, QStringLiteral("Command8"), QStringLiteral("未出借书籍"), 120, 860, 1815,
-                        320, listFont);
-    m_command11 = button(frame13, QStringLiteral("Command11"), QStringLiteral("所有书籍"), 120, 240, 1815,
-                         320, listFont);
-
-    m_grid = new DataGrid(QStringLiteral("MSHFlexGrid4"), this);
-    Layout::place(m_grid, 2235, 360, 9135, 4515);
     m_grid->setConnection(context.db);
-
-    connect(m_command15, &QPushButton::clicked, this, &QueryPanel::Command15_Click);
-    connect(m_command16, &QPushButton::clicked, this, &QueryPanel::Command16_Click);
-    connect(m_command17, &QPushButton::clicked, this, &QueryPanel::Command17_Click);
-    connect(m_command11, &QPushButton::clicked, this, &QueryPanel::Command11_Click);
-    connect(m_command8, &QPushButton::clicked, this, &QueryPanel::Command8_Click);
-    connect(m_command9, &QPushButton::clicked, this, &QueryPanel::Command9_Click);
-    connect(m_command18, &QPushButton::clicked, this, &QueryPanel::Command18_Click);
-    connect(m_command10, &QPushButton::clicked, this, &QueryPanel::Command10_Click);
     // A day is picked by a click, or by Enter on the day the keys moved to.
     for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated}) {
-        connect(m_calendar1, signal, this, &QueryPanel::Calendar1_Click);
-        connect(m_calendar2, signal, this, &QueryPanel::Calendar2_Click);
+        connect(m_startCalendar, signal, this, &QueryPanel::pickStartDay);
+        connect(m_endCalendar, signal, this, &QueryPanel::pickEndDay);
     }
-    m_text9->installEventFilter(this);
-    m_text10->installEventFilter(this);
-    hide();
+    m_titleBox->installEventFilter(this);
+    m_personBox->installEventFilter(this);
 }
 
 bool QueryPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_text9 && watched != m_text10)
+    if (watched != m_titleBox && watched != m_personBox)
         return QGroupBox::eventFilter(watched, event);
     int key = 0;
     if (event->type() == QEvent::KeyPress)
@@ -140,19 +116,19 @@ bool QueryPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key == 0)
         return QGroupBox::eventFilter(watched, event);
-    if (watched == m_text9)
-        Text9_KeyPress(key);
+    if (watched == m_titleBox)
+        onTitleKey(key);
     else
-        Text10_KeyPress(key);
-    return key == 13; // Enter runs the search and does not reach the box
+        onPersonKey(key);
+    return key == Qt::Key_Return; // Enter runs the search and does not reach the box
 }
 
 LoanQueries::Inputs QueryPanel::inputs() const {
-    return LoanQueries::Inputs{m_text9->text(), m_text10->text(), m_startDate, m_endDate};
+    return LoanQueries::Inputs{m_titleBox->text(), m_personBox->text(), m_startDate, m_endDate};
 }
 
 bool QueryPanel::daysChosen() const {
-    return !m_label36->text().isEmpty() && !m_label37->text().isEmpty();
+    return !m_startDay->text().isEmpty() && !m_endDay->text().isEmpty();
 }
 
 void QueryPanel::runQuery() {
@@ -167,27 +143,27 @@ void QueryPanel::runQuery() {
     });
 }
 
-void QueryPanel::Command15_Click() {
-    m_calendar1->show();
+void QueryPanel::showStartCalendar() {
+    m_startCalendar->show();
 }
 
-void QueryPanel::Command16_Click() {
-    m_calendar2->show();
+void QueryPanel::showEndCalendar() {
+    m_endCalendar->show();
 }
 
-void QueryPanel::Calendar1_Click(QDate day) {
-    m_label36->setText(Dates::toDisplay(day));
+void QueryPanel::pickStartDay(QDate day) {
+    m_startDay->setText(Dates::toDisplay(day));
     m_startDate = day;
-    m_calendar1->hide();
+    m_startCalendar->hide();
 }
 
-void QueryPanel::Calendar2_Click(QDate day) {
-    m_label37->setText(Dates::toDisplay(day));
+void QueryPanel::pickEndDay(QDate day) {
+    m_endDay->setText(Dates::toDisplay(day));
     m_endDate = day;
-    m_calendar2->hide();
+    m_endCalendar->hide();
 }
 
-void QueryPanel::Command17_Click() {
+void QueryPanel::queryByDays() {
     m_queryKind = LoanQueries::byDateKind();
     if (!daysChosen()) {
         m_context.messages->inform(daysMissing);
@@ -196,35 +172,35 @@ void QueryPanel::Command17_Click() {
     runQuery();
 }
 
-void QueryPanel::Text9_KeyPress(int keyAscii) {
+void QueryPanel::onTitleKey(int key) {
     m_queryKind = LoanQueries::byTitleKind();
-    if (keyAscii == 13)
+    if (key == Qt::Key_Return)
         runQuery();
 }
 
-void QueryPanel::Command11_Click() {
+void QueryPanel::listAllBooks() {
     m_queryKind = LoanQueries::allBooksKind();
     runQuery();
 }
 
-void QueryPanel::Command8_Click() {
+void QueryPanel::listBooksInStock() {
     m_queryKind = LoanQueries::inStockKind();
     runQuery();
 }
 
-void QueryPanel::Command9_Click() {
+void QueryPanel::listLentBooks() {
     m_queryKind = LoanQueries::lentKind();
     runQuery();
 }
 
-void QueryPanel::Text10_KeyPress(int keyAscii) {
+void QueryPanel::onPersonKey(int key) {
     m_queryKind = LoanQueries::personKind();
     // Enter in the empty box asks for nobody: the grid stays as it is.
-    if (keyAscii == 13)
+    if (key == Qt::Key_Return)
         runQuery();
 }
 
-void QueryPanel::Command18_Click() {
+void QueryPanel::deleteReturnedLoans() {
     MessageService& messages = *m_context.messages;
     if (!messages.ask(Messages::deleteReturnedLoansQuestion()))
         return;
@@ -241,7 +217,7 @@ void QueryPanel::Command18_Click() {
         guarded(messages, [&] { m_grid->refresh(); });
 }
 
-void QueryPanel::Command10_Click() {
+void QueryPanel::exportResult() {
     MessageService& messages = *m_context.messages;
     if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
         messages.inform(Messages::exportWorkbookOpen());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queries/LoanQueries.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QDate>
@@ -10,20 +11,33 @@ class DataGrid;
 class QCalendarWidget;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // Frame11, the query panel: loans by date range, title or person, the stock
 // lists and the deletion of returned loans. The two calendars are items of
 // the main window that this panel shows and reads.
+//
+// The form's names of what is here (the controls keep them as objectName):
+//   m_startCalendar, m_endCalendar      Calendar1, Calendar2 (the main window's)
+//   m_startDay, m_endDay                Label36, Label37
+//   m_titleBox, m_personBox             Text9, Text10
+//   m_grid                              MSHFlexGrid4
+//   showStartCalendar, pickStartDay     Command15_Click (起始日期), Calendar1_Click
+//   showEndCalendar, pickEndDay         Command16_Click (终止日期), Calendar2_Click
+//   queryByDays                         Command17_Click (确定)
+//   onTitleKey, onPersonKey             Text9_KeyPress, Text10_KeyPress
+//   listAllBooks, listBooksInStock      Command11_Click (所有书籍), Command8_Click (未出借书籍)
+//   listLentBooks                       Command9_Click (出借书籍)
+//   deleteReturnedLoans                 Command18_Click (已归还的借阅记录删除)
+//   exportResult                        Command10_Click (导出)
 class QueryPanel : public QGroupBox {
     Q_OBJECT
 public:
-    QueryPanel(const PanelContext& context, QCalendarWidget* calendar1, QCalendarWidget* calendar2,
+    QueryPanel(const PanelContext& context, QCalendarWidget* startCalendar, QCalendarWidget* endCalendar,
                QWidget* parent);
 
     DataGrid* grid() const { return m_grid; }
     // Text10, where a card is scanned or a name typed: the panel's first box.
-    QLineEdit* personBox() const { return m_text10; }
+    QLineEdit* personBox() const { return m_personBox; }
 
     // The query asked for last (one of the six kinds, or empty before the
     // first), and the days last picked in the two calendars.
@@ -31,21 +45,27 @@ public:
     QDate startDate() const { return m_startDate; }
     QDate endDate() const { return m_endDate; }
 
-    void Command15_Click();             // shows Calendar1
-    void Command16_Click();             // shows Calendar2
-    void Calendar1_Click(QDate day);    // picks the start day
-    void Calendar2_Click(QDate day);    // picks the end day
-    void Command17_Click();             // loans lent within the two days
-    void Text9_KeyPress(int keyAscii);  // every key: title search asked for; Enter runs it
-    void Command11_Click();             // all books
-    void Command8_Click();              // books in stock
-    void Command9_Click();              // books lent
-    void Text10_KeyPress(int keyAscii); // every key: person search asked for; Enter runs it
-    void Command18_Click();             // deletes the history of returned loans
-    void Command10_Click();             // exports the result of the kind asked for last
+    void showStartCalendar();
+    void showEndCalendar();
+    void pickStartDay(QDate day);
+    void pickEndDay(QDate day);
+    void queryByDays(); // loans lent within the two days
+    // A key typed in the title box (the character, or Qt::Key_Return for
+    // Enter): the title search is asked for; Enter runs it.
+    void onTitleKey(int key);
+    void listAllBooks();
+    void listBooksInStock();
+    void listLentBooks();
+    // A key typed in the person box, as onTitleKey.
+    void onPersonKey(int key);
+    void deleteReturnedLoans(); // the history of returned loans
+    void exportResult();        // the result of the kind asked for last
 
     void ExportBookList(const LoanQueries::Statement& statement);
     void ExportLoanRecords(const LoanQueries::Statement& statement);
+
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,19 +81,11 @@ private:
     QDate m_endDate;
 
     PanelContext m_context;
-    QCalendarWidget* m_calendar1;
-    QCalendarWidget* m_calendar2;
-    QPushButton* m_command18; // 已归还的借阅记录删除
-    QPushButton* m_command17; // 确定
-    QPushButton* m_command16; // 终止日期
-    QPushButton* m_command15; // 起始日期
-    QLabel* m_label36;        // start day
-    QLabel* m_label37;        // end day
-    QPushButton* m_command10; // 导出
-    QLineEdit* m_text9;       // title fragment
-    QLineEdit* m_text10;      // card number or name fragment
-    QPushButton* m_command9;  // 出借书籍
-    QPushButton* m_command8;  // 未出借书籍
-    QPushButton* m_command11; // 所有书籍
+    QCalendarWidget* m_startCalendar;
+    QCalendarWidget* m_endCalendar;
+    QLabel* m_startDay;
+    QLabel* m_endDay;
+    QLineEdit* m_titleBox;  // a fragment of a title
+    QLineEdit* m_personBox; // a card number or a fragment of a name
     DataGrid* m_grid;
 };

@@ -3,8 +3,6 @@
 #include "common/Messages.h"
 #include "data/Dates.h"
 #include "data/Workbooks.h"
-#include "ui/Appearance.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
@@ -14,93 +12,89 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QValueAxis>
 
 namespace {
 
-QDateEdit* dayBox(QWidget* parent, const QString& name, int left, int top) {
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(name);
-    box->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    box->setLocale(Appearance::chinese());
-    box->setCalendarPopup(true);
-    box->setCalendarWidget(Controls::monthCalendar(box, name + QStringLiteral("Calendar"), 0, 0, 2655, 2175));
-    box->setFont(Layout::songti(10.5));
-    Layout::place(box, left, top, 1575, 345);
-    return box;
+// The name of the value of count line `line`, and of its caption.
+QString countValueName(int line) {
+    return QStringLiteral("countValue%1").arg(line);
+}
+QString countCaptionName(int line) {
+    return QStringLiteral("countCaption%1").arg(line);
 }
 
 } // namespace
 
+const FormTable::Table& StatisticsPanel::controls() {
+    using namespace FormTable;
+    using P = StatisticsPanel;
+    static const Table table = [] {
+        constexpr Font text = songti(10.5);
+        // clang-format off
+        Table rows{
+            // name                  kind     in                 left   top  width height caption     font  use
+            {"statisticsPanel",      Panel,   "",                 120,    0, 11535, 5535},
+            {"statisticsRange",      Frame,   "",                 120,  120,  2415, 1695, "统计期间"},
+            {"statisticsFirstLabel", Caption, "statisticsRange",  120,  360,   495,  255, "起始",     text},
+            {"statisticsFirst",      DateBox, "statisticsRange",  720,  300,  1575,  345, "",         text, &P::m_first},
+            {"statisticsLastLabel",  Caption, "statisticsRange",  120,  800,   495,  255, "终止",     text},
+            {"statisticsLast",       DateBox, "statisticsRange",  720,  740,  1575,  345, "",         text, &P::m_last},
+            {"statisticsRun",        Button,  "statisticsRange", 1440, 1200,   735,  345, "统计",     {},   &P::showFigures},
+            {"statisticsCounts",     Frame,   "",                 120, 1920,  2415, 2775, "概况"},
+        };
+        // clang-format on
+        // A line for each count, its caption and its value, one under another.
+        const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
+        for (int i = 0; i < lines.size(); ++i) {
+            const int top = 360 + i * 330;
+            rows.push_back({countCaptionName(i), Label, "statisticsCounts", 120, top, 1335, 255,
+                            lines[i].caption, text});
+            rows.push_back({countValueName(i), Label, "statisticsCounts", 1440, top, 855, 255, "", text});
+        }
+        // clang-format off
+        rows.insert(rows.end(), {
+            {"saveChart",        Button,       "",  120, 4920, 1215,  375, "保存图表", {}, &P::saveChart},
+            {"statisticsExport", ColourButton, "", 1800, 4920,  735,  375, "导出",     {}, &P::exportFigures},
+            {"loansChart",       Chart,        "", 2640,  120, 8775, 2175, "",         {}, &P::m_chartView},
+            {"topTitlesGrid",    Grid,         "", 2640, 2400, 5115, 3015, "",         {}, &P::m_titles},
+            {"topReadersGrid",   Grid,         "", 7875, 2400, 3540, 3015, "",         {}, &P::m_readers},
+        });
+        // clang-format on
+        return rows;
+    }();
+    return table;
+}
+
 StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("statisticsPanel"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-    const QFont font = Layout::songti(10.5);
-
-    QGroupBox* range =
-        frame(this, QStringLiteral("statisticsRange"), QStringLiteral("统计期间"), 120, 120, 2415, 1695);
-    labelFor(label(range, QStringLiteral("statisticsFirstLabel"), QStringLiteral("起始"), 120, 360, 495, 255,
-                   font),
-             m_first = dayBox(range, QStringLiteral("statisticsFirst"), 720, 300));
-    labelFor(
-        label(range, QStringLiteral("statisticsLastLabel"), QStringLiteral("终止"), 120, 800, 495, 255, font),
-        m_last = dayBox(range, QStringLiteral("statisticsLast"), 720, 740));
-    m_run = button(range, QStringLiteral("statisticsRun"), QStringLiteral("统计"), 1440, 1200, 735, 345);
-
-    QGroupBox* countsFrame =
-        frame(this, QStringLiteral("statisticsCounts"), QStringLiteral("概况"), 120, 1920, 2415, 2775);
-    const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
-    for (int i = 0; i < lines.size(); ++i) {
-        const int top = 360 + i * 330;
-        label(countsFrame, QStringLiteral("countCaption%1").arg(i), lines[i].caption, 120, top, 1335, 255,
-              font);
-        QLabel* value =
-            label(countsFrame, QStringLiteral("countValue%1").arg(i), QString(), 1440, top, 855, 255, font);
+    FormTable::build(this, controls());
+    for (int i = 0; i < LoanStatistics::countLines({}).size(); ++i) {
+        auto* value = findChild<QLabel*>(countValueName(i));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         m_countValues << value;
     }
 
-    m_saveChart = button(this, QStringLiteral("saveChart"), QStringLiteral("保存图表"), 120, 4920, 1215, 375);
-    m_export = button(this, QStringLiteral("statisticsExport"), QStringLiteral("导出"), 1800, 4920, 735, 375);
-    colourButton(m_export);
-
-    auto* chart = new QChart;
+    QChart* chart = m_chartView->chart();
     chart->legend()->hide();
     chart->setTitleFont(Layout::songti(10.5, true));
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
-    m_chartView = new QChartView(chart, this);
-    m_chartView->setObjectName(QStringLiteral("loansChart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setFrameShape(QFrame::Box);
-    Layout::place(m_chartView, 2640, 120, 8775, 2175);
 
-    m_titles = new DataGrid(QStringLiteral("topTitlesGrid"), this);
-    Layout::place(m_titles, 2640, 2400, 5115, 3015);
     m_titles->setColumnWidthsTwips({600, 3150, 1000});
-    m_readers = new DataGrid(QStringLiteral("topReadersGrid"), this);
-    Layout::place(m_readers, 7875, 2400, 3540, 3015);
     m_readers->setColumnWidthsTwips({900, 1300, 1000});
 
     const LoanStatistics::Range initial = LoanStatistics::defaultRange(Dates::today());
     m_first->setDate(initial.first);
     m_last->setDate(initial.last);
-
-    connect(m_run, &QPushButton::clicked, this, &StatisticsPanel::showFigures);
-    connect(m_export, &QPushButton::clicked, this, &StatisticsPanel::exportFigures);
-    connect(m_saveChart, &QPushButton::clicked, this, &StatisticsPanel::saveChart);
-    hide();
 }
 
 void StatisticsPanel::showFigures() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queries/LoanStatistics.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -11,7 +12,6 @@ class QChart;
 class QChartView;
 class QDateEdit;
 class QLabel;
-class QPushButton;
 
 // 借阅统计: for a range of days (the last twelve months at first), a bar
 // chart of the loans per month, the most lent titles, the most active
@@ -32,6 +32,9 @@ public:
     void exportFigures(); // 导出
     void saveChart();     // 保存图表
 
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
+
 private:
     void showChart();
 
@@ -40,10 +43,7 @@ private:
     LoanStatistics::Figures m_figures;
     QDateEdit* m_first;
     QDateEdit* m_last;
-    QPushButton* m_run;
     QList<QLabel*> m_countValues;
-    QPushButton* m_export;
-    QPushButton* m_saveChart;
     QChartView* m_chartView;
     DataGrid* m_titles;
     DataGrid* m_readers;

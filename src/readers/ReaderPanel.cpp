@@ -2,143 +2,83 @@
 
 #include "common/Messages.h"
 #include "data/Database.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTimer>
 
 namespace {
 const QList<int> gridWidths{600, 1000, 1000, 600, 1400, 3200};
 }
 
+const FormTable::Table& ReaderPanel::controls() {
+    using namespace FormTable;
+    using P = ReaderPanel;
+    constexpr Font text = songti(12);
+    constexpr Font button = heiti(10.5, true);
+    // clang-format off
+    static const Table table{
+        // name          kind          in         left   top  width height caption   font    use
+        {"Frame9",       Panel,        "",         120,    0, 11535, 5535},
+        {"Frame10",      Frame,        "",         120,  120,  2895, 5295},
+        {"Label21",      Caption,      "Frame10",  120,  360,   855,  255, "姓  名", text},
+        {"Text5",        ScannerBox,   "Frame10",  960,  240,  1815,  405, "",       text,   &P::m_name},
+        {"Label20",      Caption,      "Frame10",  120,  840,   855,  255, "阅览证", text},
+        {"Text4",        ScannerBox,   "Frame10",  960,  720,  1815,  405, "",       text,   &P::m_card},
+        {"Label22",      Caption,      "Frame10",  120, 1320,   855,  255, "性  别", text},
+        {"Text6",        ScannerBox,   "Frame10",  960, 1200,  1815,  405, "",       text,   &P::m_sex},
+        {"Label23",      Caption,      "Frame10",  120, 1800,   855,  255, "电  话", text},
+        {"Text7",        ScannerBox,   "Frame10",  960, 1680,  1815,  405, "",       text,   &P::m_phone},
+        {"Label24",      Caption,      "Frame10",  120, 2280,   855,  255, "住  址", text},
+        {"Text8",        TextArea,     "Frame10",  960, 2160,  1815, 3045, "",       text,   &P::m_address},
+        {"Command3",     Button,       "Frame10",  120, 2760,   735,  375, "新增",   button, &P::addReader},
+        {"Command4",     Button,       "Frame10",  120, 3240,   735,  375, "修改",   button, &P::changeReader},
+        {"Command6",     Button,       "Frame10",  120, 3720,   735,  375, "清空",   button, &P::clearReaders},
+        {"Command13",    ColourButton, "Frame10",  120, 4200,   735,  375, "导入",   button, &P::importReaders},
+        {"Command20",    ColourButton, "Frame10",  120, 4680,   735,  375, "导出",   button, &P::exportReaders},
+        {"MSHFlexGrid3", Grid,         "",        3120,  240,  8295, 5130, "",       {},     {&P::m_grid, &P::showClickedReader}},
+    };
+    // clang-format on
+    return table;
+}
+
 ReaderPanel::ReaderPanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_readers(context.db) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("Frame9"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-
-    QGroupBox* frame10 = frame(this, QStringLiteral("Frame10"), QString(), 120, 120, 2895, 5295);
-    const QFont buttonFont = Layout::heiti(10.5, true);
-    m_command20 =
-        button(frame10, QStringLiteral("Command20"), QStringLiteral("导出"), 120, 4680, 735, 375, buttonFont);
-    m_command13 =
-        button(frame10, QStringLiteral("Command13"), QStringLiteral("导入"), 120, 4200, 735, 375, buttonFont);
-    m_command6 =
-        button(frame10, QStringLiteral("Command6"), QStringLiteral("清空"), 120, 3720, 735, 375, buttonFont);
-    m_command4 =
-        button(frame10, QStringLiteral("Command4"), QStringLiteral("修改"), 120, 3240, 735, 375, buttonFont);
-    colourButton(m_command20);
-    colourButton(m_command13);
-
-    const QFont boxFont = Layout::songti(12);
-    m_text4 = lineEdit(frame10, QStringLiteral("Text4"), 960, 720, 1815, 405, boxFont);
-    m_text5 = lineEdit(frame10, QStringLiteral("Text5"), 960, 240, 1815, 405, boxFont);
-    m_text6 = lineEdit(frame10, QStringLiteral("Text6"), 960, 1200, 1815, 405, boxFont);
-    m_text7 = lineEdit(frame10, QStringLiteral("Text7"), 960, 1680, 1815, 405, boxFont);
-    m_text8 = multiLineEdit(frame10, QStringLiteral("Text8"), 960, 2160, 1815, 3045, boxFont);
-    for (QLineEdit* box : {m_text4, m_text5, m_text6, m_text7})
-        scannerInput(box);
-    m_command3 =
-        button(frame10, QStringLiteral("Command3"), QStringLiteral("新增"), 120, 2760, 735, 375, buttonFont);
-
-    labelFor(label(frame10, QStringLiteral("Label20"), QStringLiteral("阅览证"), 120, 840, 855, 255, boxFont),
-             m_text4);
-    labelFor(label(frame10, QStringLiteral("Label21"), QStringLiteral("姓  名"), 120, 360, 855, 255, boxFont),
-             m_text5);
-    labelFor(
-        label(frame10, QStringLiteral("Label22"), QStringLiteral("性  别"), 120, 1320, 855, 255, boxFont),
-        m_text6);
-    labelFor(
-        label(frame10, QStringLiteral("Label23"), QStringLiteral("电  话"), 120, 1800, 855, 255, boxFont),
-        m_text7);
-    labelFor(
-        label(frame10, QStringLiteral("Label24"), QStringLiteral("住  址"), 120, 2280, 855, 255, boxFont),
-        m_text8);
-
-    m_grid = new DataGrid(QStringLiteral("MSHFlexGrid3"), this);
-    Layout::place(m_grid, 3120, 240, 8295, 5130);
+    FormTable::build(this, controls());
     m_grid->setConnection(context.db);
-
-    QWidget::setTabOrder(m_text5, m_text4);
-    QWidget::setTabOrder(m_text4, m_text6);
-    QWidget::setTabOrder(m_text6, m_text7);
-    QWidget::setTabOrder(m_text7, m_text8);
-    QWidget::setTabOrder(m_text8, m_command3);
-    QWidget::setTabOrder(m_command3, m_command4);
-    QWidget::setTabOrder(m_command4, m_command6);
-    QWidget::setTabOrder(m_command6, m_command13);
-    QWidget::setTabOrder(m_command13, m_command20);
-
-    for (QWidget* box :
-         {static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5), static_cast<QWidget*>(m_text6),
-          static_cast<QWidget*>(m_text7), static_cast<QWidget*>(m_text8)})
+    for (QWidget* box : std::initializer_list<QWidget*>{m_name, m_card, m_sex, m_phone, m_address})
         box->installEventFilter(this);
-    connect(m_grid, &DataGrid::clicked, this, &ReaderPanel::MSHFlexGrid3_Click);
-    connect(m_command3, &QPushButton::clicked, this, &ReaderPanel::Command3_Click);
-    connect(m_command4, &QPushButton::clicked, this, &ReaderPanel::Command4_Click);
-    connect(m_command6, &QPushButton::clicked, this, &ReaderPanel::Command6_Click);
-    connect(m_command13, &QPushButton::clicked, this, &ReaderPanel::Command13_Click);
-    connect(m_command20, &QPushButton::clicked, this, &ReaderPanel::Command20_Click);
-    hide();
 }
 
 bool ReaderPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        void (ReaderPanel::*handler)() = nullptr;
-        if (watched == m_text4)
-            handler = &ReaderPanel::Text4_GotFocus;
-        else if (watched == m_text5)
-            handler = &ReaderPanel::Text5_GotFocus;
-        else if (watched == m_text6)
-            handler = &ReaderPanel::Text6_GotFocus;
-        else if (watched == m_text7)
-            handler = &ReaderPanel::Text7_GotFocus;
-        else if (watched == m_text8)
-            handler = &ReaderPanel::Text8_GotFocus;
-        if (handler) {
-            (this->*handler)();
-            // A click places the cursor after the focus arrives: select again once it has.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-                QTimer::singleShot(0, this, handler);
-        }
+        const auto selectAll = [watched] {
+            if (auto* line = qobject_cast<QLineEdit*>(watched))
+                line->selectAll();
+            else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
+                text->selectAll();
+        };
+        selectAll();
+        // A click places the cursor after the focus arrives: select again once it has.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, selectAll);
     }
     return QGroupBox::eventFilter(watched, event);
 }
 
 void ReaderPanel::emptyBoxes() {
-    m_text4->clear();
-    m_text5->clear();
-    m_text6->clear();
-    m_text7->clear();
-    m_text8->clear();
-    m_text5->setFocus();
-}
-
-void ReaderPanel::Text4_GotFocus() {
-    m_text4->selectAll();
-}
-void ReaderPanel::Text5_GotFocus() {
-    m_text5->selectAll();
-}
-void ReaderPanel::Text6_GotFocus() {
-    m_text6->selectAll();
-}
-void ReaderPanel::Text7_GotFocus() {
-    m_text7->selectAll();
-}
-void ReaderPanel::Text8_GotFocus() {
-    m_text8->selectAll();
+    m_card->clear();
+    m_name->clear();
+    m_sex->clear();
+    m_phone->clear();
+    m_address->clear();
+    m_name->setFocus();
 }
 
 void ReaderPanel::loadGrid() {
@@ -151,25 +91,25 @@ void ReaderPanel::loadGrid() {
 }
 
 Readers::Reader ReaderPanel::typedReader() const {
-    return {m_text4->text(), m_text5->text(), m_text6->text(), m_text7->text(), m_text8->toPlainText()};
+    return {m_card->text(), m_name->text(), m_sex->text(), m_phone->text(), m_address->toPlainText()};
 }
 
-void ReaderPanel::MSHFlexGrid3_Click() {
+void ReaderPanel::showClickedReader() {
     guarded(*m_context.messages, [&] {
         m_grid->refresh();
         const int row = m_grid->currentRow();
         if (row == 0)
             return;
-        m_text4->setText(m_grid->text(row, 1));
-        m_text5->setText(m_grid->text(row, 2));
-        m_text6->setText(m_grid->text(row, 3));
-        m_text7->setText(m_grid->text(row, 4));
-        m_text8->setPlainText(m_grid->text(row, 5));
+        m_card->setText(m_grid->text(row, 1));
+        m_name->setText(m_grid->text(row, 2));
+        m_sex->setText(m_grid->text(row, 3));
+        m_phone->setText(m_grid->text(row, 4));
+        m_address->setPlainText(m_grid->text(row, 5));
         m_grid->highlightRow(row);
     });
 }
 
-void ReaderPanel::Command3_Click() {
+void ReaderPanel::addReader() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("新增借阅人员");
     guarded(messages, action, [&] {
@@ -185,7 +125,7 @@ void ReaderPanel::Command3_Click() {
     });
 }
 
-void ReaderPanel::Command4_Click() {
+void ReaderPanel::changeReader() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("修改借阅人员");
     guarded(messages, action, [&] {
@@ -215,7 +155,7 @@ void ReaderPanel::Command4_Click() {
     });
 }
 
-void ReaderPanel::Command6_Click() {
+void ReaderPanel::clearReaders() {
     MessageService& messages = *m_context.messages;
     QString action = QStringLiteral("清空借阅人员");
     guarded(messages, action, [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "readers/Readers.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -8,34 +9,40 @@
 class DataGrid;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 // Frame9, the reader panel: the register of readers and the entry form.
+//
+// The form's names of what is here (the controls keep them as objectName):
+//   m_card, m_name, m_sex, m_phone, m_address   Text4, Text5, Text6, Text7, Text8
+//   m_grid                                      MSHFlexGrid3
+//   (every box selects its text on entry)       Text4_GotFocus .. Text8_GotFocus
+//   showClickedReader                           MSHFlexGrid3_Click
+//   addReader, changeReader                     Command3_Click (新增), Command4_Click (修改)
+//   clearReaders                                Command6_Click (清空)
+//   importReaders, exportReaders                Command13_Click (导入), Command20_Click (导出)
 class ReaderPanel : public QGroupBox {
     Q_OBJECT
 public:
     ReaderPanel(const PanelContext& context, QWidget* parent);
 
-    QLineEdit* nameBox() const { return m_text5; }
+    QLineEdit* nameBox() const { return m_name; }
     DataGrid* grid() const { return m_grid; }
 
     // The reader grid bound to every reader, newest first (the menu command's part).
     void loadGrid();
 
-    // Each box selects all of its text when it gets the focus, so typing replaces it.
-    void Text4_GotFocus();
-    void Text5_GotFocus();
-    void Text6_GotFocus();
-    void Text7_GotFocus();
-    void Text8_GotFocus();
-    void MSHFlexGrid3_Click();
-    void Command3_Click();  // 新增
-    void Command4_Click();  // 修改
-    void Command6_Click();  // 清空
-    void Command13_Click(); // 导入
-    void Command20_Click(); // 导出
+    void showClickedReader();
+    void addReader();
+    void changeReader();
+    void clearReaders();
+    void importReaders();
+    void exportReaders();
+
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 protected:
+    // Each box selects all of its text when it gets the focus, so typing replaces it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -45,15 +52,10 @@ private:
 
     PanelContext m_context;
     Readers m_readers;
-    QLineEdit* m_text4;       // 阅览证
-    QLineEdit* m_text5;       // 姓名
-    QLineEdit* m_text6;       // 性别
-    QLineEdit* m_text7;       // 联系电话
-    QPlainTextEdit* m_text8;  // 地址
-    QPushButton* m_command3;  // 新增
-    QPushButton* m_command4;  // 修改
-    QPushButton* m_command6;  // 清空
-    QPushButton* m_command13; // 导入
-    QPushButton* m_command20; // 导出
+    QLineEdit* m_card;
+    QLineEdit* m_name;
+    QLineEdit* m_sex;
+    QLineEdit* m_phone;
+    QPlainTextEdit* m_address;
     DataGrid* m_grid;
 };

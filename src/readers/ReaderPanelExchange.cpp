@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-void ReaderPanel::Command13_Click() {
+void ReaderPanel::importReaders() {
     MessageService& messages = *m_context.messages;
     guarded(messages, [&] {
         ReaderImport import(m_context.dataDir);
@@ -47,6 +47,6 @@ void ReaderPanel::Command13_Click() {
     });
 }
 
-void ReaderPanel::Command20_Click() {
+void ReaderPanel::exportReaders() {
     ExportRun::runList(m_context, &ReaderExport::readers, &ReaderExport::write, Messages::exportEnd());
 }

@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "data/Workbooks.h"
 #include "stocktake/StocktakeExport.h"
-#include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
@@ -11,7 +10,6 @@
 #include "ui/MessageService.h"
 
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,103 +35,60 @@ QString viewName(Stocktake::View view) {
 
 } // namespace
 
-StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_stocktake(context.db) {
-    using namespace Controls;
-    setObjectName(QStringLiteral("StocktakePanel"));
-    setAutoFillBackground(true);
-    Layout::place(this, 120, 0, 11535, 5535);
-    const QFont buttonFont = Layout::heiti(10.5, true);
-
-    // The stocktake under way
-    QGroupBox* state =
-        frame(this, QStringLiteral("stocktakeState"), QStringLiteral("盘点"), 120, 120, 3480, 1155);
-    m_state = label(state, QStringLiteral("stocktakeStateText"), QString(), 120, 330, 3240, 375);
-    m_start = button(state, QStringLiteral("startStocktake"), QStringLiteral("开始盘点"), 120, 720, 1215, 375,
-                     buttonFont);
-    m_end = button(state, QStringLiteral("endStocktake"), QStringLiteral("结束盘点"), 1440, 720, 1215, 375,
-                   buttonFont);
-
-    // Scan line
-    QGroupBox* scanLine = frame(this, QStringLiteral("stocktakeScanLine"), QString(), 120, 1320, 3480, 975);
-    QLabel* scanLabel = label(scanLine, QStringLiteral("stocktakeScanLabel"), QStringLiteral("盘点扫描框"),
-                              120, 300, 1095, 375);
-    m_scanBox =
-        lineEdit(scanLine, QStringLiteral("stocktakeScanBox"), 1200, 240, 2160, 405, Layout::songti(12));
-    scannerInput(m_scanBox);
-    labelFor(scanLabel, m_scanBox);
-    label(scanLine, QStringLiteral("stocktakeScanHint"), QStringLiteral("手工输入以回车键确认"), 1440, 690,
-          1935, 255, Layout::songti(9, true));
-
-    // The last barcode scanned
-    QGroupBox* last =
-        frame(this, QStringLiteral("stocktakeLast"), QStringLiteral("最近扫描"), 120, 2400, 3480, 1515);
-    label(last, QStringLiteral("stocktakeLastBarcodeCaption"), QStringLiteral("条形码："), 120, 300, 1095,
-          375);
-    m_lastBarcode = label(last, QStringLiteral("stocktakeLastBarcode"), QString(), 1200, 360, 2160, 375);
-    label(last, QStringLiteral("stocktakeLastTitleCaption"), QStringLiteral("书  名："), 120, 750, 1095, 375);
-    m_lastTitle = label(last, QStringLiteral("stocktakeLastTitle"), QString(), 1200, 750, 2160, 375);
-    label(last, QStringLiteral("stocktakeLastCountsCaption"), QStringLiteral("本书："), 120, 1140, 1095, 375);
-    m_lastCounts = label(last, QStringLiteral("stocktakeLastCounts"), QString(), 1200, 1140, 2160, 375);
-
-    // Totals
-    QGroupBox* totals =
-        frame(this, QStringLiteral("stocktakeTotals"), QStringLiteral("合计"), 120, 3960, 3480, 1455);
-    label(totals, QStringLiteral("stocktakeScansCaption"), QStringLiteral("已扫描："), 120, 330, 1095, 375);
-    m_totalScans = label(totals, QStringLiteral("stocktakeScans"), QString(), 1200, 330, 2160, 375);
-    label(totals, QStringLiteral("stocktakeUnknownCaption"), QStringLiteral("未识别："), 120, 690, 1095, 375);
-    m_totalUnknown = label(totals, QStringLiteral("stocktakeUnknown"), QString(), 1200, 690, 2160, 375);
-    label(totals, QStringLiteral("stocktakeOnShelfCaption"), QStringLiteral("应在架："), 120, 1080, 1095,
-          375);
-    m_totalOnShelf = label(totals, QStringLiteral("stocktakeOnShelf"), QString(), 1200, 1050, 2160, 375);
-    for (QLabel* red : {m_totalUnknown})
-        Layout::setTextColor(red, Layout::fromWindowsColor(Layout::redText));
-
-    // The result
-    m_gridCaption = label(this, QStringLiteral("stocktakeGridCaption"), QString(), 3720, 150, 7695, 255,
-                          Layout::songti(9, true));
-    m_grid = new DataGrid(QStringLiteral("stocktakeGrid"), this);
-    Layout::place(m_grid, 3720, 420, 7695, 4395);
-    m_grid->setConnection(context.db);
-    struct ViewButton {
-        const char* name;
-        const char* caption;
-        Stocktake::View view;
+const FormTable::Table& StocktakePanel::controls() {
+    using namespace FormTable;
+    using enum Stocktake::View;
+    using P = StocktakePanel;
+    constexpr Font button = heiti(10.5, true);
+    constexpr Font hint = songti(9, true);
+    constexpr Font scan = songti(12);
+    // clang-format off
+    static const Table table{
+        // name                         kind          in                    left   top  width height caption       font       use
+        {"StocktakePanel",              Panel,        "",                    120,    0, 11535, 5535},
+        // The stocktake under way
+        {"stocktakeState",              Frame,        "",                    120,  120,  3480, 1155, "盘点"},
+        {"stocktakeStateText",          Label,        "stocktakeState",      120,  330,  3240,  375, "",           {},        &P::m_state},
+        {"startStocktake",              Button,       "stocktakeState",      120,  720,  1215,  375, "开始盘点",   button,    {&P::m_start, &P::startStocktake}},
+        {"endStocktake",                Button,       "stocktakeState",     1440,  720,  1215,  375, "结束盘点",   button,    {&P::m_end, &P::endStocktake}},
+        // The scan line
+        {"stocktakeScanLine",           Frame,        "",                    120, 1320,  3480,  975},
+        {"stocktakeScanLabel",          Caption,      "stocktakeScanLine",   120,  300,  1095,  375, "盘点扫描框"},
+        {"stocktakeScanBox",            ScannerBox,   "stocktakeScanLine",  1200,  240,  2160,  405, "",           scan,      {&P::m_scanBox, &P::onScan}},
+        {"stocktakeScanHint",           Label,        "stocktakeScanLine",  1440,  690,  1935,  255, "手工输入以回车键确认", hint},
+        // The last barcode scanned
+        {"stocktakeLast",               Frame,        "",                    120, 2400,  3480, 1515, "最近扫描"},
+        {"stocktakeLastBarcodeCaption", Label,        "stocktakeLast",       120,  300,  1095,  375, "条形码："},
+        {"stocktakeLastBarcode",        Label,        "stocktakeLast",      1200,  360,  2160,  375, "",           {},        &P::m_lastBarcode},
+        {"stocktakeLastTitleCaption",   Label,        "stocktakeLast",       120,  750,  1095,  375, "书  名："},
+        {"stocktakeLastTitle",          Label,        "stocktakeLast",      1200,  750,  2160,  375, "",           {},        &P::m_lastTitle},
+        {"stocktakeLastCountsCaption",  Label,        "stocktakeLast",       120, 1140,  1095,  375, "本书："},
+        {"stocktakeLastCounts",         Label,        "stocktakeLast",      1200, 1140,  2160,  375, "",           {},        &P::m_lastCounts},
+        // Totals
+        {"stocktakeTotals",             Frame,        "",                    120, 3960,  3480, 1455, "合计"},
+        {"stocktakeScansCaption",       Label,        "stocktakeTotals",     120,  330,  1095,  375, "已扫描："},
+        {"stocktakeScans",              Label,        "stocktakeTotals",    1200,  330,  2160,  375, "",           {},        &P::m_totalScans},
+        {"stocktakeUnknownCaption",     Label,        "stocktakeTotals",     120,  690,  1095,  375, "未识别："},
+        {"stocktakeUnknown",            Label,        "stocktakeTotals",    1200,  690,  2160,  375, "",           redText(), &P::m_totalUnknown},
+        {"stocktakeOnShelfCaption",     Label,        "stocktakeTotals",     120, 1080,  1095,  375, "应在架："},
+        {"stocktakeOnShelf",            Label,        "stocktakeTotals",    1200, 1050,  2160,  375, "",           {},        &P::m_totalOnShelf},
+        // The result
+        {"stocktakeGridCaption",        Label,        "",                   3720,  150,  7695,  255, "",           hint,      &P::m_gridCaption},
+        {"stocktakeGrid",               Grid,         "",                   3720,  420,  7695, 4395, "",           {},        &P::m_grid},
+        {"stocktakeAll",                Button,       "",                   3720, 4920,  1215,  375, "盘点结果",   button,    {&P::showView, All}},
+        {"stocktakeMissing",            Button,       "",                   5055, 4920,   855,  375, "缺失",       button,    {&P::showView, Missing}},
+        {"stocktakeSurplus",            Button,       "",                   6030, 4920,   855,  375, "多出",       button,    {&P::showView, Surplus}},
+        {"stocktakeUnknownCodes",       Button,       "",                   7005, 4920,   855,  375, "未识别",     button,    {&P::showView, Unknown}},
+        {"stocktakeExport",             ColourButton, "",                  10680, 4920,   735,  375, "导出",       button,    &P::exportResult},
     };
-    const ViewButton views[] = {
-        {"stocktakeAll", "盘点结果", Stocktake::View::All},
-        {"stocktakeMissing", "缺失", Stocktake::View::Missing},
-        {"stocktakeSurplus", "多出", Stocktake::View::Surplus},
-        {"stocktakeUnknownCodes", "未识别", Stocktake::View::Unknown},
-    };
-    int left = 3720;
-    for (const ViewButton& v : views) {
-        QPushButton* b = button(this, QString::fromLatin1(v.name), QString::fromUtf8(v.caption), left, 4920,
-                                v.view == Stocktake::View::All ? 1215 : 855, 375, buttonFont);
-        left += b->width() * 15 + 120;
-        const Stocktake::View view = v.view;
-        connect(b, &QPushButton::clicked, this, [this, view] { showView(view); });
-    }
-    QPushButton* exportButton = button(this, QStringLiteral("stocktakeExport"), QStringLiteral("导出"), 10680,
-                                       4920, 735, 375, buttonFont);
-    colourButton(exportButton);
-
-    connect(m_start, &QPushButton::clicked, this, &StocktakePanel::startClicked);
-    connect(m_end, &QPushButton::clicked, this, &StocktakePanel::endClicked);
-    connect(exportButton, &QPushButton::clicked, this, &StocktakePanel::exportClicked);
-    m_scanBox->installEventFilter(this);
-    hide();
+    // clang-format on
+    return table;
 }
 
-bool StocktakePanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scanBox && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            scanEntered();
-            return true; // Enter never reaches the box
-        }
-    }
-    return QGroupBox::eventFilter(watched, event);
+StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
+    : QGroupBox(parent), m_context(context), m_stocktake(context.db) {
+    FormTable::build(this, controls());
+    m_grid->setConnection(context.db);
 }
 
 void StocktakePanel::open() {
@@ -194,7 +149,7 @@ void StocktakePanel::showSeen(const Stocktake::Seen& seen) {
     m_lastCounts->setText(QStringLiteral("已扫描 %1 册 / 应在架 %2 册").arg(seen.seen).arg(seen.onShelf));
 }
 
-void StocktakePanel::scanEntered() {
+void StocktakePanel::onScan() {
     MessageService& messages = *m_context.messages;
     const QString code = m_scanBox->text();
     m_scanBox->clear();
@@ -218,7 +173,7 @@ void StocktakePanel::scanEntered() {
     readyForScans();
 }
 
-void StocktakePanel::startClicked() {
+void StocktakePanel::startStocktake() {
     MessageService& messages = *m_context.messages;
     guarded(messages, QStringLiteral("开始盘点"), [&] {
         const Stocktake::Started started = m_stocktake.start();
@@ -232,7 +187,7 @@ void StocktakePanel::startClicked() {
     readyForScans();
 }
 
-void StocktakePanel::endClicked() {
+void StocktakePanel::endStocktake() {
     MessageService& messages = *m_context.messages;
     if (!m_session || !m_session->isOpen())
         return;
@@ -265,7 +220,7 @@ void StocktakePanel::showView(Stocktake::View view) {
     readyForScans();
 }
 
-void StocktakePanel::exportClicked() {
+void StocktakePanel::exportResult() {
     MessageService& messages = *m_context.messages;
     if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
         messages.inform(Messages::exportWorkbookOpen());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stocktake/Stocktake.h"
+#include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
@@ -26,18 +27,19 @@ public:
     // into the scan box.
     void open();
 
-    void startClicked();
-    void endClicked();
-    void scanEntered();
+    void startStocktake(); // 开始盘点
+    void endStocktake();   // 结束盘点
+    // Enter in the scan box: counts the code typed.
+    void onScan();
     void showView(Stocktake::View view);
-    void exportClicked();
+    void exportResult(); // 导出
 
     QLineEdit* scanBox() const { return m_scanBox; }
     DataGrid* grid() const { return m_grid; }
     std::optional<Stocktake::Session> session() const { return m_session; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The panel's controls and where they sit.
+    static const FormTable::Table& controls();
 
 private:
     void readState();

@@ -1,23 +1,29 @@
 #include "ui/BusyNotice.h"
 
-#include "ui/Controls.h"
 #include "ui/Layout.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 
-BusyNotice::BusyNotice(QWidget* parent) : QFrame(parent), m_label(new QLabel(this)) {
-    setObjectName(QStringLiteral("Frame16"));
+const FormTable::Table& BusyNotice::controls() {
+    using namespace FormTable;
+    using enum Kind; // before QFrame's Panel
+    using P = BusyNotice;
+    constexpr Font text = songti(15).inRed();
+    // clang-format off
+    static const Table table{
+        // name     kind      in  left   top width height caption font use
+        {"Frame16", Panel,    "", 2760, 2160, 6855, 855},
+        {"Label35", TextLine, "",  360,  315, 6135, 375, "系统正为您导入数据库，请稍侯……", text, &P::m_label},
+    };
+    // clang-format on
+    return table;
+}
+
+BusyNotice::BusyNotice(QWidget* parent) : QFrame(parent) {
+    FormTable::build(this, controls());
     setFrameShape(QFrame::Box);
-    Layout::place(this, 2760, 2160, 6855, 855);
     Layout::setBackground(this, palette().color(QPalette::Window));
-    m_label->setObjectName(QStringLiteral("Label35"));
-    m_label->setText(QStringLiteral("系统正为您导入数据库，请稍侯……"));
-    m_label->setFont(Layout::songti(15));
-    Layout::setTextColor(m_label, Layout::fromWindowsColor(Layout::redText));
-    Layout::place(m_label, 360, 315, 6135, 375);
-    Controls::drawnOnContainer(m_label);
-    hide();
 }
 
 void BusyNotice::showNotice(const QString& text) {

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -135,6 +136,20 @@ QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, i
         nameYear(calendar->yearShown());
     }
     return calendar;
+}
+
+QDateEdit* dateBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                   const QFont& font) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    box->setLocale(Appearance::chinese());
+    box->setCalendarPopup(true);
+    box->setCalendarWidget(monthCalendar(box, name + QStringLiteral("Calendar"), 0, 0, 2655, 2175));
+    if (font != QFont())
+        box->setFont(font);
+    Layout::place(box, left, top, width, height);
+    return box;
 }
 
 void colourButton(QPushButton* button) {

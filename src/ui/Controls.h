@@ -4,6 +4,7 @@
 #include <QString>
 
 class QCalendarWidget;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,9 @@ void scannerInput(QLineEdit* box);
 // week from Monday, no week numbers.
 QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, int top, int width,
                                int height);
+// A box for a day, picked from a month calendar that drops down.
+QDateEdit* dateBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                   const QFont& font = QFont());
 // The coloured buttons of the panels.
 void colourButton(QPushButton* button);
 

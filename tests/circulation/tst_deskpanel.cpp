@@ -351,7 +351,7 @@ void DeskPanelTest::realMessageBoxHasNoIcon() {
     context.settings.pauseMilliseconds = 0;
     Form1 form(context);
     form.show();
-    form.tushuchujie_Click();
+    form.openDesk();
     QString text;
     QString caption;
     QMessageBox::Icon icon = QMessageBox::Warning;

@@ -2,8 +2,17 @@
 // the controls sit, and how the program starts on a data folder.
 #include "FormFixture.h"
 #include "WindowClicks.h"
+#include "cards/CardPanel.h"
+#include "catalogue/CataloguePanel.h"
 #include "circulation/DeskPanel.h"
+#include "circulation/OverduePanel.h"
 #include "common/Messages.h"
+#include "queries/QueryPanel.h"
+#include "queries/StatisticsPanel.h"
+#include "readers/ReaderPanel.h"
+#include "stocktake/StocktakePanel.h"
+#include "ui/BusyNotice.h"
+#include "ui/FormTable.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -16,6 +25,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -165,40 +175,83 @@ void Form1Test::keysGoOnlyToThePanelShown() {
 }
 
 void Form1Test::controlsSitAtTheirPlaces_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("twips");
-    auto row = [](const char* name, int l, int t, int w, int h) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h);
-    };
-    row("Frame2", -120, -240, 12135, 6015);
-    row("Frame4", 120, 0, 11535, 5535);
-    row("Frame9", 120, 0, 11535, 5535);
-    row("Frame11", 120, 0, 11535, 5535);
-    row("Frame16", 2760, 2160, 6855, 855);
-    row("Frame18", 1680, 1440, 7935, 1695);
-    row("Calendar1", 1320, 2280, 2655, 2175);
-    row("Calendar2", 1320, 2640, 2655, 2175);
-    row("Image1", 120, 120, 11520, 5400);
-    row("Command14", 10200, 870, 735, 375);
-    row("Text1(1)", 3720, 420, 6495, 320);
-    row("MSHFlexGrid1", 240, 360, 11535, 3975);
-    row("Text8", 960, 2160, 1815, 3045);
-    row("MSHFlexGrid3", 3120, 240, 8295, 5130);
-    row("Command18", 8280, 4960, 2175, 375);
-    row("Text10", 160, 480, 1695, 345);
-    row("MSHFlexGrid4", 2235, 360, 9135, 4515);
-    row("Text3", 1920, 240, 2775, 405);
-    row("MSHFlexGrid2", 0, 120, 7935, 4230);
-    row("Label25", 240, 840, 495, 495);
-    row("Command19", 6960, 1200, 735, 375);
+    QTest::addColumn<int>("opened"); // 界面缩放 set when the window opens, 0 for none
+    QTest::addColumn<int>("chosen"); // 界面缩放 chosen on its menu afterwards, 0 for none
+    QTest::addColumn<double>("scale");
+    QTest::newRow("the form's size") << 0 << 0 << 1.0;
+    QTest::newRow("opened at 150%") << 150 << 0 << 1.5;
+    QTest::newRow("150% chosen") << 0 << 150 << 1.5;
 }
 
+// Every control of every panel's table sits in its container where its row
+// puts it, at the window's scale, as the window shows it with the panel
+// opened by its menu command; and every control the window holds is a row
+// of a table.
 void Form1Test::controlsSitAtTheirPlaces() {
-    QFETCH(QString, name);
-    QFETCH(QRect, twips);
+    QFETCH(int, opened);
+    QFETCH(int, chosen);
+    QFETCH(double, scale);
     FormFixture f;
-    const QRect pixels(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
-    QCOMPARE(f.find<QWidget>(name)->geometry(), pixels);
+    if (opened) {
+        f.settings().scalePercent = opened;
+        f.restart();
+    }
+    if (chosen)
+        f.chooseScale(chosen);
+    const auto pixels = [scale](int twips) { return int(std::floor(twips * scale / 15 + 1e-9)); };
+    const auto shown = [&f](QWidget* widget) {
+        return QRect(widget->mapTo(&f.form(), QPoint()), widget->size());
+    };
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const struct {
+        const char* command;
+        const FormTable::Table& table;
+    } tables[] = {
+        {nullptr, Form1::controls()},
+        {nullptr, BusyNotice::controls()},
+        {nullptr, ImportNotice::controls()},
+        {"jieyuerenyuanluru", ReaderPanel::controls()},
+        {"tushuluru", CataloguePanel::controls()},
+        {"jieyueqingkuang", QueryPanel::controls()},
+        {"tushuchujie", DeskPanel::controls()},
+        {"chaoqicuihuan", OverduePanel::controls()},
+        {"tushupandian", StocktakePanel::controls()},
+        {"dayinjieyuezheng", CardPanel::controls()},
+        {"jieyuetongji", StatisticsPanel::controls()},
+    };
+    QWidget* client = f.form().centralWidget();
+    QList<QWidget*> containers{client};
+    QSet<QWidget*> rows;
+    for (const auto& [command, table] : tables) {
+        if (command)
+            f.trigger(QString::fromLatin1(command));
+        const bool panel = table.front().kind == FormTable::Kind::Panel;
+        QWidget* root = panel ? f.find<QWidget>(table.front().name) : client;
+        QVERIFY(!command || root->isVisible());
+        for (const FormTable::Row& row : table) {
+            QWidget* control =
+                row.kind == FormTable::Kind::Panel ? root : root->findChild<QWidget*>(row.name);
+            QVERIFY2(control, qPrintable(row.name));
+            QWidget* container = control == root ? client : row.in.isEmpty() ? root : f.find<QWidget>(row.in);
+            QVERIFY2(control->parentWidget() == container, qPrintable(row.name));
+            const QRect expected(shown(container).topLeft() + QPoint(pixels(row.left), pixels(row.top)),
+                                 QSize(pixels(row.width), pixels(row.height)));
+            QVERIFY2(shown(control) == expected,
+                     qPrintable(row.name + QStringLiteral(" at ") + text(shown(control)) +
+                                QStringLiteral(", not ") + text(expected)));
+            rows << control;
+            if (row.kind == FormTable::Kind::Panel || row.kind == FormTable::Kind::Frame)
+                containers << control;
+        }
+    }
+    for (QWidget* container : containers)
+        for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(child->isWindow() || rows.contains(child),
+                     qPrintable(QStringLiteral("%1 %2 in %3 is in no table")
+                                    .arg(QString::fromLatin1(child->metaObject()->className()),
+                                         child->objectName(), container->objectName())));
 }
 
 void Form1Test::boxesCarryTheirLabels() {
