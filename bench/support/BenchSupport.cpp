@@ -163,7 +163,7 @@ void moveToServer(const QString& dataDir) {
 
 void dropServerDatabase(const QString& dataDir) {
     const Settings settings = Settings::load(dataDir);
-    if (settings.driver == QStringLiteral("QPSQL"))
+    if (settings.engine == Engine::PostgreSQL)
         onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.databaseName));
 }
 

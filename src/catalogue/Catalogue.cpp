@@ -80,7 +80,7 @@ std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) 
     QSqlQuery q = Sql::run(m_db,
                            QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
                                           "WHERE %1 ORDER BY ID LIMIT 1")
-                               .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                               .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
                            {barcode});
     if (!q.next())
         return std::nullopt;

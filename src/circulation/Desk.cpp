@@ -33,7 +33,7 @@ Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
 std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
     QSqlQuery q = Sql::run(m_db,
                            QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE %1 ORDER BY ID")
-                               .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                               .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
                            {card});
     if (!q.next())
         return std::nullopt;
@@ -41,14 +41,15 @@ std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
 }
 
 Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    const QString sameBarcode = Dialect::sameCode(QStringLiteral("条形码"));
+    const Dialect dialect = Dialect::of(m_db);
+    const QString sameBarcode = dialect.sameCode(QStringLiteral("条形码"));
     if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1").arg(sameBarcode),
                      {barcode})
              .isValid())
         return Action::UnknownBook;
     if (Sql::scalar(m_db,
                     QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND %2 LIMIT 1")
-                        .arg(sameBarcode, Dialect::sameCode(QStringLiteral("阅览证"))),
+                        .arg(sameBarcode, dialect.sameCode(QStringLiteral("阅览证"))),
                     {barcode, readerCard})
             .isValid())
         return Action::Return;
@@ -68,6 +69,7 @@ Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
+    const Dialect dialect = Dialect::of(m_db);
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
     Result result;
@@ -82,8 +84,8 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
                            "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
                            "WHERE %1 "
                            "ORDER BY %2, 图书目录.ID")
-                .arg(Dialect::sameCode(QStringLiteral("图书目录.条形码")),
-                     Dialect::descNullsLast(QStringLiteral("图书目录.阅览证"))),
+                .arg(dialect.sameCode(QStringLiteral("图书目录.条形码")),
+                     dialect.descNullsLast(QStringLiteral("图书目录.阅览证"))),
             {barcode});
         QStringList holders;
         QString title;
@@ -129,18 +131,18 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
 
 Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
+    const Dialect dialect = Dialect::of(m_db);
     Result result;
     // Find a copy the reader holds and take it back with an update that holds
     // only while the copy is still out to the reader: another desk may have
     // taken it back in between.
     for (;;) {
-        QSqlQuery copies =
-            Sql::run(m_db,
-                     QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
-                                    "WHERE %1 AND %2 ORDER BY ID")
-                         .arg(Dialect::sameCode(QStringLiteral("条形码")),
-                              Dialect::sameCode(QStringLiteral("阅览证"))),
-                     {barcode, readerCard});
+        QSqlQuery copies = Sql::run(
+            m_db,
+            QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
+                           "WHERE %1 AND %2 ORDER BY ID")
+                .arg(dialect.sameCode(QStringLiteral("条形码")), dialect.sameCode(QStringLiteral("阅览证"))),
+            {barcode, readerCard});
         if (!copies.next())
             return unknownBook();
         result.copy.id = copies.value(0).toLongLong();
@@ -169,7 +171,7 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     QSqlQuery closed = Sql::run(m_db,
                                 QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
                                                "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
-                                    .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                    .arg(dialect.sameCode(QStringLiteral("阅览证"))),
                                 {returnDay, result.copy.id, readerCard});
     // A loan written without the copy's key is found by barcode, reader and
     // lend day, as it was written; a loan that carries the key of another
@@ -181,8 +183,7 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
                            "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
                            "ORDER BY ID LIMIT 1")
-                .arg(Dialect::sameCode(QStringLiteral("条形码")),
-                     Dialect::sameCode(QStringLiteral("阅览证"))),
+                .arg(dialect.sameCode(QStringLiteral("条形码")), dialect.sameCode(QStringLiteral("阅览证"))),
             {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
         if (loan.isValid())
             Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
@@ -195,13 +196,13 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     return result;
 }
 
-QString Desk::loansStatement() {
+QString Desk::loansStatement(const Dialect& dialect) {
     return QStringLiteral(
                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
                "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
                "ON 图书目录.ID = 借阅记录.书藉ID "
                "WHERE ") +
-           Dialect::sameCode(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(" ORDER BY ") +
-           Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
+           dialect.sameCode(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(" ORDER BY ") +
+           dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
            QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "data/Dialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -79,7 +80,7 @@ public:
 
     // The reader's loans as the loans grid shows them: open loans first,
     // newest lending first, then returned loans by return day.
-    static QString loansStatement();
+    static QString loansStatement(const Dialect& dialect);
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
 private:

@@ -15,7 +15,7 @@ namespace {
 
 void configure(QSqlDatabase& db) {
     QSqlQuery q(db);
-    if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL) {
+    if (Dialect::of(db).engine() == Engine::PostgreSQL) {
         // A desk that meets a row or table another desk holds waits this long,
         // then the action fails whole with the server's reason.
         q.exec(QStringLiteral("SET lock_timeout = '5s'"));
@@ -75,9 +75,10 @@ Verdict Database::create(const QString& dataDir) {
 }
 
 Verdict Database::create(const QString& dataDir, const Settings& settings) {
-    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+    if (!settings.unknownDriver.isEmpty())
+        return Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver));
+    if (settings.engine == Engine::PostgreSQL)
         return createOnServer(settings);
-    Dialect::setEngine(Dialect::Engine::SQLite);
     const QString path = filePath(dataDir);
     if (QFileInfo::exists(path))
         return Verdict::refuse(Messages::databaseFileExists(path));
@@ -86,7 +87,7 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), name);
         db.setDatabaseName(path);
         if (!db.open()) {
             made = Verdict::refuse(
@@ -120,10 +121,12 @@ Database::Opened refuseOpening(QSqlDatabase& db, const QString& connectionName, 
 
 Database::Opened Database::open(const QString& dataDir, const Settings& settings,
                                 const QString& connectionName) {
-    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+    if (!settings.unknownDriver.isEmpty())
+        return {
+            Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver)), {}, {}};
+    if (settings.engine == Engine::PostgreSQL)
         return openOnServer(settings, connectionName);
-    Dialect::setEngine(Dialect::Engine::SQLite);
-    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), connectionName);
     {
         const QString path = filePath(dataDir);
         if (!QFileInfo::exists(path))
@@ -148,16 +151,14 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (!problem.done())
         return refuseOpening(db, connectionName, problem.message);
     configure(db);
-    const QString shownName =
-        settings.driver == QStringLiteral("QSQLITE") ? filePath(dataDir) : settings.databaseName;
-    const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
+    const Schema::Upgrade upgrade = Schema::upgrade(db, filePath(dataDir));
     if (upgrade.outcome == Schema::Upgrade::Refused)
         return refuseOpening(db, connectionName, upgrade.message);
     return {Verdict::ok(), db, upgrade.outcome == Schema::Upgrade::Upgraded ? upgrade.message : QString()};
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
-    if (Dialect::engineOf(db.driverName()) != Dialect::Engine::PostgreSQL)
+    if (Dialect::of(db).engine() != Engine::PostgreSQL)
         return;
     for (const QString& table : Schema::tables())
         Sql::run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
@@ -173,11 +174,12 @@ QString Database::serverName(const Settings& settings) {
 }
 
 Database::Opened Database::connectToServer(const Settings& settings, const QString& connectionName) {
-    if (!QSqlDatabase::isDriverAvailable(settings.driver))
-        return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), settings.driver)), {}, {}};
+    const QString driver = driverOf(Engine::PostgreSQL);
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), driver)), {}, {}};
     QString problem;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
         setUpServerConnection(db, settings);
         if (db.open()) {
             configure(db);
@@ -190,7 +192,6 @@ Database::Opened Database::connectToServer(const Settings& settings, const QStri
 }
 
 Database::Opened Database::openOnServer(const Settings& settings, const QString& connectionName) {
-    Dialect::setEngine(Dialect::Engine::PostgreSQL);
     Opened opened = connectToServer(settings, connectionName);
     if (!opened.done())
         return opened;
@@ -207,7 +208,6 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
 }
 
 Verdict Database::createOnServer(const Settings& settings) {
-    Dialect::setEngine(Dialect::Engine::PostgreSQL);
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
@@ -241,20 +241,21 @@ QSqlDatabase Database::clone(const QSqlDatabase& db, const QString& connectionNa
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     QSqlQuery begin(m_db);
-    if (!begin.exec(Dialect::beginWrite()))
+    if (!begin.exec(Dialect::of(m_db).beginWrite()))
         throw DatabaseError(begin.lastError(), m_db);
     m_open = true;
 }
 
 void Transaction::serialiseNumbering(const QString& table) {
-    const QString statement = Dialect::serialiseNumbering(table);
+    const QString statement = Dialect::of(m_db).serialiseNumbering(table);
     if (!statement.isEmpty())
         Sql::run(m_db, statement);
 }
 
 void Transaction::holdTables(const QStringList& tables) {
+    const Dialect dialect = Dialect::of(m_db);
     for (const QString& table : tables) {
-        const QString statement = Dialect::holdTable(table);
+        const QString statement = dialect.holdTable(table);
         if (!statement.isEmpty())
             Sql::run(m_db, statement);
     }
@@ -297,7 +298,7 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     // PostgreSQL's driver reads a forward-only result row by row and lets go
     // of the rest when the connection runs another statement; whole results
     // keep a loop over one result safe while it runs others.
-    q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
+    q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
     if (!q.prepare(statement))
         throw DatabaseError(q.lastError(), db);
     return q;
@@ -313,7 +314,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         // Run as it is: PostgreSQL prepares only queries and data changes,
         // not statements such as CREATE TABLE or LOCK TABLE.
         QSqlQuery q(db);
-        q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
+        q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
         if (!q.exec(statement))
             throw DatabaseError(q.lastError(), db);
         return q;
@@ -342,7 +343,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariant
 }
 
 qint64 insert(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    const QString returning = Dialect::returningKey();
+    const QString returning = Dialect::of(db).returningKey();
     QSqlQuery q = run(db, statement + returning, values);
     if (returning.isEmpty())
         return q.lastInsertId().toLongLong();

@@ -166,7 +166,7 @@ void applyFrom(const QSqlDatabase& db, int from) {
     for (const Step& step : steps()) {
         if (step.version <= from)
             continue;
-        const bool server = Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL;
+        const bool server = Dialect::of(db).engine() == Engine::PostgreSQL;
         for (const QString& statement : server ? step.postgresql : step.sqlite)
             Sql::run(db, statement);
     }
@@ -199,7 +199,7 @@ QStringList tables() {
 }
 
 void create(const QSqlDatabase& db) {
-    const bool server = Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL;
+    const bool server = Dialect::of(db).engine() == Engine::PostgreSQL;
     for (const QString& statement : server ? listOf(postgresqlTables) : listOf(sqliteTables))
         Sql::run(db, statement);
     for (const QString& statement : listOf(firstIndexes))

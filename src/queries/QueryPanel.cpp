@@ -156,7 +156,8 @@ bool QueryPanel::daysChosen() const {
 }
 
 void QueryPanel::runQuery() {
-    const std::optional<LoanQueries::Query> query = LoanQueries::build(m_queryKind, inputs());
+    const std::optional<LoanQueries::Query> query =
+        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
@@ -252,7 +253,8 @@ void QueryPanel::Command10_Click() {
         return;
     }
     // An empty kind (nothing asked for yet) or an empty person text exports nothing.
-    const std::optional<LoanQueries::Query> query = LoanQueries::build(m_queryKind, inputs());
+    const std::optional<LoanQueries::Query> query =
+        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);

@@ -27,7 +27,7 @@ std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const 
     if (!m_duplicateLookup)
         m_duplicateLookup = Sql::prepare(
             m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 ORDER BY 序号 DESC, ID LIMIT 1")
-                      .arg(Dialect::sameCode(QStringLiteral("阅览证"))));
+                      .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))));
     QSqlQuery& q = *m_duplicateLookup;
     q.bindValue(0, card);
     Sql::exec(q);
@@ -76,7 +76,7 @@ Readers::Result Readers::change(const QString& number, const QString& oldCard, c
     // A copy out carries its reader's card; an empty card marks a copy taken back.
     if (!oldCard.isEmpty() && Sql::scalar(m_db,
                                           QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
-                                              .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                              .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
                                           {oldCard})
                                   .isValid())
         return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(oldCard));

@@ -37,7 +37,7 @@ QStringList violations(const QSqlDatabase& db) {
 // The reader's loans as the loans grid lists them, open ones without a return day.
 int openLoansListed(DatabaseFixture& f, const QString& card) {
     int open = 0;
-    for (const QVariantList& row : f.rows(Desk::loansStatement(), Desk::loansValues(card)))
+    for (const QVariantList& row : f.rows(Desk::loansStatement(Dialect::of(f.db())), Desk::loansValues(card)))
         open += row.at(4).isNull() ? 1 : 0;
     return open;
 }
@@ -180,7 +180,9 @@ void DeskTest::codesMatchWhateverTheLetterCase() {
              Desk::Outcome::Returned);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 0);
     // The loans grid and the query by card find the loan under either case.
-    QCOMPARE(f.rows(Desk::loansStatement(), Desk::loansValues(QStringLiteral("ab123"))).size(), 1);
+    QCOMPARE(
+        f.rows(Desk::loansStatement(Dialect::of(f.db())), Desk::loansValues(QStringLiteral("ab123"))).size(),
+        1);
 }
 
 void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
