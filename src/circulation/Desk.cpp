@@ -28,32 +28,89 @@ Desk::Result unknownBook() {
 
 } // namespace
 
-Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
+// The desk's statements in one engine's dialect. Each is kept on the desk's
+// connection (Sql::kept) and looks its rows up through an index on what it
+// compares: codes through the code indexes, copies and loans by key.
+struct Desk::Statements {
+    explicit Statements(const Dialect& dialect) {
+        const QString sameBarcode = dialect.sameCode(QStringLiteral("条形码"));
+        const QString sameCard = dialect.sameCode(QStringLiteral("阅览证"));
+        reader = QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE %1 ORDER BY ID").arg(sameCard);
+        // Null: no copy carries the barcode; 1: the reader holds one of them.
+        held = QStringLiteral("SELECT MAX(CASE WHEN %1 THEN 1 ELSE 0 END) FROM 图书目录 WHERE %2")
+                   .arg(sameCard, sameBarcode);
+        copiesToLend =
+            QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
+                           "图书目录.书名, 图书目录.金额, 图书目录.ID "
+                           "FROM 图书目录 LEFT JOIN 用户数据 ON %1 "
+                           "WHERE %2 "
+                           "ORDER BY %3, 图书目录.ID")
+                .arg(QStringLiteral("图书目录.阅览证 = 用户数据.阅览证"),
+                     dialect.sameCode(QStringLiteral("图书目录.条形码")),
+                     dialect.descNullsLast(QStringLiteral("图书目录.阅览证")));
+        copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
+                                        "WHERE %1 AND %2 ORDER BY ID")
+                             .arg(sameBarcode, sameCard);
+        openLoanOfCopy = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
+                                        "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
+                             .arg(sameCard);
+        openLoanWithoutKey =
+            QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
+                           "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
+                           "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
+                           "ORDER BY ID LIMIT 1")
+                .arg(sameBarcode, sameCard);
+        loans =
+            QStringLiteral(
+                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
+                "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON %1) "
+                "ON 图书目录.ID = 借阅记录.书藉ID "
+                "WHERE %2 ORDER BY %3, 借阅记录.出借时间 DESC, 借阅记录.ID DESC")
+                .arg(QStringLiteral("借阅记录.阅览证 = 用户数据.阅览证"),
+                     dialect.sameCode(QStringLiteral("借阅记录.阅览证")),
+                     dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")));
+    }
+
+    QString reader;
+    QString held;
+    QString copiesToLend;
+    QString copiesToReturn;
+    QString openLoanOfCopy;
+    QString openLoanWithoutKey;
+    QString loans;
+    // The same in every dialect.
+    const QString claimToLend = QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? "
+                                               "WHERE ID = ? AND (阅览证 IS NULL OR 阅览证 = '')");
+    const QString newLoan =
+        QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)");
+    const QString claimToReturn = QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
+    const QString claimUndatedToReturn = QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL");
+    const QString closeLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?");
+};
+
+const Desk::Statements& Desk::statements(const Dialect& dialect) {
+    static const Statements sqlite(Dialect(Engine::SQLite));
+    static const Statements postgresql(Dialect(Engine::PostgreSQL));
+    return dialect.engine() == Engine::PostgreSQL ? postgresql : sqlite;
+}
+
+Desk::Desk(QSqlDatabase db) : m_db(std::move(db)), m_statements(&statements(Dialect::of(m_db))) {}
 
 std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
-    QSqlQuery q = Sql::run(m_db,
-                           QStringLiteral("SELECT 阅览证, 姓名, 性别 FROM 用户数据 WHERE %1 ORDER BY ID")
-                               .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
-                           {card});
-    if (!q.next())
+    Sql::Kept q = Sql::kept(m_db, m_statements->reader, {card});
+    if (!q->next())
         return std::nullopt;
-    return Reader{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))};
+    return Reader{textOf(q->value(0)), textOf(q->value(1)), textOf(q->value(2))};
 }
 
 Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    const Dialect dialect = Dialect::of(m_db);
-    const QString sameBarcode = dialect.sameCode(QStringLiteral("条形码"));
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1").arg(sameBarcode),
-                     {barcode})
-             .isValid())
+    Sql::Kept q = Sql::kept(m_db, m_statements->held, {readerCard, barcode});
+    const QVariant held = q->next() ? q->value(0) : QVariant();
+    if (held.isNull())
         return Action::UnknownBook;
-    if (Sql::scalar(m_db,
-                    QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND %2 LIMIT 1")
-                        .arg(sameBarcode, dialect.sameCode(QStringLiteral("阅览证"))),
-                    {barcode, readerCard})
-            .isValid())
-        return Action::Return;
-    return Action::Lend;
+    return held.toInt() == 1 ? Action::Return : Action::Lend;
 }
 
 Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
@@ -69,7 +126,6 @@ Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
-    const Dialect dialect = Dialect::of(m_db);
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
     Result result;
@@ -77,51 +133,37 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
     // while the copy is still free: another desk may have claimed it between
     // the two, and then the next free copy is picked.
     for (;;) {
-        QSqlQuery copies = Sql::run(
-            m_db,
-            QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
-                           "图书目录.书名, 图书目录.金额, 图书目录.ID "
-                           "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
-                           "WHERE %1 "
-                           "ORDER BY %2, 图书目录.ID")
-                .arg(dialect.sameCode(QStringLiteral("图书目录.条形码")),
-                     dialect.descNullsLast(QStringLiteral("图书目录.阅览证"))),
-            {barcode});
         QStringList holders;
         QString title;
         bool found = false;
-        while (copies.next()) {
-            const QVariant card = copies.value(0);
-            if (card.isNull() || card.toString().isEmpty()) {
-                found = true;
-                result.copy.id = copies.value(6).toLongLong();
-                result.copy.barcode = textOf(copies.value(2));
-                result.copy.title = textOf(copies.value(4));
-                result.copy.price = textOf(copies.value(5));
-                break;
+        {
+            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToLend, {barcode});
+            while (copies->next()) {
+                const QVariant card = copies->value(0);
+                if (card.isNull() || card.toString().isEmpty()) {
+                    found = true;
+                    result.copy.id = copies->value(6).toLongLong();
+                    result.copy.barcode = textOf(copies->value(2));
+                    result.copy.title = textOf(copies->value(4));
+                    result.copy.price = textOf(copies->value(5));
+                    break;
+                }
+                holders << textOf(card) + QLatin1Char('(') + textOf(copies->value(1)) + QLatin1Char(')') +
+                               QLatin1Char(' ');
+                title = textOf(copies->value(4));
             }
-            holders << textOf(card) + QLatin1Char('(') + textOf(copies.value(1)) + QLatin1Char(')') +
-                           QLatin1Char(' ');
-            title = textOf(copies.value(4));
         }
-        copies.finish();
-
         if (!found) {
             if (holders.isEmpty())
                 return unknownBook();
             return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
         }
-        const QSqlQuery claim = Sql::run(m_db,
-                                         QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? "
-                                                        "WHERE ID = ? AND (阅览证 IS NULL OR 阅览证 = '')"),
-                                         {readerCard, day, result.copy.id});
-        if (claim.numRowsAffected() == 1)
+        if (Sql::kept(m_db, m_statements->claimToLend, {readerCard, day, result.copy.id})
+                ->numRowsAffected() == 1)
             break;
     }
     // The loan carries the barcode as the copy holds it.
-    Sql::run(m_db,
-             QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
-             {readerCard, result.copy.barcode, day, result.copy.id});
+    Sql::kept(m_db, m_statements->newLoan, {readerCard, result.copy.barcode, day, result.copy.id});
     transaction.commit();
 
     result.outcome = Outcome::Lent;
@@ -131,36 +173,31 @@ Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {
 
 Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard) {
     Transaction transaction(m_db);
-    const Dialect dialect = Dialect::of(m_db);
     Result result;
     // Find a copy the reader holds and take it back with an update that holds
     // only while the copy is still out to the reader: another desk may have
     // taken it back in between.
     for (;;) {
-        QSqlQuery copies = Sql::run(
-            m_db,
-            QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
-                           "WHERE %1 AND %2 ORDER BY ID")
-                .arg(dialect.sameCode(QStringLiteral("条形码")), dialect.sameCode(QStringLiteral("阅览证"))),
-            {barcode, readerCard});
-        if (!copies.next())
-            return unknownBook();
-        result.copy.id = copies.value(0).toLongLong();
-        result.copy.barcode = textOf(copies.value(1));
-        result.copy.title = textOf(copies.value(2));
-        result.copy.price = textOf(copies.value(3));
-        const QVariant lentOn = copies.value(4);
-        const QVariant holder = copies.value(5);
+        QVariant lentOn;
+        QVariant holder;
+        {
+            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToReturn, {barcode, readerCard});
+            if (!copies->next())
+                return unknownBook();
+            result.copy.id = copies->value(0).toLongLong();
+            result.copy.barcode = textOf(copies->value(1));
+            result.copy.title = textOf(copies->value(2));
+            result.copy.price = textOf(copies->value(3));
+            lentOn = copies->value(4);
+            holder = copies->value(5);
+        }
         result.copy.lentOn = Dates::fromStored(lentOn);
-        copies.finish();
-        const QSqlQuery claim = Sql::run(
-            m_db,
-            QStringLiteral(
-                "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND %1")
-                .arg(lentOn.isNull() ? QStringLiteral("出借时间 IS NULL") : QStringLiteral("出借时间 = ?")),
-            lentOn.isNull() ? QVariantList{returnedCard, result.copy.id, holder}
-                            : QVariantList{returnedCard, result.copy.id, holder, lentOn});
-        if (claim.numRowsAffected() == 1)
+        const bool claimed = (lentOn.isNull() ? Sql::kept(m_db, m_statements->claimUndatedToReturn,
+                                                          {returnedCard, result.copy.id, holder})
+                                              : Sql::kept(m_db, m_statements->claimToReturn,
+                                                          {returnedCard, result.copy.id, holder, lentOn}))
+                                 ->numRowsAffected() == 1;
+        if (claimed)
             break;
     }
 
@@ -168,26 +205,21 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
     const QString returnDay = Dates::toStored(today);
     // The open loan of this copy, found by the copy's key: the barcode may
     // have been changed since the lending, the key never is.
-    QSqlQuery closed = Sql::run(m_db,
-                                QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
-                                               "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
-                                    .arg(dialect.sameCode(QStringLiteral("阅览证"))),
-                                {returnDay, result.copy.id, readerCard});
+    const bool closed = Sql::kept(m_db, m_statements->openLoanOfCopy, {returnDay, result.copy.id, readerCard})
+                            ->numRowsAffected() > 0;
     // A loan written without the copy's key is found by barcode, reader and
     // lend day, as it was written; a loan that carries the key of another
     // copy still out belongs to that copy and is left alone.
-    if (closed.numRowsAffected() == 0 && result.copy.lentOn.isValid()) {
-        const QVariant loan = Sql::scalar(
-            m_db,
-            QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
-                           "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
-                           "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
-                           "ORDER BY ID LIMIT 1")
-                .arg(dialect.sameCode(QStringLiteral("条形码")), dialect.sameCode(QStringLiteral("阅览证"))),
-            {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
+    if (!closed && result.copy.lentOn.isValid()) {
+        QVariant loan;
+        {
+            Sql::Kept found = Sql::kept(m_db, m_statements->openLoanWithoutKey,
+                                        {barcode, readerCard, Dates::toStored(result.copy.lentOn)});
+            if (found->next())
+                loan = found->value(0);
+        }
         if (loan.isValid())
-            Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
-                     {returnDay, loan});
+            Sql::kept(m_db, m_statements->closeLoan, {returnDay, loan});
     }
     transaction.commit();
 
@@ -197,12 +229,5 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
 }
 
 QString Desk::loansStatement(const Dialect& dialect) {
-    return QStringLiteral(
-               "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
-               "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
-               "ON 图书目录.ID = 借阅记录.书藉ID "
-               "WHERE ") +
-           dialect.sameCode(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(" ORDER BY ") +
-           dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
-           QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
+    return statements(dialect).loans;
 }

@@ -84,5 +84,10 @@ public:
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
 private:
+    struct Statements;
+    // The desk's statements in the dialect, written once.
+    static const Statements& statements(const Dialect& dialect);
+
     QSqlDatabase m_db;
+    const Statements* m_statements; // in the dialect of m_db
 };

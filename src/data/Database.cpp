@@ -10,10 +10,14 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 void configure(QSqlDatabase& db) {
+    // A connection opened (again) knows none of the statements kept on it.
+    Sql::forgetKept(db);
     QSqlQuery q(db);
     if (Dialect::of(db).engine() == Engine::PostgreSQL) {
         // A desk that meets a row or table another desk holds waits this long,
@@ -335,6 +339,138 @@ QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVarian
         q.addBindValue(value);
     exec(q);
     return q;
+}
+
+// One kept statement: its prepared query, and whether a handle reads it now.
+class KeptStatement {
+public:
+    explicit KeptStatement(QSqlQuery prepared) : query(std::move(prepared)) {}
+    QSqlQuery query;
+    bool reading = false;
+};
+
+namespace {
+
+// The statements kept on one connection. It lives as long as the
+// connection's driver, as a child of it: removing the connection removes
+// them, and they never hold the connection open.
+class KeptStatements : public QObject {
+public:
+    static QString name() { return QStringLiteral("folivant-kept-statements"); }
+
+    explicit KeptStatements(QSqlDriver* driver) : QObject(driver) { setObjectName(name()); }
+
+    static KeptStatements* of(const QSqlDatabase& db, bool create) {
+        QSqlDriver* driver = db.driver();
+        if (!driver)
+            return nullptr;
+        auto* found =
+            static_cast<KeptStatements*>(driver->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+        if (!found && create)
+            found = new KeptStatements(driver);
+        return found;
+    }
+
+    // The engine's own connection: another one means the connection was
+    // opened anew and every kept statement is unknown there.
+    static const void* nativeHandle(const QSqlDatabase& db) {
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || !(handle.metaType().flags() & QMetaType::IsPointer))
+            return nullptr;
+        return *static_cast<const void* const*>(handle.constData());
+    }
+
+    KeptStatement* find(const QSqlDatabase& db, const QString& statement) {
+        const void* native = nativeHandle(db);
+        if (native != m_native) {
+            forget();
+            m_native = native;
+        }
+        const auto found = m_statements.find(statement);
+        return found == m_statements.end() ? nullptr : found->second.get();
+    }
+
+    KeptStatement* keep(const QString& statement, QSqlQuery query) {
+        auto& kept = m_statements[statement];
+        kept = std::make_unique<KeptStatement>(std::move(query));
+        return kept.get();
+    }
+
+    // Statements of a connection opened anew are not destroyed while the
+    // driver lives: PostgreSQL's driver would ask the new session to
+    // deallocate them, which fails there and ends a transaction. They go with
+    // the driver, whose queries then send nothing.
+    void forget() {
+        for (auto& [statement, kept] : m_statements)
+            m_forgotten.push_back(std::move(kept));
+        m_statements.clear();
+    }
+
+    QStringList statements() const {
+        QStringList list;
+        for (const auto& entry : m_statements)
+            list << entry.first;
+        list.sort();
+        return list;
+    }
+
+private:
+    std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_statements;
+    std::vector<std::unique_ptr<KeptStatement>> m_forgotten;
+    const void* m_native = nullptr;
+};
+
+void bindInOrder(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+}
+
+} // namespace
+
+Kept::Kept(KeptStatement* held) : m_held(held), m_query(&held->query) {
+    held->reading = true;
+}
+
+Kept::Kept(std::unique_ptr<QSqlQuery> own) : m_own(std::move(own)), m_query(m_own.get()) {}
+
+Kept::~Kept() {
+    if (m_held) {
+        m_held->query.finish();
+        m_held->reading = false;
+    } else if (m_own) {
+        m_own->finish();
+    }
+}
+
+Kept kept(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    KeptStatements* statements = KeptStatements::of(db, true);
+    KeptStatement* held = statements ? statements->find(db, statement) : nullptr;
+    if (!statements || (held && held->reading)) {
+        // Run again while a handle reads it: a statement of its own, for this run only.
+        auto own = std::make_unique<QSqlQuery>(prepare(db, statement));
+        bindInOrder(*own, values);
+        exec(*own);
+        return Kept(std::move(own));
+    }
+    if (!held)
+        held = statements->keep(statement, prepare(db, statement));
+    bindInOrder(held->query, values);
+    if (!held->query.exec()) {
+        const DatabaseError error(held->query.lastError(), db);
+        held->query.finish();
+        throw error;
+    }
+    return Kept(held);
+}
+
+void forgetKept(const QSqlDatabase& db) {
+    if (KeptStatements* statements = KeptStatements::of(db, false))
+        statements->forget();
+}
+
+QStringList keptStatements(const QSqlDatabase& db) {
+    const KeptStatements* statements = KeptStatements::of(db, false);
+    return statements ? statements->statements() : QStringList();
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
