@@ -45,7 +45,7 @@ struct Desk::Statements {
                            "FROM 图书目录 LEFT JOIN 用户数据 ON %1 "
                            "WHERE %2 "
                            "ORDER BY %3, 图书目录.ID")
-                .arg(QStringLiteral("图书目录.阅览证 = 用户数据.阅览证"),
+                .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
                      dialect.sameCode(QStringLiteral("图书目录.条形码")),
                      dialect.descNullsLast(QStringLiteral("图书目录.阅览证")));
         copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
@@ -66,7 +66,7 @@ struct Desk::Statements {
                 "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON %1) "
                 "ON 图书目录.ID = 借阅记录.书藉ID "
                 "WHERE %2 ORDER BY %3, 借阅记录.出借时间 DESC, 借阅记录.ID DESC")
-                .arg(QStringLiteral("借阅记录.阅览证 = 用户数据.阅览证"),
+                .arg(dialect.sameCodes(QStringLiteral("借阅记录.阅览证"), QStringLiteral("用户数据.阅览证")),
                      dialect.sameCode(QStringLiteral("借阅记录.阅览证")),
                      dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")));
     }

@@ -39,6 +39,12 @@ QString Dialect::sameCode(const QString& column) const {
     return column + QStringLiteral(" = ? COLLATE NOCASE");
 }
 
+QString Dialect::sameCodes(const QString& left, const QString& right) const {
+    if (server())
+        return QStringLiteral("lower(") + left + QStringLiteral(") = lower(") + right + QStringLiteral(")");
+    return left + QStringLiteral(" = ") + right + QStringLiteral(" COLLATE NOCASE");
+}
+
 QString Dialect::codeKey(const QString& column) const {
     if (server())
         return QStringLiteral("lower(") + column + QStringLiteral(")");

@@ -47,6 +47,9 @@ public:
 
     // "column" holds the bound code, compared without regard to ASCII case.
     QString sameCode(const QString& column) const;
+    // Two code columns hold the same code, compared as sameCode compares: for
+    // joins, which then look the other side up in its code index.
+    QString sameCodes(const QString& left, const QString& right) const;
     // The code in "column" as compared: for grouping and for indexes.
     QString codeKey(const QString& column) const;
     // The code as sameCode compares it, for comparisons made outside the database.

@@ -155,6 +155,16 @@ const QList<Step>& steps() {
                       caseInsensitiveCodes([](const char* column) -> QString {
                           return QStringLiteral("lower(%1)").arg(QString::fromUtf8(column));
                       })});
+        // A reader's loans read from the card index alone on PostgreSQL too
+        // (SQLite's already holds the loan's key): the index holds the card as
+        // stored and the key beside the folded card, so that the desk's loans
+        // grid visits no loan row.
+        steps.append(
+            {4,
+             {},
+             {QStringLiteral("DROP INDEX 借阅记录_阅览证"),
+              QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (lower(阅览证), 入库时间, 出借时间, "
+                             "书藉ID) INCLUDE (阅览证, ID)")}});
         return steps;
     }();
     return list;

@@ -8,14 +8,17 @@ namespace LoanQueries {
 
 namespace {
 
-QString loansFrom() {
-    return QStringLiteral(
-        "FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON 用户数据.阅览证 = 借阅记录.阅览证) "
-        "ON 图书目录.ID = 借阅记录.书藉ID ");
+// A loan's reader and a copy's holder are joined by their card as codes
+// compare, so that each side is looked up in its card index.
+QString loansFrom(const Dialect& dialect) {
+    return QStringLiteral("FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON %1) "
+                          "ON 图书目录.ID = 借阅记录.书藉ID ")
+        .arg(dialect.sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("借阅记录.阅览证")));
 }
 
-QString booksFrom() {
-    return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 ");
+QString booksFrom(const Dialect& dialect) {
+    return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON %1 ")
+        .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")));
 }
 
 QString select(Family family, Columns columns) {
@@ -105,8 +108,8 @@ std::optional<Query> build(const Dialect& dialect, const QString& kind, const In
 }
 
 Statement statement(const Query& query, Columns columns) {
-    QString text =
-        select(query.family, columns) + (query.family == Family::Loans ? loansFrom() : booksFrom());
+    QString text = select(query.family, columns) +
+                   (query.family == Family::Loans ? loansFrom(query.dialect) : booksFrom(query.dialect));
     if (!query.condition.isEmpty())
         text += query.condition + QLatin1Char(' ');
     text += query.order;
