@@ -330,17 +330,6 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     return q;
 }
 
-QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw DatabaseError(q.lastError(), db);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    exec(q);
-    return q;
-}
-
 // One kept statement: its prepared query, and whether a handle reads it now.
 class KeptStatement {
 public:

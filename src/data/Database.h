@@ -126,10 +126,6 @@ void exec(QSqlQuery& query);
 inline QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
-// Prepares, binds and runs a statement whose rows are read once, first to
-// last, on a connection that runs nothing else meanwhile (a grid's own): row
-// by row on every engine, so that a large result is not held whole.
-QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
 // The first column of the first row, or an invalid value when there is none.
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // Runs an INSERT of one row and returns the new row's key.
