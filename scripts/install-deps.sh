@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  libsqlite3-dev libpq-dev
   postgresql
   libzip-dev libpugixml-dev
   fonts-noto-cjk qt6-translations-l10n xdg-utils

@@ -155,6 +155,10 @@ void moveToServer(const QString& dataDir) {
                 qPrintable(copied.counts.join(QStringLiteral(", "))));
     TestServer::nameIn(dataDir, server);
     QSqlDatabase db = openDatabase(dataDir);
+    // The copy's commit in the server's log first (a throwaway server commits
+    // without waiting for it): only then can its rows be marked visible to
+    // all, as they are on a server in use, and an index alone serve them.
+    QSqlQuery(db).exec(QStringLiteral("CHECKPOINT"));
     QSqlQuery(db).exec(QStringLiteral("VACUUM ANALYZE"));
     db.close();
     db = QSqlDatabase();
