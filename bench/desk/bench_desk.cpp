@@ -1,7 +1,11 @@
 // The desk as a librarian meets it, on a large database, pause 0: a card
 // scan (lookup and loans grid filled), a lend and a return, each through the
-// real scan box. Prints one line per figure.
+// real scan box. After them, in the same run, the floor: a lend-shaped
+// transaction through the engine's own client and, on a server, one indexed
+// round trip; and on a server the round trips of each desk action. Prints
+// one line per figure.
 #include "BenchSupport.h"
+#include "RawDesk.h"
 #include "app/Form1.h"
 #include "circulation/DeskPanel.h"
 #include "data/Database.h"
@@ -33,8 +37,9 @@ int main(int argc, char** argv) {
         desk->loansGrid()->text(1, 0); // the first rows are there to be seen
         return Bench::elapsedMs(timer);
     };
+    const bool server = Bench::engine() == QStringLiteral("QPSQL");
 
-    std::vector<double> cards, lends, returns;
+    std::vector<double> cards, lends, returns, rawLends, roundTrips;
     for (int i = 0; i < scans; ++i) {
         const int reader = int((i * 7919L) % size.readers);
         cards.push_back(scan(Bench::card(reader)));
@@ -43,10 +48,33 @@ int main(int argc, char** argv) {
         lends.push_back(scan(Bench::barcode(book)));
         returns.push_back(scan(Bench::barcode(book)));
     }
+    const double deskPeakRss = Bench::peakRssMb();
+    // The floor after the desk's figures: its writes would otherwise make the
+    // desk's connections read their pages anew.
+    RawDesk::Lends raw(window.dataDir());
+    for (int i = 0; i < scans; ++i) {
+        rawLends.push_back(raw.lend(1 + int((i * 15485863L) % size.copies)));
+        if (server)
+            roundTrips.push_back(raw.roundTrip(Bench::card(int((i * 7919L) % size.readers))));
+    }
     window.reportMessages();
     Bench::print("desk_card_scan", cards);
     Bench::print("desk_lend", lends);
     Bench::print("desk_return", returns);
-    std::printf("peak_rss_mb=%.1f\n", Bench::peakRssMb());
+    Bench::print("raw_lend_transaction", rawLends);
+    if (server) {
+        Bench::print("raw_indexed_round_trip", roundTrips);
+        // What each action asks of the server, once its statements are prepared.
+        const auto counted = [&](const QString& code) {
+            RawDesk::RoundTrips trips;
+            scan(code);
+            return trips.count();
+        };
+        const int cardTrips = counted(Bench::card(1));
+        const int lendTrips = counted(Bench::barcode(1));
+        const int returnTrips = counted(Bench::barcode(1));
+        std::printf("round_trips card_scan=%d lend=%d return=%d\n", cardTrips, lendTrips, returnTrips);
+    }
+    std::printf("peak_rss_mb=%.1f\n", deskPeakRss); // the desk's, before the floor's connection
     return 0;
 }

@@ -155,6 +155,10 @@ void moveToServer(const QString& dataDir) {
                 qPrintable(copied.counts.join(QStringLiteral(", "))));
     TestServer::nameIn(dataDir, server);
     QSqlDatabase db = openDatabase(dataDir);
+    // The copy's commit in the server's log first (a throwaway server commits
+    // without waiting for it): only then can its rows be marked visible to
+    // all, as they are on a server in use, and an index alone serve them.
+    QSqlQuery(db).exec(QStringLiteral("CHECKPOINT"));
     QSqlQuery(db).exec(QStringLiteral("VACUUM ANALYZE"));
     db.close();
     db = QSqlDatabase();
@@ -163,7 +167,7 @@ void moveToServer(const QString& dataDir) {
 
 void dropServerDatabase(const QString& dataDir) {
     const Settings settings = Settings::load(dataDir);
-    if (settings.driver == QStringLiteral("QPSQL"))
+    if (settings.engine == Engine::PostgreSQL)
         onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.databaseName));
 }
 

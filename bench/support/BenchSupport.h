@@ -86,6 +86,7 @@ public:
     explicit FilledWindow(const Size& size);
     ~FilledWindow();
     Form1& form() { return *m_form; }
+    QString dataDir() const { return m_dir.path(); }
     SilentMessages& messages() { return m_messages; }
     // Prints a comment line when a message was shown.
     void reportMessages() const;

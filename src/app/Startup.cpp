@@ -18,7 +18,7 @@ Result failed(QString why) {
 Result openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
                     const QString& connectionName) {
     const QString file = Database::filePath(context.dataDir);
-    const bool embedded = context.settings.driver == QStringLiteral("QSQLITE");
+    const bool embedded = context.settings.engine == Engine::SQLite;
     if (embedded && source == DataFolder::Source::UserFolder && !QFileInfo::exists(file)) {
         if (!messages.ask(DataFolder::firstStartQuestion(context.dataDir)))
             return {Verdict::refuse(), Outcome::Declined};

@@ -67,7 +67,7 @@ Chosen readersWithCards(const QSqlDatabase& db, const QStringList& chosen) {
         QSqlQuery q =
             Sql::run(db,
                      QStringLiteral("SELECT 阅览证, 姓名 FROM 用户数据 WHERE %1 ORDER BY ID LIMIT 1")
-                         .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                         .arg(Dialect::of(db).sameCode(QStringLiteral("阅览证"))),
                      {card});
         // The card as shown: one changed only in letter case is another card now.
         if (!q.next() || textOf(q.value(0)) != card)

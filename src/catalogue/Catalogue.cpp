@@ -7,7 +7,6 @@
 #include "data/Dates.h"
 #include "data/Dialect.h"
 #include "data/Numbering.h"
-#include "data/RowLocks.h"
 
 #include <QSqlQuery>
 
@@ -40,7 +39,7 @@ std::optional<StoredCopy> lockedRecord(const QSqlDatabase& db, qint64 id) {
         Sql::run(db,
                  QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, CASE WHEN %1 THEN 1 ELSE 0 "
                                 "END, 阅览证 FROM 图书目录 WHERE ID = ?%2")
-                     .arg(CopyState::isOut(), RowLocks::forUpdate(db)),
+                     .arg(CopyState::isOut(), Dialect::of(db).holdRowsChanged()),
                  {id});
     if (!q.next())
         return std::nullopt;
@@ -126,7 +125,7 @@ std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) 
     QSqlQuery q = Sql::run(m_db,
                            QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者 FROM 图书目录 "
                                           "WHERE %1 ORDER BY ID LIMIT 1")
-                               .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                               .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
                            {barcode});
     if (!q.next())
         return std::nullopt;
@@ -166,7 +165,7 @@ Catalogue::DeleteResult Catalogue::remove(const Record& shown) {
         // A copy out is returned first: its loan would point at nothing.
         const QVariant name = Sql::scalar(m_db,
                                           QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 LIMIT 1")
-                                              .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                              .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
                                           {record->card});
         DeleteResult refused;
         static_cast<Verdict&>(refused) = Verdict::refuse(Messages::copyOutNotDeleted(

@@ -6,7 +6,6 @@
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
 #include "data/Dialect.h"
-#include "data/RowLocks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,47 +38,114 @@ Desk::Reader holderOf(const QString& card) {
 
 } // namespace
 
-Desk::Desk(QSqlDatabase db) : m_db(std::move(db)) {}
+// The desk's statements in one engine's dialect. Each is kept on the desk's
+// connection (Sql::kept) and looks its rows up through an index on what it
+// compares: codes through the code indexes, copies and loans by key.
+struct Desk::Statements {
+    explicit Statements(const Dialect& dialect) {
+        const QString sameBarcode = dialect.sameCode(QStringLiteral("条形码"));
+        const QString sameCard = dialect.sameCode(QStringLiteral("阅览证"));
+        reader =
+            QStringLiteral("SELECT 阅览证, 姓名, 性别, ID FROM 用户数据 WHERE %1 ORDER BY ID").arg(sameCard);
+        // One row by the card's index, or by the key; on PostgreSQL
+        // share-locked, so a card change waits for this lend or return, or
+        // this one for it.
+        heldCard = QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE %1 LIMIT 1").arg(sameCard) +
+                   dialect.holdRowsRead();
+        heldCardOfRow =
+            QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE %1 AND ID = ? LIMIT 1").arg(sameCard) +
+            dialect.holdRowsRead();
+        // Null: no copy carries the barcode; 1: the reader holds one of them.
+        held = QStringLiteral("SELECT MAX(CASE WHEN %1 THEN 1 ELSE 0 END) FROM 图书目录 WHERE %2")
+                   .arg(sameCard, sameBarcode);
+        // Every copy of the barcode, copies out first by card number
+        // descending, then returned (""), then never lent (Null); the last
+        // column says whether the copy is free by the rule its claim uses.
+        copiesToLend =
+            QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
+                           "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %4 THEN 1 ELSE 0 END "
+                           "FROM 图书目录 LEFT JOIN 用户数据 ON %1 "
+                           "WHERE %2 "
+                           "ORDER BY %3, 图书目录.ID")
+                .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
+                     dialect.sameCode(QStringLiteral("图书目录.条形码")),
+                     dialect.descNullsLast(QStringLiteral("图书目录.阅览证")),
+                     CopyState::isFree(QStringLiteral("图书目录.阅览证")));
+        copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
+                                        "WHERE %1 AND %2 ORDER BY ID")
+                             .arg(sameBarcode, sameCard);
+        openLoanOfCopy = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
+                                        "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
+                             .arg(sameCard);
+        openLoanWithoutKey =
+            QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
+                           "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
+                           "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
+                           "ORDER BY ID LIMIT 1")
+                .arg(sameBarcode, sameCard);
+        loans =
+            QStringLiteral(
+                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
+                "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON %1) "
+                "ON 图书目录.ID = 借阅记录.书藉ID "
+                "WHERE %2 ORDER BY %3, 借阅记录.出借时间 DESC, 借阅记录.ID DESC")
+                .arg(dialect.sameCodes(QStringLiteral("借阅记录.阅览证"), QStringLiteral("用户数据.阅览证")),
+                     dialect.sameCode(QStringLiteral("借阅记录.阅览证")),
+                     dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")));
+    }
+
+    QString reader;
+    QString heldCard;
+    QString heldCardOfRow;
+    QString held;
+    QString copiesToLend;
+    QString copiesToReturn;
+    QString openLoanOfCopy;
+    QString openLoanWithoutKey;
+    QString loans;
+    // The same in every dialect. The claim holds while the copy is free by
+    // the same rule as the choice.
+    const QString claimToLend =
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ? AND ") +
+        CopyState::isFree();
+    const QString newLoan =
+        QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)");
+    const QString claimToReturn = QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
+    const QString claimUndatedToReturn = QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL");
+    const QString closeLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?");
+};
+
+const Desk::Statements& Desk::statements(const Dialect& dialect) {
+    static const Statements sqlite(Dialect(Engine::SQLite));
+    static const Statements postgresql(Dialect(Engine::PostgreSQL));
+    return dialect.engine() == Engine::PostgreSQL ? postgresql : sqlite;
+}
+
+Desk::Desk(QSqlDatabase db) : m_db(std::move(db)), m_statements(&statements(Dialect::of(m_db))) {}
 
 std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
-    QSqlQuery q = Sql::run(m_db,
-                           QStringLiteral("SELECT 阅览证, 姓名, 性别, ID FROM 用户数据 WHERE %1 ORDER BY ID")
-                               .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
-                           {card});
-    if (!q.next())
+    Sql::Kept q = Sql::kept(m_db, m_statements->reader, {card});
+    if (!q->next())
         return std::nullopt;
-    return Reader{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3).toLongLong()};
+    return Reader{textOf(q->value(0)), textOf(q->value(1)), textOf(q->value(2)), q->value(3).toLongLong()};
 }
 
 std::optional<QString> Desk::heldCard(const Reader& reader) const {
-    // One row by the card's index, or by the key; on PostgreSQL share-locked,
-    // so a card change waits for this lend or return, or this one for it.
-    QString statement = QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE %1")
-                            .arg(Dialect::sameCode(QStringLiteral("阅览证")));
-    QVariantList values{reader.card};
-    if (reader.id != 0) {
-        statement += QStringLiteral(" AND ID = ?");
-        values << reader.id;
-    }
-    QSqlQuery q = Sql::run(m_db, statement + QStringLiteral(" LIMIT 1") + RowLocks::forShare(m_db), values);
-    if (!q.next())
+    Sql::Kept q = reader.id != 0 ? Sql::kept(m_db, m_statements->heldCardOfRow, {reader.card, reader.id})
+                                 : Sql::kept(m_db, m_statements->heldCard, {reader.card});
+    if (!q->next())
         return std::nullopt;
-    return textOf(q.value(0));
+    return textOf(q->value(0));
 }
 
 Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    const QString sameBarcode = Dialect::sameCode(QStringLiteral("条形码"));
-    if (!Sql::scalar(m_db, QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1").arg(sameBarcode),
-                     {barcode})
-             .isValid())
+    Sql::Kept q = Sql::kept(m_db, m_statements->held, {readerCard, barcode});
+    const QVariant held = q->next() ? q->value(0) : QVariant();
+    if (held.isNull())
         return Action::UnknownBook;
-    if (Sql::scalar(m_db,
-                    QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND %2 LIMIT 1")
-                        .arg(sameBarcode, Dialect::sameCode(QStringLiteral("阅览证"))),
-                    {barcode, readerCard})
-            .isValid())
-        return Action::Return;
-    return Action::Lend;
+    return held.toInt() == 1 ? Action::Return : Action::Lend;
 }
 
 Desk::Scan Desk::scanBarcode(const QString& barcode, const Reader& reader,
@@ -112,57 +178,42 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
         return readerGone(reader);
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
-    const QString sameBarcode = Dialect::sameCode(QStringLiteral("图书目录.条形码"));
     Result result;
-    // The first free copy: returned copies ("") before those never lent
-    // (Null). Locked on PostgreSQL: a copy another desk claims meanwhile is
-    // passed over once that desk is done.
-    QSqlQuery free = Sql::run(
-        m_db,
-        QStringLiteral("SELECT ID, 条形码, 书名, 金额 FROM 图书目录 WHERE %1 AND %2 "
-                       "ORDER BY %3, ID LIMIT 1")
-                .arg(sameBarcode, CopyState::isFree(), Dialect::descNullsLast(QStringLiteral("阅览证"))) +
-            RowLocks::forUpdate(m_db),
-        {barcode});
-    if (!free.next()) {
-        free.finish();
-        // Every copy is out: name the holders, copies by card number descending.
-        QSqlQuery copies =
-            Sql::run(m_db,
-                     QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.书名 "
-                                    "FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 "
-                                    "WHERE %1 ORDER BY %2, 图书目录.ID")
-                         .arg(sameBarcode, Dialect::descNullsLast(QStringLiteral("图书目录.阅览证"))),
-                     {barcode});
+    // Pick the first free copy and claim it with an update that holds only
+    // while the copy is still free by the same rule: another desk may have
+    // claimed it between the two, and then the next free copy is picked. On
+    // SQLite the write transaction holds the database, so the claim always
+    // holds; each retry means another desk lent a copy.
+    for (;;) {
         QStringList holders;
         QString title;
-        while (copies.next()) {
-            holders << textOf(copies.value(0)) + QLatin1Char('(') + textOf(copies.value(1)) +
-                           QLatin1Char(')') + QLatin1Char(' ');
-            title = textOf(copies.value(2));
+        bool found = false;
+        {
+            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToLend, {barcode});
+            while (copies->next()) {
+                if (copies->value(7).toInt() == 1) {
+                    found = true;
+                    result.copy.id = copies->value(6).toLongLong();
+                    result.copy.barcode = textOf(copies->value(2));
+                    result.copy.title = textOf(copies->value(4));
+                    result.copy.price = textOf(copies->value(5));
+                    break;
+                }
+                holders << textOf(copies->value(0)) + QLatin1Char('(') + textOf(copies->value(1)) +
+                               QLatin1Char(')') + QLatin1Char(' ');
+                title = textOf(copies->value(4));
+            }
         }
-        if (holders.isEmpty())
-            return unknownBook(); // deleted meanwhile
-        return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
+        if (!found) {
+            if (holders.isEmpty())
+                return unknownBook(); // deleted meanwhile
+            return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
+        }
+        if (Sql::kept(m_db, m_statements->claimToLend, {*card, day, result.copy.id})->numRowsAffected() == 1)
+            break;
     }
-    result.copy.id = free.value(0).toLongLong();
-    result.copy.barcode = textOf(free.value(1));
-    result.copy.title = textOf(free.value(2));
-    result.copy.price = textOf(free.value(3));
-    free.finish();
-    // The claim holds while the copy is free by the same rule as the choice;
-    // the copy is locked (or the database held), so it always does.
-    const QSqlQuery claim =
-        Sql::run(m_db,
-                 QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ? AND ") +
-                     CopyState::isFree(),
-                 {*card, day, result.copy.id});
-    if (claim.numRowsAffected() != 1)
-        throw DatabaseError(QStringLiteral("书藉ID %1 在借出时已不再空闲。").arg(result.copy.id));
     // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
-    Sql::run(m_db,
-             QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)"),
-             {*card, result.copy.barcode, day, result.copy.id});
+    Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id});
     transaction.commit();
 
     result.outcome = Outcome::Lent;
@@ -176,51 +227,53 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     if (!card)
         return readerGone(reader);
     Result result;
-    // A copy the reader holds, locked on PostgreSQL: one another desk takes
-    // back meanwhile is passed over once that desk is done.
-    QSqlQuery copy = Sql::run(m_db,
-                              QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间 FROM 图书目录 "
-                                             "WHERE %1 AND %2 ORDER BY ID LIMIT 1")
-                                      .arg(Dialect::sameCode(QStringLiteral("条形码")),
-                                           Dialect::sameCode(QStringLiteral("阅览证"))) +
-                                  RowLocks::forUpdate(m_db),
-                              {barcode, *card});
-    if (!copy.next())
-        return unknownBook();
-    result.copy.id = copy.value(0).toLongLong();
-    result.copy.barcode = textOf(copy.value(1));
-    result.copy.title = textOf(copy.value(2));
-    result.copy.price = textOf(copy.value(3));
-    result.copy.lentOn = Dates::fromStored(copy.value(4));
-    copy.finish();
-    Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ?"),
-             {returnedCard, result.copy.id});
+    // Find a copy the reader holds and take it back with an update that holds
+    // only while the copy is still out to the reader: another desk may have
+    // taken it back in between.
+    for (;;) {
+        QVariant lentOn;
+        QVariant holder;
+        {
+            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToReturn, {barcode, *card});
+            if (!copies->next())
+                return unknownBook();
+            result.copy.id = copies->value(0).toLongLong();
+            result.copy.barcode = textOf(copies->value(1));
+            result.copy.title = textOf(copies->value(2));
+            result.copy.price = textOf(copies->value(3));
+            lentOn = copies->value(4);
+            holder = copies->value(5);
+        }
+        result.copy.lentOn = Dates::fromStored(lentOn);
+        const bool claimed = (lentOn.isNull() ? Sql::kept(m_db, m_statements->claimUndatedToReturn,
+                                                          {returnedCard, result.copy.id, holder})
+                                              : Sql::kept(m_db, m_statements->claimToReturn,
+                                                          {returnedCard, result.copy.id, holder, lentOn}))
+                                 ->numRowsAffected() == 1;
+        if (claimed)
+            break;
+    }
 
     const QDate today = Dates::today();
     const QString returnDay = Dates::toStored(today);
     // The open loan of this copy, found by the copy's key: the barcode may
     // have been changed since the lending, the key never is.
-    QSqlQuery closed = Sql::run(m_db,
-                                QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
-                                               "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
-                                    .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
-                                {returnDay, result.copy.id, *card});
+    const bool closed =
+        Sql::kept(m_db, m_statements->openLoanOfCopy, {returnDay, result.copy.id, *card})->numRowsAffected() >
+        0;
     // A loan written without the copy's key is found by barcode, reader and
     // lend day, as it was written; a loan that carries the key of another
     // copy still out belongs to that copy and is left alone.
-    if (closed.numRowsAffected() == 0 && result.copy.lentOn.isValid()) {
-        const QVariant loan = Sql::scalar(
-            m_db,
-            QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
-                           "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
-                           "WHERE 图书目录.ID = 借阅记录.书藉ID AND 图书目录.出借时间 IS NOT NULL)) "
-                           "ORDER BY ID LIMIT 1")
-                .arg(Dialect::sameCode(QStringLiteral("条形码")),
-                     Dialect::sameCode(QStringLiteral("阅览证"))),
-            {barcode, *card, Dates::toStored(result.copy.lentOn)});
+    if (!closed && result.copy.lentOn.isValid()) {
+        QVariant loan;
+        {
+            Sql::Kept found = Sql::kept(m_db, m_statements->openLoanWithoutKey,
+                                        {barcode, *card, Dates::toStored(result.copy.lentOn)});
+            if (found->next())
+                loan = found->value(0);
+        }
         if (loan.isValid())
-            Sql::run(m_db, QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?"),
-                     {returnDay, loan});
+            Sql::kept(m_db, m_statements->closeLoan, {returnDay, loan});
     }
     transaction.commit();
 
@@ -229,13 +282,6 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     return result;
 }
 
-QString Desk::loansStatement() {
-    return QStringLiteral(
-               "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
-               "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON 借阅记录.阅览证 = 用户数据.阅览证) "
-               "ON 图书目录.ID = 借阅记录.书藉ID "
-               "WHERE ") +
-           Dialect::sameCode(QStringLiteral("借阅记录.阅览证")) + QStringLiteral(" ORDER BY ") +
-           Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
-           QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
+QString Desk::loansStatement(const Dialect& dialect) {
+    return statements(dialect).loans;
 }

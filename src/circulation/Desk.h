@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "data/Dialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -91,7 +92,7 @@ public:
 
     // The reader's loans as the loans grid shows them: open loans first,
     // newest lending first, then returned loans by return day.
-    static QString loansStatement();
+    static QString loansStatement(const Dialect& dialect);
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
 private:
@@ -99,5 +100,10 @@ private:
     // ends; nothing when the reader no longer holds `reader.card`.
     std::optional<QString> heldCard(const Reader& reader) const;
 
+    struct Statements;
+    // The desk's statements in the dialect, written once.
+    static const Statements& statements(const Dialect& dialect);
+
     QSqlDatabase m_db;
+    const Statements* m_statements; // in the dialect of m_db
 };

@@ -95,7 +95,7 @@ void DeskPanel::clearScanBox() {
 
 void DeskPanel::loadLoans(const QString& readerCard) {
     m_grid->setColumnWidthsTwips(loansWidths);
-    m_grid->setStatement(Desk::loansStatement(), Desk::loansValues(readerCard));
+    m_grid->setStatement(Desk::loansStatement(Dialect::of(m_context.db)), Desk::loansValues(readerCard));
     m_grid->refresh();
 }
 

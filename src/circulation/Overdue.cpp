@@ -48,9 +48,9 @@ QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today) {
             "SELECT 图书目录.ID, 图书目录.阅览证, 用户数据.姓名, 用户数据.联系电话, 图书目录.条形码, "
             "图书目录.书名, 图书目录.出借时间 "
             "FROM 图书目录 LEFT JOIN 用户数据 ON ") +
-            Dialect::codeKey(QStringLiteral("用户数据.阅览证")) + QStringLiteral(" = ") +
-            Dialect::codeKey(QStringLiteral("图书目录.阅览证")) + QStringLiteral(" WHERE ") +
-            overdueCopies() + QStringLiteral(" ORDER BY 图书目录.出借时间, 图书目录.阅览证, 图书目录.ID"),
+            Dialect::of(db).sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("图书目录.阅览证")) +
+            QStringLiteral(" WHERE ") + overdueCopies() +
+            QStringLiteral(" ORDER BY 图书目录.出借时间, 图书目录.阅览证, 图书目录.ID"),
         {firstNotOverdue(periodDays, today)});
     QList<Loan> loans;
     while (rows.next()) {

@@ -268,6 +268,12 @@ inline QString serverDatabase(const QString& where, const QString& databaseName)
 inline QString thisMachine() {
     return QStringLiteral("本机");
 }
+// A [database] driver of the settings that names neither engine.
+inline QString unknownDriver(const QString& settingsFile, const QString& driver) {
+    return QStringLiteral("%1 的 [database] 中 driver=%2 不是可用的数据库：请写 QSQLITE（数据文件夹中的 "
+                          "Folivant.db）或 QPSQL（数据库服务器）。")
+        .arg(settingsFile, driver);
+}
 inline QString noDatabaseDriver(const QString& server, const QString& driver) {
     return QStringLiteral("无法连接%1：没有安装数据库驱动 %2。").arg(server, driver);
 }

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Dialect.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +33,7 @@ QString folder(const QSqlDatabase& db) {
 
 bool applies(const QSqlDatabase& db) {
     const QString name = db.databaseName();
-    return db.driverName() == QStringLiteral("QSQLITE") && !name.isEmpty() &&
+    return Dialect::of(db).engine() == Engine::SQLite && !name.isEmpty() &&
            name != QStringLiteral(":memory:");
 }
 

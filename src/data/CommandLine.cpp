@@ -28,7 +28,7 @@ namespace {
 class Connection {
 public:
     Connection(const QString& name, const QString& path) : m_name(name) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), m_name);
         db.setDatabaseName(path);
     }
     ~Connection() {
@@ -117,9 +117,8 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
     int status = 0;
     {
         const Settings settings = Settings::load(dataDir);
-        const QString checkedName = settings.driver == QStringLiteral("QSQLITE")
-                                        ? Database::filePath(dataDir)
-                                        : Database::serverName(settings);
+        const QString checkedName =
+            settings.engine == Engine::SQLite ? Database::filePath(dataDir) : Database::serverName(settings);
         const Database::Opened opened = Database::open(dataDir, settings, name);
         if (!opened.done()) {
             err << opened.message << Qt::endl;
@@ -150,7 +149,7 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
 
 int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out,
             QTextStream& err) {
-    if (Settings::load(dataDir).driver != QStringLiteral("QSQLITE")) {
+    if (Settings::load(dataDir).engine != Engine::SQLite) {
         err << QStringLiteral("--restore 只用于程序自带的数据库文件；服务器上的数据库请用服务器自己的备份恢复"
                               "（pg_dump / pg_restore）。")
             << Qt::endl;

@@ -2,7 +2,6 @@
 
 #include "common/Messages.h"
 #include "data/Database.h"
-#include "data/Dialect.h"
 #include "data/Settings.h"
 #include "data/Workbooks.h"
 #include "spreadsheet/Workbook.h"
@@ -44,9 +43,8 @@ Initialised initialise(const QString& dataDir) {
     const Settings settings = Settings::load(dataDir);
     Initialised result{Database::create(dataDir, settings), {}};
     if (result.done())
-        result.created << (Dialect::engineOf(settings.driver) == Dialect::Engine::SQLite
-                               ? Database::filePath(dataDir)
-                               : Database::serverName(settings));
+        result.created << (settings.engine == Engine::SQLite ? Database::filePath(dataDir)
+                                                             : Database::serverName(settings));
     try {
         result.created << Workbooks::createMissing(dataDir);
     } catch (const spreadsheet::WorkbookError& failure) {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <unordered_map>
+#include <vector>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -18,8 +20,10 @@
 namespace {
 
 void configure(QSqlDatabase& db) {
+    // A connection opened (again) knows none of the statements kept on it.
+    Sql::forgetKept(db);
     QSqlQuery q(db);
-    if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL) {
+    if (Dialect::of(db).engine() == Engine::PostgreSQL) {
         // A desk that meets a row or table another desk holds waits this long,
         // then the action fails whole with the server's reason.
         q.exec(QStringLiteral("SET lock_timeout = '5s'"));
@@ -105,9 +109,10 @@ Verdict Database::create(const QString& dataDir) {
 }
 
 Verdict Database::create(const QString& dataDir, const Settings& settings) {
-    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+    if (!settings.unknownDriver.isEmpty())
+        return Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver));
+    if (settings.engine == Engine::PostgreSQL)
         return createOnServer(settings);
-    Dialect::setEngine(Dialect::Engine::SQLite);
     const QString path = filePath(dataDir);
     if (QFileInfo::exists(path))
         return Verdict::refuse(Messages::databaseFileExists(path));
@@ -119,7 +124,7 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), name);
         db.setDatabaseName(path);
         if (!db.open()) {
             made = Verdict::refuse(
@@ -153,9 +158,11 @@ Database::Opened refuseOpening(QSqlDatabase& db, const QString& connectionName, 
 
 Database::Opened Database::open(const QString& dataDir, const Settings& settings,
                                 const QString& connectionName) {
-    if (Dialect::engineOf(settings.driver) == Dialect::Engine::PostgreSQL)
+    if (!settings.unknownDriver.isEmpty())
+        return {
+            Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver)), {}, {}};
+    if (settings.engine == Engine::PostgreSQL)
         return openOnServer(settings, connectionName);
-    Dialect::setEngine(Dialect::Engine::SQLite);
     const QString path = filePath(dataDir);
     if (!QFileInfo::exists(path))
         return {Verdict::refuse(DatabaseProblem::absent(path, dataDir)), {}, {}};
@@ -164,7 +171,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
     if (lock.outcome() == DatabaseLock::Outcome::Busy)
         return {Verdict::refuse(Messages::databaseBeingRestored(path)), {}, {}};
-    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), connectionName);
     db.setDatabaseName(path);
     // SQLite's own error says what is wrong: worded, not swallowed.
     Verdict problem;
@@ -184,9 +191,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (!problem.done())
         return refuseOpening(db, connectionName, problem.message);
     configure(db);
-    const QString shownName =
-        settings.driver == QStringLiteral("QSQLITE") ? filePath(dataDir) : settings.databaseName;
-    const Schema::Upgrade upgrade = Schema::upgrade(db, shownName);
+    const Schema::Upgrade upgrade = Schema::upgrade(db, filePath(dataDir));
     if (upgrade.outcome == Schema::Upgrade::Refused)
         return refuseOpening(db, connectionName, upgrade.message);
     lock.keepWith(db);
@@ -194,7 +199,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
-    if (Dialect::engineOf(db.driverName()) != Dialect::Engine::PostgreSQL)
+    if (Dialect::of(db).engine() != Engine::PostgreSQL)
         return;
     for (const QString& table : Schema::tables())
         Sql::run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
@@ -210,11 +215,12 @@ QString Database::serverName(const Settings& settings) {
 }
 
 Database::Opened Database::connectToServer(const Settings& settings, const QString& connectionName) {
-    if (!QSqlDatabase::isDriverAvailable(settings.driver))
-        return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), settings.driver)), {}, {}};
+    const QString driver = driverOf(Engine::PostgreSQL);
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), driver)), {}, {}};
     QString problem;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
         setUpServerConnection(db, settings);
         if (db.open()) {
             configure(db);
@@ -227,7 +233,6 @@ Database::Opened Database::connectToServer(const Settings& settings, const QStri
 }
 
 Database::Opened Database::openOnServer(const Settings& settings, const QString& connectionName) {
-    Dialect::setEngine(Dialect::Engine::PostgreSQL);
     Opened opened = connectToServer(settings, connectionName);
     if (!opened.done())
         return opened;
@@ -244,7 +249,6 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
 }
 
 Verdict Database::createOnServer(const Settings& settings) {
-    Dialect::setEngine(Dialect::Engine::PostgreSQL);
     const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
@@ -291,6 +295,8 @@ void Database::reopenIfLost(QSqlDatabase db) {
         driver->setProperty(connectionLost, true);
         db.close();
     }
+    // A new session knows none of the statements prepared on the old one.
+    Sql::forgetKept(db);
     // Until it opens, every action tries again and says why it can't.
     if (!db.open())
         throw DatabaseError(db.lastError(), db);
@@ -301,21 +307,22 @@ void Database::reopenIfLost(QSqlDatabase db) {
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     Database::reopenIfLost(m_db);
     QSqlQuery begin(m_db);
-    if (!begin.exec(Dialect::beginWrite()))
+    if (!begin.exec(Dialect::of(m_db).beginWrite()))
         throw DatabaseError(begin.lastError(), m_db);
     m_open = true;
     m_db.driver()->setProperty(transactionOpen, true);
 }
 
 void Transaction::serialiseNumbering(const QString& table) {
-    const QString statement = Dialect::serialiseNumbering(table);
+    const QString statement = Dialect::of(m_db).serialiseNumbering(table);
     if (!statement.isEmpty())
         Sql::run(m_db, statement);
 }
 
 void Transaction::holdTables(const QStringList& tables) {
+    const Dialect dialect = Dialect::of(m_db);
     for (const QString& table : tables) {
-        const QString statement = Dialect::holdTable(table);
+        const QString statement = dialect.holdTable(table);
         if (!statement.isEmpty())
             Sql::run(m_db, statement);
     }
@@ -366,7 +373,7 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     // PostgreSQL's driver reads a forward-only result row by row and lets go
     // of the rest when the connection runs another statement; whole results
     // keep a loop over one result safe while it runs others.
-    q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
+    q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
     if (!q.prepare(statement))
         throw DatabaseError(q.lastError(), db);
     return q;
@@ -383,7 +390,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         // not statements such as CREATE TABLE or LOCK TABLE.
         Database::reopenIfLost(db);
         QSqlQuery q(db);
-        q.setForwardOnly(Dialect::engineOf(db.driverName()) == Dialect::Engine::SQLite);
+        q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
         if (!q.exec(statement))
             throw DatabaseError(q.lastError(), db);
         return q;
@@ -395,16 +402,137 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     return q;
 }
 
-QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+// One kept statement: its prepared query, and whether a handle reads it now.
+class KeptStatement {
+public:
+    explicit KeptStatement(QSqlQuery prepared) : query(std::move(prepared)) {}
+    QSqlQuery query;
+    bool reading = false;
+};
+
+namespace {
+
+// The statements kept on one connection. It lives as long as the
+// connection's driver, as a child of it: removing the connection removes
+// them, and they never hold the connection open.
+class KeptStatements : public QObject {
+public:
+    static QString name() { return QStringLiteral("folivant-kept-statements"); }
+
+    explicit KeptStatements(QSqlDriver* driver) : QObject(driver) { setObjectName(name()); }
+
+    static KeptStatements* of(const QSqlDatabase& db, bool create) {
+        QSqlDriver* driver = db.driver();
+        if (!driver)
+            return nullptr;
+        auto* found =
+            static_cast<KeptStatements*>(driver->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+        if (!found && create)
+            found = new KeptStatements(driver);
+        return found;
+    }
+
+    // The engine's own connection: another one means the connection was
+    // opened anew and every kept statement is unknown there.
+    static const void* nativeHandle(const QSqlDatabase& db) {
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || !(handle.metaType().flags() & QMetaType::IsPointer))
+            return nullptr;
+        return *static_cast<const void* const*>(handle.constData());
+    }
+
+    KeptStatement* find(const QSqlDatabase& db, const QString& statement) {
+        const void* native = nativeHandle(db);
+        if (native != m_native) {
+            forget();
+            m_native = native;
+        }
+        const auto found = m_statements.find(statement);
+        return found == m_statements.end() ? nullptr : found->second.get();
+    }
+
+    KeptStatement* keep(const QString& statement, QSqlQuery query) {
+        auto& kept = m_statements[statement];
+        kept = std::make_unique<KeptStatement>(std::move(query));
+        return kept.get();
+    }
+
+    // Statements of a connection opened anew are not destroyed while the
+    // driver lives: PostgreSQL's driver would ask the new session to
+    // deallocate them, which fails there and ends a transaction. They go with
+    // the driver, whose queries then send nothing.
+    void forget() {
+        for (auto& [statement, kept] : m_statements)
+            m_forgotten.push_back(std::move(kept));
+        m_statements.clear();
+    }
+
+    QStringList statements() const {
+        QStringList list;
+        for (const auto& entry : m_statements)
+            list << entry.first;
+        list.sort();
+        return list;
+    }
+
+private:
+    std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_statements;
+    std::vector<std::unique_ptr<KeptStatement>> m_forgotten;
+    const void* m_native = nullptr;
+};
+
+void bindInOrder(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+}
+
+} // namespace
+
+Kept::Kept(KeptStatement* held) : m_held(held), m_query(&held->query) {
+    held->reading = true;
+}
+
+Kept::Kept(std::unique_ptr<QSqlQuery> own) : m_own(std::move(own)), m_query(m_own.get()) {}
+
+Kept::~Kept() {
+    if (m_held) {
+        m_held->query.finish();
+        m_held->reading = false;
+    } else if (m_own) {
+        m_own->finish();
+    }
+}
+
+Kept kept(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     Database::reopenIfLost(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw DatabaseError(q.lastError(), db);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    exec(q);
-    return q;
+    KeptStatements* statements = KeptStatements::of(db, true);
+    KeptStatement* held = statements ? statements->find(db, statement) : nullptr;
+    if (!statements || (held && held->reading)) {
+        // Run again while a handle reads it: a statement of its own, for this run only.
+        auto own = std::make_unique<QSqlQuery>(prepare(db, statement));
+        bindInOrder(*own, values);
+        exec(*own);
+        return Kept(std::move(own));
+    }
+    if (!held)
+        held = statements->keep(statement, prepare(db, statement));
+    bindInOrder(held->query, values);
+    if (!held->query.exec()) {
+        const DatabaseError error(held->query.lastError(), db);
+        held->query.finish();
+        throw error;
+    }
+    return Kept(held);
+}
+
+void forgetKept(const QSqlDatabase& db) {
+    if (KeptStatements* statements = KeptStatements::of(db, false))
+        statements->forget();
+}
+
+QStringList keptStatements(const QSqlDatabase& db) {
+    const KeptStatements* statements = KeptStatements::of(db, false);
+    return statements ? statements->statements() : QStringList();
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
@@ -413,7 +541,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariant
 }
 
 qint64 insert(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    const QString returning = Dialect::returningKey();
+    const QString returning = Dialect::of(db).returningKey();
     QSqlQuery q = run(db, statement + returning, values);
     if (returning.isEmpty())
         return q.lastInsertId().toLongLong();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 // The database of one installation: Folivant.db in the data folder, with the
 // three tables 图书目录 (one row per copy), 用户数据 (readers) and 借阅记录
@@ -91,14 +92,48 @@ private:
 
 // Statement helpers that turn a failure into a DatabaseError.
 namespace Sql {
+
+class KeptStatement;
+
+// A statement run by a frequent action (a scan at the desk, a page of a
+// grid), prepared once on its connection and kept there for the next run: on
+// PostgreSQL a run is then one round trip instead of three (prepare, run,
+// deallocate), on SQLite the statement is not compiled again. Its rows are
+// read through this handle; when the handle goes, the statement lets go of
+// them, so that no read stays open after the action. A statement still being
+// read when it is run again (a nested run) runs as a statement of its own.
+class Kept {
+public:
+    ~Kept();
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    QSqlQuery& operator*() { return *m_query; }
+    QSqlQuery* operator->() { return m_query; }
+
+private:
+    friend Kept kept(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
+    explicit Kept(KeptStatement* held);
+    explicit Kept(std::unique_ptr<QSqlQuery> own);
+
+    KeptStatement* m_held = nullptr;
+    std::unique_ptr<QSqlQuery> m_own;
+    QSqlQuery* m_query = nullptr;
+};
+
+// Runs the statement kept on db (prepared on its first run there) with the
+// values bound in order.
+Kept kept(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// Lets go of the statements kept on db: for a connection that is opened anew,
+// whose statements the engine no longer knows. Statement ids are never reused,
+// so nothing is sent to the engine for them.
+void forgetKept(const QSqlDatabase& db);
+// The statements kept on db, for looking at their plans.
+QStringList keptStatements(const QSqlDatabase& db);
+
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 // Prepares, binds the values in order and runs the statement.
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 void exec(QSqlQuery& query);
-// Prepares, binds and runs a statement whose rows are read once, first to
-// last, on a connection that runs nothing else meanwhile (a grid's own): row
-// by row on every engine, so that a large result is not held whole.
-QSqlQuery stream(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
 // A field's text: empty for Null.
 inline QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();

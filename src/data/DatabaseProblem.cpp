@@ -1,6 +1,7 @@
 #include "data/DatabaseProblem.h"
 
 #include "common/Messages.h"
+#include "data/Dialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ namespace DatabaseProblem {
 namespace {
 
 bool isSqlite(const QSqlDatabase& db) {
-    return db.driverName() == QStringLiteral("QSQLITE");
+    return Dialect::of(db).engine() == Engine::SQLite;
 }
 
 // Whether this process may do `mode` on the path, as the kernel decides it for

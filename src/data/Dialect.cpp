@@ -1,16 +1,8 @@
 #include "data/Dialect.h"
 
-#include <atomic>
-
-namespace Dialect {
+#include <QSqlDriver>
 
 namespace {
-
-std::atomic<Engine> current{Engine::SQLite};
-
-bool server() {
-    return current.load() == Engine::PostgreSQL;
-}
 
 // A bound value taken as text in the "C" collation, as the columns are.
 const char* const boundText = "CAST(? AS TEXT) COLLATE \"C\"";
@@ -24,43 +16,42 @@ constexpr int lockClass = 0x466f6c; // "Fol"
 
 } // namespace
 
-Engine engineOf(const QString& driverName) {
-    return driverName == QStringLiteral("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
+Dialect Dialect::of(const QSqlDatabase& db) {
+    // The connection's driver was chosen from the engine of the settings and
+    // knows which engine it speaks to.
+    const QSqlDriver* driver = db.driver();
+    return Dialect(driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? Engine::PostgreSQL
+                                                                          : Engine::SQLite);
 }
 
-bool isSupportedDriver(const QString& driverName) {
-    return driverName == QStringLiteral("QSQLITE") || driverName == QStringLiteral("QPSQL");
-}
-
-Engine engine() {
-    return current.load();
-}
-void setEngine(Engine engine) {
-    current.store(engine);
-}
-
-QString ascNullsFirst(const QString& column) {
+QString Dialect::ascNullsFirst(const QString& column) const {
     return server() ? column + QStringLiteral(" ASC NULLS FIRST") : column;
 }
 
-QString descNullsLast(const QString& column) {
+QString Dialect::descNullsLast(const QString& column) const {
     return column + (server() ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC"));
 }
 
-QString sameCode(const QString& column) {
+QString Dialect::sameCode(const QString& column) const {
     if (server())
         return QStringLiteral("lower(") + column + QStringLiteral(") = lower(") +
                QString::fromLatin1(boundText) + QStringLiteral(")");
     return column + QStringLiteral(" = ? COLLATE NOCASE");
 }
 
-QString codeKey(const QString& column) {
+QString Dialect::sameCodes(const QString& left, const QString& right) const {
+    if (server())
+        return QStringLiteral("lower(") + left + QStringLiteral(") = lower(") + right + QStringLiteral(")");
+    return left + QStringLiteral(" = ") + right + QStringLiteral(" COLLATE NOCASE");
+}
+
+QString Dialect::codeKey(const QString& column) const {
     if (server())
         return QStringLiteral("lower(") + column + QStringLiteral(")");
     return column + QStringLiteral(" COLLATE NOCASE");
 }
 
-QString foldedCode(const QString& code) {
+QString Dialect::foldedCode(const QString& code) {
     QString folded = code;
     for (QChar& ch : folded)
         if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
@@ -68,33 +59,35 @@ QString foldedCode(const QString& code) {
     return folded;
 }
 
-QString containsBound(const QString& column) {
+QString Dialect::containsBound(const QString& column) const {
     if (server())
         return column + QStringLiteral(" ILIKE '%' || ") + QString::fromLatin1(boundText) +
                QStringLiteral(" || '%' ESCAPE ''");
     return column + QStringLiteral(" LIKE '%' || ? || '%'");
 }
 
-QString beginWrite() {
+QString Dialect::beginWrite() const {
     return server() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
-QString serialiseNumbering(const QString& table) {
+QString Dialect::serialiseNumbering(const QString& table) const {
     if (!server())
         return {};
     return QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(lockClass).arg(numberingLock(table));
 }
 
-QString holdTable(const QString& table) {
+QString Dialect::holdTable(const QString& table) const {
     return server() ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table) : QString();
 }
 
-QString holdRowsRead() {
+QString Dialect::holdRowsRead() const {
     return server() ? QStringLiteral(" FOR SHARE") : QString();
 }
 
-QString returningKey() {
-    return server() ? QStringLiteral(" RETURNING ID") : QString();
+QString Dialect::holdRowsChanged() const {
+    return server() ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
-} // namespace Dialect
+QString Dialect::returningKey() const {
+    return server() ? QStringLiteral(" RETURNING ID") : QString();
+}

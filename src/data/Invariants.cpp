@@ -115,24 +115,25 @@ void checkCards(const QSqlDatabase& db, QList<Violation>& found) {
 }
 
 // No reader holds the card in `card` (compared as the desk compares cards).
-QString noReaderHolds(const QString& card) {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM 用户数据 WHERE %1 = %2)")
-        .arg(Dialect::codeKey(QStringLiteral("用户数据.阅览证")), Dialect::codeKey(card));
+QString noReaderHolds(const QSqlDatabase& db, const QString& card) {
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM 用户数据 WHERE %1)")
+        .arg(Dialect::of(db).sameCodes(QStringLiteral("用户数据.阅览证"), card));
 }
 
 void checkCardsHeld(const QSqlDatabase& db, QList<Violation>& found) {
     QSqlQuery q = Sql::run(db, QStringLiteral("SELECT ID, 条形码, 阅览证 FROM 图书目录 WHERE %1 AND %2 "
                                               "ORDER BY ID")
                                    .arg(CopyState::isOut(QStringLiteral("图书目录.阅览证")),
-                                        noReaderHolds(QStringLiteral("图书目录.阅览证"))));
+                                        noReaderHolds(db, QStringLiteral("图书目录.阅览证"))));
     while (q.next())
         found.append({Rule::CopyOutToNoReader,
                       QStringLiteral("书藉ID %1（条形码 %2）借给阅览证 %3，但没有读者持有这个阅览证。")
                           .arg(text(q.value(0)), text(q.value(1)), text(q.value(2))),
                       {q.value(0)}});
-    q = Sql::run(db, QStringLiteral("SELECT ID, 书藉ID, 条形码, 阅览证 FROM 借阅记录 WHERE %1 AND %2 "
-                                    "ORDER BY ID")
-                         .arg(QString::fromUtf8(openLoan), noReaderHolds(QStringLiteral("借阅记录.阅览证"))));
+    q = Sql::run(db,
+                 QStringLiteral("SELECT ID, 书藉ID, 条形码, 阅览证 FROM 借阅记录 WHERE %1 AND %2 "
+                                "ORDER BY ID")
+                     .arg(QString::fromUtf8(openLoan), noReaderHolds(db, QStringLiteral("借阅记录.阅览证"))));
     while (q.next())
         found.append({Rule::OpenLoanOfNoReader,
                       QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3）未还，但没有读者持有阅览证 %4。")

@@ -180,6 +180,16 @@ const QList<Step>& steps() {
                       })});
         // The stocktake with the scanner.
         steps.append({4, stocktakeTables(false), stocktakeTables(true)});
+        // A reader's loans read from the card index alone on PostgreSQL too
+        // (SQLite's already holds the loan's key): the index holds the card as
+        // stored and the key beside the folded card, so that the desk's loans
+        // grid visits no loan row.
+        steps.append(
+            {5,
+             {},
+             {QStringLiteral("DROP INDEX 借阅记录_阅览证"),
+              QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (lower(阅览证), 入库时间, 出借时间, "
+                             "书藉ID) INCLUDE (阅览证, ID)")}});
         return steps;
     }();
     return list;
@@ -191,7 +201,7 @@ void applyFrom(const QSqlDatabase& db, int from) {
     for (const Step& step : steps()) {
         if (step.version <= from)
             continue;
-        const bool server = Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL;
+        const bool server = Dialect::of(db).engine() == Engine::PostgreSQL;
         for (const QString& statement : server ? step.postgresql : step.sqlite)
             Sql::run(db, statement);
     }
@@ -224,7 +234,7 @@ QStringList tables() {
 }
 
 void create(const QSqlDatabase& db) {
-    const bool server = Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL;
+    const bool server = Dialect::of(db).engine() == Engine::PostgreSQL;
     for (const QString& statement : server ? listOf(postgresqlTables) : listOf(sqliteTables))
         Sql::run(db, statement);
     for (const QString& statement : listOf(firstIndexes))

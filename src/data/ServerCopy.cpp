@@ -116,7 +116,7 @@ qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const T
 
 Result copyToServer(const QString& dataDir, const Settings& server) {
     Result result;
-    if (Dialect::engineOf(server.driver) != Dialect::Engine::PostgreSQL) {
+    if (server.engine != Engine::PostgreSQL || !server.unknownDriver.isEmpty()) {
         result.message =
             QStringLiteral(
                 "%1 的 [database] 没有指定数据库服务器（driver=QPSQL 以及 host、port、name、user）。")
@@ -134,7 +134,6 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
         QSqlDatabase source = openedSource.db;
         const Database::Opened openedTarget = Database::connectToServer(server, targetName);
         QSqlDatabase target = openedTarget.db;
-        Dialect::setEngine(Dialect::Engine::PostgreSQL);
         if (!openedTarget.done()) {
             result.message = openedTarget.message;
         } else {

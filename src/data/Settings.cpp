@@ -54,7 +54,12 @@ Settings Settings::load(const QString& dataDir) {
         s.loanPeriodDays = days;
     s.libraryName = ini.value(QStringLiteral("cards/library_name"), s.libraryName).toString();
     ini.beginGroup(QStringLiteral("database"));
-    s.driver = ini.value(QStringLiteral("driver"), s.driver).toString();
+    // The one place that reads the engine's name; connections carry the engine from here on.
+    const QString driver = ini.value(QStringLiteral("driver"), driverOf(s.engine)).toString().trimmed();
+    if (driver.compare(driverOf(Engine::PostgreSQL), Qt::CaseInsensitive) == 0)
+        s.engine = Engine::PostgreSQL;
+    else if (driver.compare(driverOf(Engine::SQLite), Qt::CaseInsensitive) != 0)
+        s.unknownDriver = driver;
     s.host = ini.value(QStringLiteral("host")).toString();
     s.port = ini.value(QStringLiteral("port"), 0).toInt();
     s.databaseName = ini.value(QStringLiteral("name")).toString();

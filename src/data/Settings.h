@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "data/Engine.h"
 
 #include <QString>
 
@@ -19,7 +20,9 @@ struct Settings {
 
     // Connection of the database. The embedded default is SQLite on
     // Folivant.db in the data folder; a server engine reads the rest.
-    QString driver = QStringLiteral("QSQLITE");
+    Engine engine = Engine::SQLite;
+    // A driver value that names neither engine, as written: nothing is opened.
+    QString unknownDriver;
     QString host;
     int port = 0;
     QString databaseName;

@@ -217,7 +217,7 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
     const Prepared rows = prepare(old, summary);
 
     const Settings settings = Settings::load(dataDir);
-    const bool embedded = settings.driver == QStringLiteral("QSQLITE");
+    const bool embedded = settings.engine == Engine::SQLite;
     Cleanup cleanup;
     try {
         if (embedded) {

@@ -8,14 +8,17 @@ namespace LoanQueries {
 
 namespace {
 
-QString loansFrom() {
-    return QStringLiteral(
-        "FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON 用户数据.阅览证 = 借阅记录.阅览证) "
-        "ON 图书目录.ID = 借阅记录.书藉ID ");
+// A loan's reader and a copy's holder are joined by their card as codes
+// compare, so that each side is looked up in its card index.
+QString loansFrom(const Dialect& dialect) {
+    return QStringLiteral("FROM 图书目录 INNER JOIN (用户数据 INNER JOIN 借阅记录 ON %1) "
+                          "ON 图书目录.ID = 借阅记录.书藉ID ")
+        .arg(dialect.sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("借阅记录.阅览证")));
 }
 
-QString booksFrom() {
-    return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON 图书目录.阅览证 = 用户数据.阅览证 ");
+QString booksFrom(const Dialect& dialect) {
+    return QStringLiteral("FROM 图书目录 LEFT JOIN 用户数据 ON %1 ")
+        .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")));
 }
 
 QString select(Family family, Columns columns) {
@@ -38,8 +41,8 @@ QString select(Family family, Columns columns) {
 
 // Open loans first (no return day), then by return day; within one return
 // day the latest lending first, and of loans alike the newest record.
-QString loansOrder() {
-    return QStringLiteral("ORDER BY ") + Dialect::ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
+QString loansOrder(const Dialect& dialect) {
+    return QStringLiteral("ORDER BY ") + dialect.ascNullsFirst(QStringLiteral("借阅记录.入库时间")) +
            QStringLiteral(", 借阅记录.出借时间 DESC, 借阅记录.ID DESC");
 }
 
@@ -48,12 +51,12 @@ QString catalogueOrder() {
     return QStringLiteral("ORDER BY 图书目录.ID");
 }
 
-Query loans(QString condition, QVariantList values) {
-    return Query{Family::Loans, std::move(condition), loansOrder(), std::move(values)};
+Query loans(const Dialect& dialect, QString condition, QVariantList values) {
+    return Query{Family::Loans, std::move(condition), loansOrder(dialect), std::move(values), dialect};
 }
 
-Query books(QString condition, QString order, QVariantList values = {}) {
-    return Query{Family::Books, std::move(condition), std::move(order), std::move(values)};
+Query books(const Dialect& dialect, QString condition, QString order, QVariantList values = {}) {
+    return Query{Family::Books, std::move(condition), std::move(order), std::move(values), dialect};
 }
 
 } // namespace
@@ -65,41 +68,48 @@ bool isCardNumber(const QString& text) {
     return code >= 1 && code <= 127;
 }
 
-std::optional<Query> build(const QString& kind, const Inputs& inputs) {
+std::optional<Query> build(const Dialect& dialect, const QString& kind, const Inputs& inputs) {
     if (kind == byDateKind()) {
         if (!inputs.start.isValid() || !inputs.end.isValid())
             return std::nullopt;
-        return loans(QStringLiteral("WHERE ") + Dialect::dayRange(QStringLiteral("借阅记录.出借时间")),
+        return loans(dialect,
+                     QStringLiteral("WHERE ") + Dialect::dayRange(QStringLiteral("借阅记录.出借时间")),
                      Dialect::dayRangeValues(inputs.start, inputs.end));
     }
     if (kind == personKind()) {
         if (inputs.person.isEmpty())
             return std::nullopt;
         if (isCardNumber(inputs.person))
-            return loans(QStringLiteral("WHERE ") + Dialect::sameCode(QStringLiteral("借阅记录.阅览证")),
+            return loans(dialect,
+                         QStringLiteral("WHERE ") + dialect.sameCode(QStringLiteral("借阅记录.阅览证")),
                          {inputs.person});
-        return loans(QStringLiteral("WHERE ") + Dialect::containsBound(QStringLiteral("用户数据.姓名")),
+        return loans(dialect,
+                     QStringLiteral("WHERE ") + dialect.containsBound(QStringLiteral("用户数据.姓名")),
                      {inputs.person});
     }
     if (kind == byTitleKind())
-        return books(QStringLiteral("WHERE ") + Dialect::containsBound(QStringLiteral("图书目录.书名")),
+        return books(dialect,
+                     QStringLiteral("WHERE ") + dialect.containsBound(QStringLiteral("图书目录.书名")),
                      catalogueOrder(), {inputs.title});
     if (kind == allBooksKind())
-        return books(QString(), QStringLiteral("ORDER BY ") +
-                                    Dialect::ascNullsFirst(QStringLiteral("图书目录.出借时间")) +
-                                    QStringLiteral(", 图书目录.ID"));
+        return books(dialect, QString(),
+                     QStringLiteral("ORDER BY ") +
+                         dialect.ascNullsFirst(QStringLiteral("图书目录.出借时间")) +
+                         QStringLiteral(", 图书目录.ID"));
     if (kind == inStockKind())
-        return books(QStringLiteral("WHERE NOT ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
+        return books(dialect,
+                     QStringLiteral("WHERE NOT ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
     if (kind == lentKind())
-        return books(QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
+        return books(dialect,
+                     QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
     return std::nullopt;
 }
 
 Statement statement(const Query& query, Columns columns) {
-    QString text =
-        select(query.family, columns) + (query.family == Family::Loans ? loansFrom() : booksFrom());
+    QString text = select(query.family, columns) +
+                   (query.family == Family::Loans ? loansFrom(query.dialect) : booksFrom(query.dialect));
     if (!query.condition.isEmpty())
         text += query.condition + QLatin1Char(' ');
     text += query.order;

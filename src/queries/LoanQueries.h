@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Dialect.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -59,6 +61,7 @@ struct Query {
     QString condition; // "WHERE ..." or empty
     QString order;     // "ORDER BY ..." or empty
     QVariantList values;
+    Dialect dialect; // of the connection it is written for
 };
 
 struct Statement {
@@ -78,10 +81,10 @@ struct Inputs {
 // fragment otherwise (any Chinese character). An empty text is neither.
 bool isCardNumber(const QString& text);
 
-// The query of a kind, or nothing when the kind is not one of the six, or
-// when the inputs it needs are missing (a date without a day, an empty
-// person text).
-std::optional<Query> build(const QString& kind, const Inputs& inputs);
+// The query of a kind in the dialect of the connection it will run on, or
+// nothing when the kind is not one of the six, or when the inputs it needs
+// are missing (a date without a day, an empty person text).
+std::optional<Query> build(const Dialect& dialect, const QString& kind, const Inputs& inputs);
 
 // The statement of a query with the given column list.
 Statement statement(const Query& query, Columns columns);

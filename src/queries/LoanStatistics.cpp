@@ -100,7 +100,8 @@ QList<Title> mostLentTitles(const QSqlDatabase& db, const Range& range, int limi
             lentIn(QStringLiteral("借阅记录")) +
             QStringLiteral(" GROUP BY 借阅记录.书藉ID) 按册 INNER JOIN 图书目录 ON 图书目录.ID = 按册.书藉ID "
                            "GROUP BY 图书目录.书名 ORDER BY SUM(按册.次数) DESC, ") +
-            Dialect::ascNullsFirst(QStringLiteral("图书目录.书名")) + QStringLiteral(" LIMIT %1").arg(limit),
+            Dialect::of(db).ascNullsFirst(QStringLiteral("图书目录.书名")) +
+            QStringLiteral(" LIMIT %1").arg(limit),
         rangeValues(range));
     QList<Title> titles;
     while (rows.next())
@@ -136,7 +137,7 @@ QList<Reader> readers(const QSqlDatabase& db, const QList<Reader>& cards, int li
     for (Reader& reader : list)
         reader.name = Sql::textOf(Sql::scalar(db,
                                               QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE ") +
-                                                  Dialect::sameCode(QStringLiteral("阅览证")),
+                                                  Dialect::of(db).sameCode(QStringLiteral("阅览证")),
                                               {reader.card}));
     return list;
 }

@@ -132,7 +132,8 @@ bool QueryPanel::daysChosen() const {
 }
 
 void QueryPanel::runQuery() {
-    const std::optional<LoanQueries::Query> query = LoanQueries::build(m_queryKind, inputs());
+    const std::optional<LoanQueries::Query> query =
+        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
@@ -228,7 +229,8 @@ void QueryPanel::exportResult() {
         return;
     }
     // An empty kind (nothing asked for yet) or an empty person text exports nothing.
-    const std::optional<LoanQueries::Query> query = LoanQueries::build(m_queryKind, inputs());
+    const std::optional<LoanQueries::Query> query =
+        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);

@@ -6,7 +6,6 @@
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Numbering.h"
-#include "data/RowLocks.h"
 
 #include <QSqlQuery>
 
@@ -30,7 +29,7 @@ std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const 
     if (!m_duplicateLookup)
         m_duplicateLookup = Sql::prepare(
             m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 ORDER BY 序号 DESC, ID LIMIT 1")
-                      .arg(Dialect::sameCode(QStringLiteral("阅览证"))));
+                      .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))));
     QSqlQuery& q = *m_duplicateLookup;
     q.bindValue(0, card);
     Sql::exec(q);
@@ -70,7 +69,7 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
     QSqlQuery q =
         Sql::run(m_db,
                  QStringLiteral("SELECT 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 WHERE ID = ?") +
-                     RowLocks::forUpdate(m_db),
+                     Dialect::of(m_db).holdRowsChanged(),
                  {shown.id});
     if (!q.next() || textOf(q.value(0)) != shown.reader.card || textOf(q.value(1)) != shown.reader.name ||
         textOf(q.value(2)) != shown.reader.sex || textOf(q.value(3)) != shown.reader.phone ||
@@ -86,7 +85,7 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
     // A copy out carries its reader's card; an empty card marks a copy taken back.
     if (!storedCard.isEmpty() && Sql::scalar(m_db,
                                              QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
-                                                 .arg(Dialect::sameCode(QStringLiteral("阅览证"))),
+                                                 .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
                                              {storedCard})
                                      .isValid())
         return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(storedCard));

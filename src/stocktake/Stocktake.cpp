@@ -22,16 +22,16 @@ QString onShelf(const QString& lentColumn) {
 
 // Every barcode of the catalogue with its title, the copies that should be
 // on the shelf and the copies seen in the stocktake bound first.
-QString byBarcode() {
-    const QString key = Dialect::codeKey(QStringLiteral("图书目录.条形码"));
+QString byBarcode(const Dialect& dialect) {
+    const QString key = dialect.codeKey(QStringLiteral("图书目录.条形码"));
     return QStringLiteral("SELECT g.条形码, g.书名, g.应在架, g.已扫描, g.已扫描 - g.应在架 AS 差异 FROM ("
                           "SELECT k.条形码, k.书名, k.应在架, (SELECT COUNT(*) FROM 盘点扫描 "
                           "WHERE 盘点扫描.盘点ID = ? AND %1 = %2) AS 已扫描 FROM ("
                           "SELECT MIN(图书目录.条形码) AS 条形码, MIN(图书目录.书名) AS 书名, "
                           "SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS 应在架 "
                           "FROM 图书目录 WHERE 图书目录.条形码 IS NOT NULL GROUP BY %4) k) g ")
-        .arg(Dialect::codeKey(QStringLiteral("盘点扫描.条形码")),
-             Dialect::codeKey(QStringLiteral("k.条形码")), onShelf(QStringLiteral("图书目录.出借时间")), key);
+        .arg(dialect.codeKey(QStringLiteral("盘点扫描.条形码")), dialect.codeKey(QStringLiteral("k.条形码")),
+             onShelf(QStringLiteral("图书目录.出借时间")), key);
 }
 
 } // namespace
@@ -82,14 +82,14 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
         // The stocktake stays open until the scan is stored: ending it waits.
         if (!Sql::scalar(m_db,
                          QStringLiteral("SELECT ID FROM 盘点 WHERE ID = ? AND 结束时间 IS NULL") +
-                             Dialect::holdRowsRead(),
+                             Dialect::of(m_db).holdRowsRead(),
                          {id})
                  .isValid())
             return {Verdict::refuse(Messages::stocktakeEnded()), result.seen};
         QSqlQuery copy =
             Sql::run(m_db,
                      QStringLiteral("SELECT 条形码, 书名 FROM 图书目录 WHERE %1 ORDER BY ID LIMIT 1")
-                         .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                         .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
                      {code});
         if (copy.next()) {
             result.seen.known = true;
@@ -106,13 +106,13 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
     // Read after the commit: the scans of every desk count.
     result.seen.seen = Sql::scalar(m_db,
                                    QStringLiteral("SELECT COUNT(*) FROM 盘点扫描 WHERE 盘点ID = ? AND %1")
-                                       .arg(Dialect::sameCode(QStringLiteral("条形码"))),
+                                       .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
                                    {id, code})
                            .toLongLong();
     if (result.seen.known)
         result.seen.onShelf = Sql::scalar(m_db,
                                           QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE %1 AND %2")
-                                              .arg(Dialect::sameCode(QStringLiteral("条形码")),
+                                              .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码")),
                                                    onShelf(QStringLiteral("出借时间"))),
                                           {code})
                                   .toLongLong();
@@ -137,24 +137,26 @@ Stocktake::Totals Stocktake::totals(qint64 id) const {
     return totals;
 }
 
-Stocktake::Statement Stocktake::view(View view, qint64 id) {
+Stocktake::Statement Stocktake::view(View view, qint64 id) const {
+    const Dialect dialect = Dialect::of(m_db);
     switch (view) {
     case View::Unknown:
         return {
             QStringLiteral("SELECT MIN(盘点扫描.条形码) AS 条形码, COUNT(*) AS 已扫描 FROM 盘点扫描 "
                            "WHERE 盘点扫描.盘点ID = ? AND NOT EXISTS (SELECT 1 FROM 图书目录 WHERE %1 = %2) "
                            "GROUP BY %2 ORDER BY 1")
-                .arg(Dialect::codeKey(QStringLiteral("图书目录.条形码")),
-                     Dialect::codeKey(QStringLiteral("盘点扫描.条形码"))),
+                .arg(dialect.codeKey(QStringLiteral("图书目录.条形码")),
+                     dialect.codeKey(QStringLiteral("盘点扫描.条形码"))),
             {id}};
     case View::Missing:
-        return {byBarcode() + QStringLiteral("WHERE g.已扫描 < g.应在架 ORDER BY g.条形码"), {id}};
+        return {byBarcode(dialect) + QStringLiteral("WHERE g.已扫描 < g.应在架 ORDER BY g.条形码"), {id}};
     case View::Surplus:
-        return {byBarcode() + QStringLiteral("WHERE g.已扫描 > g.应在架 ORDER BY g.条形码"), {id}};
+        return {byBarcode(dialect) + QStringLiteral("WHERE g.已扫描 > g.应在架 ORDER BY g.条形码"), {id}};
     case View::All:
         break;
     }
-    return {byBarcode() + QStringLiteral("WHERE g.应在架 > 0 OR g.已扫描 > 0 ORDER BY g.条形码"), {id}};
+    return {byBarcode(dialect) + QStringLiteral("WHERE g.应在架 > 0 OR g.已扫描 > 0 ORDER BY g.条形码"),
+            {id}};
 }
 
 QList<Stocktake::Row> Stocktake::rows(View which, qint64 id) const {

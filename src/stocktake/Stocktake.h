@@ -86,7 +86,7 @@ public:
 
     // The statement of a view, for a grid: 条形码, 书名, 应在架, 已扫描, 差异,
     // by barcode; the unknown codes as 条形码, 已扫描.
-    static Statement view(View view, qint64 id);
+    Statement view(View view, qint64 id) const;
     // The rows of a view, read whole.
     QList<Row> rows(View view, qint64 id) const;
 

@@ -211,7 +211,7 @@ void StocktakePanel::showView(Stocktake::View view) {
         m_grid->setStatement(QString());
         return;
     }
-    const Stocktake::Statement statement = Stocktake::view(view, m_session->id);
+    const Stocktake::Statement statement = m_stocktake.view(view, m_session->id);
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(statement.text, statement.values);
         m_grid->setColumnWidthsTwips(view == Stocktake::View::Unknown ? unknownWidths : barcodeWidths);

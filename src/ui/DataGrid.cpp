@@ -146,10 +146,10 @@ void DataGrid::applyWidths() {
 }
 
 int DataGrid::countRows() const {
-    QSqlQuery query = Sql::stream(m_db, m_countStatement, m_values);
-    if (!query.next())
-        throw DatabaseError(query.lastError().text());
-    return query.value(0).toInt();
+    Sql::Kept query = Sql::kept(m_db, m_countStatement, m_values);
+    if (!query->next())
+        throw DatabaseError(query->lastError().text());
+    return query->value(0).toInt();
 }
 
 void DataGrid::refresh() {
@@ -157,13 +157,14 @@ void DataGrid::refresh() {
         return;
     const int row = currentRow();
     const int column = qMax(0, currentIndex().column());
-    // A result read only in part keeps its read snapshot open on this
-    // connection, and the new run would see the rows as they were then.
-    m_model->clear();
+    // Read first, then shown at once: a read that fails leaves the rows
+    // shown as they were, and the view is reset once.
+    std::unique_ptr<GridRows> rows;
     if (m_countStatement.isEmpty())
-        m_model->setRows(std::make_unique<StreamedRows>(Sql::stream(m_db, m_statement, m_values)));
+        rows = std::make_unique<StreamedRows>(m_db, m_statement, m_values);
     else
-        m_model->setRows(std::make_unique<PagedRows>(m_db, m_statement, m_values, countRows()));
+        rows = std::make_unique<PagedRows>(m_db, m_statement, m_values, countRows());
+    m_model->setRows(std::move(rows));
     applyWidths();
     if (row > 0 && hasRow(row))
         setCurrentIndex(m_model->index(row - 1, column));

@@ -45,7 +45,8 @@ public:
     void setKeyColumns(int count) { m_model->setKeyColumns(count); }
 
     // Runs the statement again: the rows are read anew, the highlight is
-    // dropped and the current row stays where it was. Throws DatabaseError.
+    // dropped and the current row stays where it was. Throws DatabaseError,
+    // and then the rows shown stay as they were.
     void refresh();
 
     int currentRow() const;     // 0 when there is no current data row

@@ -18,10 +18,10 @@ public:
     explicit GridModel(QObject* parent = nullptr);
     ~GridModel() override;
 
-    // Shows the rows and, for a streamed result, reads its first batch.
+    // Shows the rows and appends the first batch of a streamed result.
     // Throws DatabaseError.
     void setRows(std::unique_ptr<GridRows> rows);
-    // No rows, no columns; an open query is let go.
+    // No rows, no columns.
     void clear();
 
     // The text a cell shows, reading its page when needed. Throws DatabaseError.

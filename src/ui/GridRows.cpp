@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlRecord>
+#include <utility>
 
 namespace {
 
@@ -17,20 +18,21 @@ GridRows::Row rowOf(const QSqlQuery& query, int columns) {
 
 } // namespace
 
-void GridRows::takeColumns(const QSqlQuery& query) {
-    const QSqlRecord record = query.record();
-    m_names.clear();
-    for (int column = 0; column < record.count(); ++column)
-        m_names << record.fieldName(column);
-}
-
-QList<GridRows::Row> GridRows::readRows(QSqlQuery& query) const {
+QList<GridRows::Row> GridRows::readRows(const QSqlDatabase& db, const QString& limited,
+                                        const QVariantList& values, int limit, int offset,
+                                        QStringList& names) {
+    Sql::Kept query = Sql::kept(db, limited, values + QVariantList{limit, offset});
+    if (names.isEmpty()) {
+        const QSqlRecord record = query->record();
+        for (int column = 0; column < record.count(); ++column)
+            names << record.fieldName(column);
+    }
     QList<Row> rows;
-    while (query.next())
-        rows << rowOf(query, int(m_names.size()));
-    if (query.lastError().isValid())
-        throw DatabaseError(query.lastError().text());
-    return rows;
+    while (query->next())
+        rows << rowOf(*query, int(names.size()));
+    if (query->lastError().isValid())
+        throw DatabaseError(query->lastError().text());
+    return rows; // the handle lets go of the statement
 }
 
 const GridRows::Row& GridRows::none() {
@@ -38,45 +40,51 @@ const GridRows::Row& GridRows::none() {
     return empty;
 }
 
-StreamedRows::StreamedRows(QSqlQuery&& query) : m_query(std::move(query)) {
-    takeColumns(m_query);
+namespace {
+
+QString limited(const QString& statement) {
+    return statement + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
-StreamedRows::~StreamedRows() {
-    m_query.finish();
+} // namespace
+
+StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
+    : m_db(db), m_statement(limited(statement)), m_values(values) {
+    m_pending = readFrom(0);
 }
 
 const GridRows::Row& StreamedRows::at(int index) const {
     return index >= 0 && index < count() ? m_rows[index] : none();
 }
 
+QList<GridRows::Row> StreamedRows::readFrom(int offset) {
+    // One row more than the batch tells whether the result goes on.
+    const int batch = qBound(batchRows, offset, largestBatch);
+    QList<Row> rows = readRows(m_db, m_statement, m_values, batch + 1, offset, m_names);
+    m_atEnd = rows.size() <= batch;
+    if (!m_atEnd)
+        rows.removeLast();
+    m_read = offset + int(rows.size());
+    return rows;
+}
+
 QList<GridRows::Row> StreamedRows::readMore() {
-    const int columns = int(m_names.size());
-    QList<Row> batch;
-    while (batch.size() < batchRows && m_query.next())
-        batch << rowOf(m_query, columns);
-    if (batch.size() < batchRows) {
-        // At the end: let go of the query, so that it holds no read snapshot.
-        const QSqlError error = m_query.lastError();
-        m_query.finish();
-        m_open = false;
-        if (error.isValid())
-            throw DatabaseError(error.text());
-    }
-    return batch;
+    if (!m_pending.isEmpty())
+        return std::exchange(m_pending, {});
+    if (m_atEnd)
+        return {};
+    return readFrom(m_read);
 }
 
 PagedRows::PagedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                      int rowCount)
-    : m_db(db), m_statement(statement + QStringLiteral(" LIMIT ? OFFSET ?")), m_values(values),
-      m_rowCount(rowCount) {
-    QSqlQuery first = readPage(0);
-    takeColumns(first);
-    m_pages.insert(0, readRows(first));
+    : m_db(db), m_statement(limited(statement)), m_values(values), m_rowCount(rowCount) {
+    m_pages.insert(0, readRows(m_db, m_statement, m_values, pageRows, 0, m_names));
 }
 
-QSqlQuery PagedRows::readPage(int page) const {
-    return Sql::stream(m_db, m_statement, m_values + QVariantList{pageRows, page * pageRows});
+QList<GridRows::Row> PagedRows::readPage(int page) const {
+    QStringList names = m_names; // taken from the first page
+    return readRows(m_db, m_statement, m_values, pageRows, page * pageRows, names);
 }
 
 const GridRows::Row& PagedRows::at(int index) const {
@@ -85,8 +93,7 @@ const GridRows::Row& PagedRows::at(int index) const {
     const int page = index / pageRows;
     auto found = m_pages.constFind(page);
     if (found == m_pages.constEnd()) {
-        QSqlQuery query = readPage(page);
-        QList<Row> rows = readRows(query);
+        QList<Row> rows = readPage(page);
         if (m_pages.size() >= keptPages)
             m_pages.clear();
         found = m_pages.insert(page, std::move(rows));

@@ -9,8 +9,12 @@
 #include <QVector>
 
 // The rows of a grid statement, read from the database as a grid asks for
-// them. Two ways of reading stand behind this: a streamed result
-// (StreamedRows) and a paged one (PagedRows).
+// them. Two ways of reading stand behind this: rows read from the start as
+// the view scrolls down (StreamedRows) and pages read wherever the view looks
+// (PagedRows). Either way each read is one run of the statement, read to its
+// end: between reads the grid holds no statement open, so it holds no read
+// of the database either (another desk's writes do not pile up in SQLite's
+// write-ahead log, and the server keeps no snapshot for it).
 class GridRows {
 public:
     using Row = QVector<QVariant>;
@@ -33,33 +37,47 @@ public:
     virtual void append(QList<Row> /*batch*/) {}
 
 protected:
-    void takeColumns(const QSqlQuery& query);
-    QList<Row> readRows(QSqlQuery& query) const;
+    // `limit` rows of the statement `limited` (ending in LIMIT ? OFFSET ?)
+    // from row `offset` on, through the statement kept on db. The column
+    // names are taken into `names` when it is empty.
+    static QList<Row> readRows(const QSqlDatabase& db, const QString& limited, const QVariantList& values,
+                               int limit, int offset, QStringList& names);
     static const Row& none();
 
     QStringList m_names;
 };
 
-// A result read from one open query, a batch at a time as the view scrolls
-// down, and kept.
+// A result read from its start, a batch at a time as the view scrolls down,
+// and kept. Each batch runs the statement again from where the last ended;
+// batches grow as more is read, so reading a large result whole takes a few
+// runs. Rows another desk adds or deletes meanwhile may shift the rows of
+// the next batch by as many; the next refresh shows them right.
 class StreamedRows : public GridRows {
 public:
     static constexpr int batchRows = 256;
+    static constexpr int largestBatch = 16384;
 
-    // Takes an executed query; no row is read yet.
-    explicit StreamedRows(QSqlQuery&& query);
-    ~StreamedRows() override;
+    // Shows the rows of `statement` (which must end without LIMIT), read
+    // through db. Reads the first batch; count() is 0 until it is appended.
+    // Throws DatabaseError.
+    StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
 
     int count() const override { return int(m_rows.size()); }
     const Row& at(int index) const override;
-    bool canReadMore() const override { return m_open; }
+    bool canReadMore() const override { return !m_pending.isEmpty() || !m_atEnd; }
     QList<Row> readMore() override;
     void append(QList<Row> batch) override { m_rows << batch; }
 
 private:
-    QSqlQuery m_query;
-    bool m_open = true;
+    QList<Row> readFrom(int offset);
+
+    QSqlDatabase m_db;
+    QString m_statement;
+    QVariantList m_values;
     QList<Row> m_rows;
+    QList<Row> m_pending; // the first batch, read before the grid asks for it
+    int m_read = 0;       // rows read so far
+    bool m_atEnd = false;
 };
 
 // A result whose row count is known up front, read a page at a time wherever
@@ -78,7 +96,7 @@ public:
     const Row& at(int index) const override;
 
 private:
-    QSqlQuery readPage(int page) const;
+    QList<Row> readPage(int page) const;
 
     QSqlDatabase m_db;
     QString m_statement;

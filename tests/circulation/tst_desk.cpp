@@ -7,7 +7,6 @@
 #include "data/DatabaseError.h"
 #include "data/Dates.h"
 #include "data/Invariants.h"
-#include "data/RowLocks.h"
 #include "readers/Readers.h"
 
 #include <QTest>
@@ -90,7 +89,7 @@ private:
 // The reader's loans as the loans grid lists them, open ones without a return day.
 int openLoansListed(DatabaseFixture& f, const QString& card) {
     int open = 0;
-    for (const QVariantList& row : f.rows(Desk::loansStatement(), Desk::loansValues(card)))
+    for (const QVariantList& row : f.rows(Desk::loansStatement(Dialect::of(f.db())), Desk::loansValues(card)))
         open += row.at(4).isNull() ? 1 : 0;
     return open;
 }
@@ -234,7 +233,9 @@ void DeskTest::codesMatchWhateverTheLetterCase() {
              Desk::Outcome::Returned);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 0);
     // The loans grid and the query by card find the loan under either case.
-    QCOMPARE(f.rows(Desk::loansStatement(), Desk::loansValues(QStringLiteral("ab123"))).size(), 1);
+    QCOMPARE(
+        f.rows(Desk::loansStatement(Dialect::of(f.db())), Desk::loansValues(QStringLiteral("ab123"))).size(),
+        1);
 }
 
 void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
@@ -358,7 +359,7 @@ void DeskTest::cardChangeAndLendDoNotCross() {
         const QString today = Dates::toStored(Dates::today());
         OtherDesk other(f.scratch(), [&](const QSqlDatabase& db) {
             Sql::run(db, QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE 阅览证 = '44444'") +
-                             RowLocks::forShare(db));
+                             Dialect::of(db).holdRowsRead());
             Sql::run(db, QStringLiteral("UPDATE 图书目录 SET 阅览证 = '44444', 出借时间 = ? WHERE ID = ?"),
                      {today, copy});
             Sql::run(

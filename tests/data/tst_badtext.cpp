@@ -125,7 +125,8 @@ void BadTextTest::throughTheRules() {
     QCOMPARE(lent.outcome, Desk::Outcome::Lent);
     QCOMPARE(lent.copy.barcode, barcode);
     QCOMPARE(lent.copy.title, book->title);
-    const QList<QVariantList> loans = f.rows(Desk::loansStatement(), Desk::loansValues(card));
+    const QList<QVariantList> loans =
+        f.rows(Desk::loansStatement(Dialect::of(f.db())), Desk::loansValues(card));
     QCOMPARE(loans.size(), 1);
     QCOMPARE(loans.first().at(0).toString(), barcode);
     QCOMPARE(loans.first().at(1).toString(), book->title);
@@ -136,7 +137,7 @@ void BadTextTest::throughTheRules() {
     // A person is looked up by card when the text starts with an ASCII character, by name otherwise.
     inputs.person = LoanQueries::isCardNumber(card) ? card : value;
     for (const QString& kind : {LoanQueries::byTitleKind(), LoanQueries::personKind()}) {
-        const std::optional<LoanQueries::Query> query = LoanQueries::build(kind, inputs);
+        const std::optional<LoanQueries::Query> query = LoanQueries::build(Dialect::of(f.db()), kind, inputs);
         QVERIFY2(query, qPrintable(kind));
         const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
         bool found = false;

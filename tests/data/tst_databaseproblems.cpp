@@ -15,6 +15,7 @@
 #include "data/Invariants.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +164,8 @@ private Q_SLOTS:
     void openNamesTheCause();
     void failedWriteRollsBack_data();
     void failedWriteRollsBack();
+    void settingsNameTheEngine_data();
+    void settingsNameTheEngine();
 };
 
 void DatabaseProblemsTest::openNamesTheCause_data() {
@@ -371,4 +374,36 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
 }
 
 QTEST_GUILESS_MAIN(DatabaseProblemsTest)
+void DatabaseProblemsTest::settingsNameTheEngine_data() {
+    QTest::addColumn<QVariant>("driver"); // invalid: folivant.ini does not name one
+    QTest::addColumn<QString>("opened");  // the engine, or what the refusal names
+    QTest::newRow("none") << QVariant() << QStringLiteral("QSQLITE");
+    QTest::newRow("the file") << QVariant(QStringLiteral("QSQLITE")) << QStringLiteral("QSQLITE");
+    QTest::newRow("the server, typed by hand")
+        << QVariant(QStringLiteral("qpsql")) << QStringLiteral("QPSQL");
+    QTest::newRow("another engine") << QVariant(QStringLiteral("QMYSQL")) << QStringLiteral("driver=QMYSQL");
+}
+
+void DatabaseProblemsTest::settingsNameTheEngine() {
+    QFETCH(QVariant, driver);
+    QFETCH(QString, opened);
+    QTemporaryDir dir;
+    QVERIFY(Database::create(dir.path()).done());
+    if (driver.isValid()) {
+        QSettings ini(dir.filePath(Settings::fileName()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("database/driver"), driver);
+    }
+    const Settings settings = Settings::load(dir.path());
+    if (!settings.unknownDriver.isEmpty()) {
+        // Named, and nothing opened: not the file in the folder either.
+        const Database::Opened refused = Database::open(dir.path(), settings, connection);
+        QVERIFY(!refused.done());
+        QVERIFY2(refused.message.contains(opened) && refused.message.contains(Settings::fileName()),
+                 qPrintable(refused.message));
+        QVERIFY(!QSqlDatabase::contains(connection));
+        return;
+    }
+    QCOMPARE(driverOf(settings.engine), opened);
+}
+
 #include "tst_databaseproblems.moc"

@@ -314,7 +314,8 @@ void ExchangeExportTest::pricesByOneRuleInEveryExport() {
             }
             const bool books = which == QLatin1String("book list");
             const QString kind = books ? LoanQueries::allBooksKind() : LoanQueries::personKind();
-            const auto query = LoanQueries::build(kind, {QString(), QStringLiteral("10001"), {}, {}});
+            const auto query = LoanQueries::build(Dialect::of(data.db()), kind,
+                                                  {QString(), QStringLiteral("10001"), {}, {}});
             QVERIFY(query);
             const LoanQueries::Statement statement =
                 LoanQueries::statement(*query, LoanQueries::Columns::Export);

@@ -3,9 +3,11 @@
 #include "ScratchDatabase.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Dialect.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void pagedEmptyTableHasHeadingsAndNoRows();
     void pagedReadFailureReachesTheCaller();
     void streamedReadsOnAsTheViewScrolls();
+    void gridReadPartWayHoldsNoRead();
 
 private:
     void addCopies(int from, int to);
@@ -140,6 +143,48 @@ void DataGridTest::streamedReadsOnAsTheViewScrolls() {
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     QTRY_VERIFY(m_streamed->gridModel()->rowCount() > StreamedRows::batchRows);
+}
+
+void DataGridTest::gridReadPartWayHoldsNoRead() {
+    // A result far larger than what the grid shows first (and than what the
+    // server's connection buffers hold).
+    Sql::run(m_db, QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                       "INSERT INTO 图书目录 (序号, 条形码, 书名, 录入日期) "
+                       "SELECT i, 'B-' || i, '《一本书名不短的书，第' || i || '册》', '2026-03-05' FROM n"));
+    m_streamed->refresh();
+    QVERIFY(m_streamed->gridModel()->canFetchMore());
+
+    // Another desk adds a few hundred records, each its own transaction.
+    const QString otherName = QStringLiteral("other-desk");
+    {
+        QSqlDatabase other = m_scratch->open(otherName);
+        for (int number = 10001; number <= 10300; ++number)
+            Sql::run(other, QStringLiteral("INSERT INTO 图书目录 (序号, 条形码) VALUES (?, ?)"),
+                     {number, QStringLiteral("B-%1").arg(number)});
+        if (Dialect::of(other).engine() == Engine::SQLite) {
+            // Nothing holds an old view of the file: the log is copied into
+            // it and emptied, and does not grow with every desk's writes.
+            const QList<QVariant> checkpoint = [&] {
+                QSqlQuery q = Sql::run(other, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                return q.next() ? QList<QVariant>{q.value(0), q.value(1)} : QList<QVariant>();
+            }();
+            QCOMPARE(checkpoint.value(0).toInt(), 0); // not busy
+            QCOMPARE(QFileInfo(Database::filePath(m_dir->path()) + QStringLiteral("-wal")).size(), 0);
+        } else {
+            // No session of the grids holds a statement running or a snapshot.
+            QCOMPARE(Sql::scalar(other, QStringLiteral(
+                                            "SELECT COUNT(*) FROM pg_stat_activity "
+                                            "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                            "AND (state <> 'idle' OR backend_xmin IS NOT NULL)"))
+                         .toInt(),
+                     0);
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+    // The grid reads on.
+    QVERIFY(m_streamed->hasRow(StreamedRows::batchRows + 1));
 }
 
 QTEST_MAIN(DataGridTest)

@@ -47,7 +47,7 @@ void LoanQueriesTest::cleanupTestCase() {
 }
 
 QStringList LoanQueriesTest::found(const QString& kind, const LoanQueries::Inputs& inputs, int column) {
-    const std::optional<LoanQueries::Query> query = LoanQueries::build(kind, inputs);
+    const std::optional<LoanQueries::Query> query = LoanQueries::build(Dialect::of(m_db), kind, inputs);
     if (!query)
         return {QStringLiteral("no query")};
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);

@@ -64,7 +64,7 @@ public:
     // when one is given: a planted fault, as a full disk or a lock would cause.
     static void plantFailure(const QSqlDatabase& db, const QString& name, const QString& event,
                              const QString& table, const QString& message, const QString& condition = {}) {
-        if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL) {
+        if (Dialect::of(db).engine() == Engine::PostgreSQL) {
             const QString planted = QStringLiteral("planted_") + name; // "full" is a keyword there
             Sql::run(db, QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                                         "$$BEGIN RAISE EXCEPTION '%2'; END$$")
@@ -85,7 +85,7 @@ public:
     // Makes the connection give up on a lock after a short wait instead of
     // the program's five seconds.
     static void shortenWaits(const QSqlDatabase& db) {
-        if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL)
+        if (Dialect::of(db).engine() == Engine::PostgreSQL)
             Sql::run(db, QStringLiteral("SET lock_timeout = '200ms'"));
         else
             Sql::run(db, QStringLiteral("PRAGMA busy_timeout = 200"));
@@ -93,7 +93,7 @@ public:
 
     // Takes a failure planted by plantFailure away again.
     static void removeFailure(const QSqlDatabase& db, const QString& name, const QString& table) {
-        if (Dialect::engineOf(db.driverName()) == Dialect::Engine::PostgreSQL)
+        if (Dialect::of(db).engine() == Engine::PostgreSQL)
             Sql::run(db, QStringLiteral("DROP TRIGGER planted_%1 ON %2").arg(name, table));
         else
             Sql::run(db, QStringLiteral("DROP TRIGGER %1").arg(name));

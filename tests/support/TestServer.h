@@ -19,7 +19,7 @@ namespace TestServer {
 // The settings of the database `name` on the server.
 inline Settings settings(const QString& name) {
     Settings settings;
-    settings.driver = QStringLiteral("QPSQL");
+    settings.engine = Engine::PostgreSQL;
     settings.host = qEnvironmentVariable("PGHOST");
     settings.port = qEnvironmentVariableIntValue("PGPORT");
     settings.userName = qEnvironmentVariable("PGUSER");
@@ -55,7 +55,7 @@ inline bool onMaintenance(const QString& statement, QString* error) {
 inline void nameIn(const QString& dataDir, const Settings& server) {
     QSettings ini(QDir(dataDir).filePath(Settings::fileName()), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("database"));
-    ini.setValue(QStringLiteral("driver"), server.driver);
+    ini.setValue(QStringLiteral("driver"), driverOf(server.engine));
     ini.setValue(QStringLiteral("host"), server.host);
     ini.setValue(QStringLiteral("port"), server.port);
     ini.setValue(QStringLiteral("name"), server.databaseName);
