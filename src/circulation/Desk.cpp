@@ -31,6 +31,12 @@ Desk::Result readerGone(const Desk::Reader& reader) {
     return refused(Desk::Outcome::ReaderGone, Messages::currentReaderGone(reader.card, reader.name));
 }
 
+// How often a lend or return picks a copy again after other desks claimed
+// the one it picked. Each retry means another desk lent or took back a copy,
+// so this bound is never met by desks at work; it keeps a fault from
+// spinning inside a write transaction that every other desk waits for.
+constexpr int claimAttempts = 1000;
+
 // The reader of a scan by card alone: whoever holds it.
 Desk::Reader holderOf(const QString& card) {
     return Desk::Reader{card, {}, {}, 0};
@@ -184,7 +190,7 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
     // claimed it between the two, and then the next free copy is picked. On
     // SQLite the write transaction holds the database, so the claim always
     // holds; each retry means another desk lent a copy.
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         QStringList holders;
         QString title;
         bool found = false;
@@ -211,6 +217,8 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
         }
         if (Sql::kept(m_db, m_statements->claimToLend, {*card, day, result.copy.id})->numRowsAffected() == 1)
             break;
+        if (attempt == claimAttempts)
+            throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
     // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
     Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id});
@@ -230,7 +238,7 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     // Find a copy the reader holds and take it back with an update that holds
     // only while the copy is still out to the reader: another desk may have
     // taken it back in between.
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         QVariant lentOn;
         QVariant holder;
         {
@@ -252,6 +260,8 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
                                  ->numRowsAffected() == 1;
         if (claimed)
             break;
+        if (attempt == claimAttempts)
+            throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
 
     const QDate today = Dates::today();

@@ -22,6 +22,11 @@ inline QString noSuchBook() {
     return QStringLiteral("在数据库中无此书藉！");
 }
 // Every copy of `title` is out; `holders` names each holder as "card(name) ".
+// A lend or return that found its copy taken by other desks time after time.
+inline QString copyKeptChanging(qint64 copyId) {
+    return QStringLiteral("书藉ID %1 一再被其他服务台同时借还，这次没有进行，请重新扫描。").arg(copyId);
+}
+
 inline QString allCopiesOut(const QString& title, const QString& holders) {
     return title + QStringLiteral(" 已被阅览证号为 ") + holders +
            QStringLiteral("的读者借走，此次操作为误操作,或为非登记在数据库中的外来书籍！");

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void scanTellsItsActionBeforeWriting_data();
     void scanTellsItsActionBeforeWriting();
     void copyWithAnEmptyBinaryCardIsLent();
+    void claimThatNeverHoldsEndsWithAMessage_data();
+    void claimThatNeverHoldsEndsWithAMessage();
     void readerWhoNoLongerHoldsTheCardGetsNothing_data();
     void readerWhoNoLongerHoldsTheCardGetsNothing();
     void cardChangeAndLendDoNotCross_data();
@@ -282,6 +284,47 @@ void DeskTest::copyWithAnEmptyBinaryCardIsLent() {
     QCOMPARE(lent.copy.id, copy);
     QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录")).toString(), QStringLiteral("00001"));
     QCOMPARE(violations(f.db()), QStringList());
+}
+
+void DeskTest::claimThatNeverHoldsEndsWithAMessage_data() {
+    QTest::addColumn<bool>("returning");
+    QTest::newRow("lend") << false;
+    QTest::newRow("return") << true;
+}
+
+void DeskTest::claimThatNeverHoldsEndsWithAMessage() {
+    // A copy that reads as free (or as out to the reader) but whose claim
+    // never takes, as if other desks claimed it each time: the action gives
+    // up with a message and writes nothing, instead of spinning inside its
+    // write transaction while every other desk waits.
+    QFETCH(bool, returning);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    const qint64 copy = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    if (returning)
+        QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);
+    const int loans = f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt();
+    if (ScratchDatabase::onServer()) {
+        f.exec(QStringLiteral("CREATE FUNCTION skip_row() RETURNS trigger AS $$ BEGIN RETURN NULL; END $$ "
+                              "LANGUAGE plpgsql"));
+        f.exec(QStringLiteral("CREATE TRIGGER claims_never_hold BEFORE UPDATE ON 图书目录 FOR EACH ROW "
+                              "EXECUTE FUNCTION skip_row()"));
+    } else {
+        f.exec(QStringLiteral("CREATE TRIGGER claims_never_hold BEFORE UPDATE ON 图书目录 "
+                              "BEGIN SELECT RAISE(IGNORE); END"));
+    }
+    try {
+        if (returning)
+            desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+        else
+            desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+        QFAIL("the action went through although its claim never held");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.message(), Messages::copyKeptChanging(copy));
+    }
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), loans);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NOT NULL")).toInt(), 0);
 }
 
 void DeskTest::readerWhoNoLongerHoldsTheCardGetsNothing_data() {
