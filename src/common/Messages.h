@@ -215,6 +215,10 @@ inline QString cannotSaveScale(const QString& path, const QString& cause) {
 inline QString cannotSaveSetting(const QString& file) {
     return QStringLiteral("借期没有保存：无法写入 %1。").arg(file);
 }
+// The library name typed on the card panel could not be kept.
+inline QString cannotSaveLibraryName(const QString& file) {
+    return QStringLiteral("馆名没有保存：无法写入 %1。").arg(file);
+}
 inline QString noOverdueToPrint() {
     return QStringLiteral("目前没有超期未还的图书，无需打印催还单。");
 }
