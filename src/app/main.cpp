@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
             ServerCopy::copyToServer(location.path, Settings::load(location.path));
         for (const QString& line : copied.counts)
             out << line << Qt::endl;
-        (copied.ok ? out : err) << copied.message << Qt::endl;
-        return copied.ok ? 0 : 1;
+        (copied.done() ? out : err) << (copied.done() ? copied.report : copied.message) << Qt::endl;
+        return copied.done() ? 0 : 1;
     }
 
     PanelContext context;

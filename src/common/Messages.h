@@ -219,6 +219,10 @@ inline QString cannotSaveSetting(const QString& file) {
 inline QString cannotSaveLibraryName(const QString& file) {
     return QStringLiteral("馆名没有保存：无法写入 %1。").arg(file);
 }
+// The library name typed on the card panel could not be kept.
+inline QString cannotSaveLibraryName(const QString& file) {
+    return QStringLiteral("馆名没有保存：无法写入 %1。").arg(file);
+}
 inline QString noOverdueToPrint() {
     return QStringLiteral("目前没有超期未还的图书，无需打印催还单。");
 }
@@ -362,6 +366,76 @@ inline QString pdfWritten(const QString& path, int pages) {
 }
 inline QString cannotWritePdf(const QString& path, const QString& cause) {
     return QStringLiteral("无法保存 %1：%2").arg(path, cause);
+}
+
+// --- The database's schema --------------------------------------------------
+
+inline QString noValidSchemaVersion() {
+    return QStringLiteral("数据库没有记录有效的结构版本。");
+}
+inline QString cannotReadSchemaVersion(const QString& file, const QString& cause) {
+    return QStringLiteral("无法读取数据库 %1 的结构版本：%2").arg(file, cause);
+}
+inline QString schemaFromNewerProgram(const QString& file, int version, int known) {
+    return QStringLiteral("数据库 %1 的结构版本是 %2，这个 Folivant 只认识到版本 %3：它来自更新的 "
+                          "Folivant。为了不丢失数据，不打开它；请用更新的 Folivant 打开。")
+        .arg(file)
+        .arg(version)
+        .arg(known);
+}
+inline QString cannotCopyBeforeUpgrade(const QString& file, int from, int to, const QString& cause) {
+    return QStringLiteral("数据库 %1 需要从结构版本 %2 升级到 %3，但升级前无法复制它：%4。数据库没有改变。")
+        .arg(file)
+        .arg(from)
+        .arg(to)
+        .arg(cause);
+}
+inline QString upgradeFailed(const QString& file, int from, int to, const QString& cause) {
+    return QStringLiteral("数据库 %1 从结构版本 %2 升级到 %3 失败：%4。数据库没有改变。")
+        .arg(file)
+        .arg(from)
+        .arg(to)
+        .arg(cause);
+}
+// After an upgrade; `backup` is the copy made before it, empty when none was made.
+inline QString schemaUpgraded(const QString& file, int from, int to, const QString& backup) {
+    if (backup.isEmpty())
+        return QStringLiteral("数据库 %1 的结构已从版本 %2 升级到版本 %3。").arg(file).arg(from).arg(to);
+    return QStringLiteral("数据库 %1 的结构已从版本 %2 升级到版本 %3；升级前的数据库已复制为 %4。")
+        .arg(file)
+        .arg(from)
+        .arg(to)
+        .arg(backup);
+}
+
+// --- Copying a data folder onto the server (--copy-to-server) ----------------
+
+inline QString noServerInSettings(const QString& settingsFile) {
+    return QStringLiteral(
+               "%1 的 [database] 没有指定数据库服务器（driver=QPSQL 以及 host、port、name、user）。")
+        .arg(settingsFile);
+}
+inline QString serverHasSomeTables(const QString& server) {
+    return QStringLiteral("%1 只有部分数据表。").arg(server);
+}
+inline QString serverTableHasRows(const QString& server, const QString& table) {
+    return QStringLiteral("%1 的数据表 %2 已有数据，不会覆盖。").arg(server, table);
+}
+inline QString notAWholeNumber(const QString& table, qint64 id, const QString& column, const QString& value) {
+    return QStringLiteral("%1 中 ID 为 %2 的行的 %3 不是整数：%4").arg(table).arg(id).arg(column, value);
+}
+inline QString rowsNotAllCopied(const QString& table, qint64 stored, qint64 there) {
+    return QStringLiteral("%1：文件中 %2 行，复制了 %3 行。").arg(table).arg(stored).arg(there);
+}
+// One line of the copy's report per table.
+inline QString rowsCopied(const QString& table, qint64 rows) {
+    return QStringLiteral("%1：%2 行").arg(table).arg(rows);
+}
+inline QString copiedToServer(const QString& file, const QString& server) {
+    return QStringLiteral("已把 %1 复制到%2。").arg(file, server);
+}
+inline QString nothingCopied(const QString& cause) {
+    return QStringLiteral("没有复制任何数据：%1").arg(cause);
 }
 
 } // namespace Messages
