@@ -118,13 +118,15 @@ double timeImport(const QString& dataDir, QSqlDatabase db, qint64* records) {
     return median(samples);
 }
 
+// Times the read alone. Returns the median; -1 when it was refused.
 double timeRead(const QString& dataDir) {
     std::vector<double> samples;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         CatalogueImport import(dataDir);
-        import.read();
+        if (!import.read().done())
+            return -1;
         samples.push_back(Bench::elapsedMs(timer));
     }
     return median(samples);
@@ -164,7 +166,10 @@ void benchReaderImport(const QString& dataDir, QSqlDatabase db) {
             return;
         }
         validate.push_back(Bench::elapsedMs(validating));
-        import.append(db);
+        if (const Verdict appended = import.append(db); !appended.done()) {
+            std::printf("reader import refused: %s\n", qPrintable(appended.message));
+            return;
+        }
         whole.push_back(Bench::elapsedMs(timer));
         Sql::run(db, QStringLiteral("DELETE FROM 用户数据 WHERE 阅览证 LIKE 'R%'"));
     }

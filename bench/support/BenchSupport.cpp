@@ -149,7 +149,7 @@ void moveToServer(const QString& dataDir) {
     QElapsedTimer timer;
     timer.start();
     const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, server);
-    if (!copied.ok)
+    if (!copied.done())
         qFatal("%s", qPrintable(copied.message));
     std::printf("# copied to the server (--copy-to-server) in %.1f s: %s\n", double(timer.elapsed()) / 1000.0,
                 qPrintable(copied.counts.join(QStringLiteral(", "))));

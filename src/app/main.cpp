@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/Startup.h"
 #include "cards/CardCommand.h"
+#include "common/Messages.h"
 #include "data/CommandLine.h"
 #include "data/DataFolder.h"
 #include "data/ServerCopy.h"
@@ -76,60 +77,26 @@ int main(int argc, char** argv) {
         Appearance::apply(static_cast<QApplication&>(*app));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Folivant: the lending desk of a library room.\n\n") +
-                                     DataFolder::orderText());
+    parser.setApplicationDescription(Messages::helpDescription() + DataFolder::orderText());
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
-                                           QStringLiteral("Folder of the database, settings and workbooks."),
+    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), Messages::helpDataDir(),
                                            QStringLiteral("DIR"));
-    const QCommandLineOption initOption(
-        QStringLiteral("init"),
-        QStringLiteral("Create an empty database and the missing workbooks in the data folder "
-                       "and exit; an existing database is never overwritten."));
-    const QCommandLineOption checkOption(
-        QStringLiteral("check"), QStringLiteral("Check the database against the rules of lending, returning, "
-                                                "numbering and reader cards; exit 0 when they all hold."));
-    const QCommandLineOption restoreOption(
-        QStringLiteral("restore"),
-        QStringLiteral("Put the backup FILE back as the database, after a confirmation on "
-                       "the terminal; the replaced database is kept in backups/."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption importMdbOption(
-        QStringLiteral("import-mdb"),
-        QStringLiteral("Import every copy, reader and loan of the old desk program's Access database FILE "
-                       "(Folivant.mdb) into an empty database of the data folder and exit; a database that "
-                       "holds rows is never overwritten."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption copyOption(
-        QStringLiteral("copy-to-server"),
-        QStringLiteral("Copy the data folder's Folivant.db, every row, into the empty server database that "
-                       "the folder's folivant.ini names, and exit."));
-    const QCommandLineOption overdueOption(
-        QStringLiteral("overdue"),
-        QStringLiteral("Write the books kept past the loan period into the workbook given by --export, print "
-                       "how many there are and exit."));
-    const QCommandLineOption daysOption(
-        QStringLiteral("days"),
-        QStringLiteral(
-            "With --overdue: the loan period in days (default: [loans] period_days of folivant.ini, "
-            "else 30)."),
-        QStringLiteral("N"));
-    const QCommandLineOption exportOption(
-        QStringLiteral("export"),
-        QStringLiteral("With --overdue: the .xlsx workbook to write (made when missing)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption printCardsOption(
-        QStringLiteral("print-cards"),
-        QStringLiteral("Write the reader cards (ten to an A4 page, each with the card number as a Code 128 "
-                       "barcode) into the PDF FILE and exit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption cardsOption(
-        QStringLiteral("cards"),
-        QStringLiteral(
-            "With --print-cards: the cards of all readers (the default) or of the readers numbered "
-            "N to M."),
-        QStringLiteral("all|N-M"), QStringLiteral("all"));
+    const QCommandLineOption initOption(QStringLiteral("init"), Messages::helpInit());
+    const QCommandLineOption checkOption(QStringLiteral("check"), Messages::helpCheck());
+    const QCommandLineOption restoreOption(QStringLiteral("restore"), Messages::helpRestore(),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption importMdbOption(QStringLiteral("import-mdb"), Messages::helpImportMdb(),
+                                             QStringLiteral("FILE"));
+    const QCommandLineOption copyOption(QStringLiteral("copy-to-server"), Messages::helpCopyToServer());
+    const QCommandLineOption overdueOption(QStringLiteral("overdue"), Messages::helpOverdue());
+    const QCommandLineOption daysOption(QStringLiteral("days"), Messages::helpDays(), QStringLiteral("N"));
+    const QCommandLineOption exportOption(QStringLiteral("export"), Messages::helpExport(),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption printCardsOption(QStringLiteral("print-cards"), Messages::helpPrintCards(),
+                                              QStringLiteral("FILE"));
+    const QCommandLineOption cardsOption(QStringLiteral("cards"), Messages::helpCards(),
+                                         QStringLiteral("all|N-M"), QStringLiteral("all"));
     parser.addOptions({dataDirOption, initOption, checkOption, restoreOption, importMdbOption, copyOption,
                        overdueOption, daysOption, exportOption, printCardsOption, cardsOption});
     parser.process(*app);
@@ -158,8 +125,8 @@ int main(int argc, char** argv) {
             ServerCopy::copyToServer(location.path, Settings::load(location.path));
         for (const QString& line : copied.counts)
             out << line << Qt::endl;
-        (copied.ok ? out : err) << copied.message << Qt::endl;
-        return copied.ok ? 0 : 1;
+        (copied.done() ? out : err) << (copied.done() ? copied.report : copied.message) << Qt::endl;
+        return copied.done() ? 0 : 1;
     }
 
     PanelContext context;

@@ -18,8 +18,7 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
     if (which != QStringLiteral("all")) {
         range = ReaderCards::range(which);
         if (!range) {
-            err << QStringLiteral("--cards 只接受 all 或 N-M（序号从 N 到 M），不认识“%1”。").arg(which)
-                << Qt::endl;
+            err << Messages::badCardsChoice(which) << Qt::endl;
             return 1;
         }
     }
@@ -47,11 +46,7 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
             if (!leftOut.isEmpty())
                 err << leftOut << Qt::endl;
             if (printed.done()) {
-                out << QStringLiteral("已把 %1 张借阅证写入 %2，共 %3 页。")
-                           .arg(printed.printed)
-                           .arg(path)
-                           .arg(printed.pages)
-                    << Qt::endl;
+                out << Messages::cardsWritten(printed.printed, path, printed.pages) << Qt::endl;
             } else {
                 err << printed.message << Qt::endl;
                 status = 1;

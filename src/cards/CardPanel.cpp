@@ -148,7 +148,9 @@ bool CardPanel::gatherCards(QList<ReaderCards::Card>& cards) {
 void CardPanel::printCards(Output where) {
     const QString library = m_library->text().trimmed();
     if (library != m_context.settings.libraryName) {
-        Settings::storeLibraryName(m_context.dataDir, library);
+        // Printed all the same: the name is on the cards even when it can't be kept.
+        if (const Verdict saved = Settings::saveLibraryName(m_context.dataDir, library); !saved.done())
+            m_context.messages->inform(saved.message);
         m_context.settings.libraryName = library;
     }
     QList<ReaderCards::Card> cards;

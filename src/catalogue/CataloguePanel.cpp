@@ -144,10 +144,10 @@ void CataloguePanel::showClickedBook() {
 
 void CataloguePanel::addBook() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("新增图书");
+    QString action = Messages::actionAddBook();
     guarded(messages, action, [&] {
         const Catalogue::AddResult result = m_catalogue.add(entry());
-        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
+        action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
         if (!result.done()) {
             messages.inform(result.message);
             return;
@@ -168,13 +168,13 @@ void CataloguePanel::addBook() {
 
 void CataloguePanel::changeBook() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("修改图书");
+    QString action = Messages::actionChangeBook();
     guarded(messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
             return; // no record to change
         const Catalogue::ChangeResult result = m_catalogue.change(shownRecord(row), entry());
-        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
+        action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
         if (result.changedMeanwhile) {
             showChangedMeanwhile(result.message);
             return;
@@ -190,7 +190,7 @@ void CataloguePanel::changeBook() {
 }
 
 void CataloguePanel::deleteBook() {
-    QString action = QStringLiteral("删除图书");
+    QString action = Messages::actionDeleteBook();
     guarded(*m_context.messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
@@ -199,7 +199,7 @@ void CataloguePanel::deleteBook() {
         // delete the next row: the focus leaves the button for the grid.
         m_grid->setFocus();
         const Catalogue::DeleteResult result = m_catalogue.remove(shownRecord(row));
-        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
+        action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
         if (result.changedMeanwhile) {
             showChangedMeanwhile(result.message);
             return;
@@ -221,7 +221,7 @@ void CataloguePanel::deleteBook() {
 
 void CataloguePanel::clearCatalogue() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("清空图书目录");
+    QString action = Messages::actionClearCatalogue();
     guarded(messages, action, [&] {
         if (!messages.ask(Messages::clearCatalogueQuestion())) {
             pause();
@@ -230,7 +230,7 @@ void CataloguePanel::clearCatalogue() {
         }
         if (!m_catalogue.clear())
             return; // an empty catalogue: nothing deleted, the loan records left alone
-        action = QStringLiteral("读取图书目录"); // written: what can fail now is the re-reading
+        action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
         pause();
         requery();
     });

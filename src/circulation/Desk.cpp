@@ -205,8 +205,7 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
                     result.copy.price = textOf(copies->value(5));
                     break;
                 }
-                holders << textOf(copies->value(0)) + QLatin1Char('(') + textOf(copies->value(1)) +
-                               QLatin1Char(')') + QLatin1Char(' ');
+                holders << Messages::holder(textOf(copies->value(0)), textOf(copies->value(1)));
                 title = textOf(copies->value(4));
             }
         }

@@ -102,7 +102,7 @@ void DeskPanel::loadLoans(const QString& readerCard) {
 void DeskPanel::onScan() {
     MessageService& messages = *m_context.messages;
     const QString code = m_scanBox->text();
-    m_action = Desk::isReaderCard(code) ? QStringLiteral("查找阅览证") : QStringLiteral("查找书籍");
+    m_action = Desk::isReaderCard(code) ? Messages::actionFindCard() : Messages::actionFindBook();
     m_bookPending = false;
     guarded(messages, m_action, [&] {
         try {
@@ -143,10 +143,10 @@ void DeskPanel::scan(const QString& code) {
     for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn})
         value->clear();
     const Desk::Scan done = m_desk.scanBarcode(code, m_currentReader, [&](Desk::Action action) {
-        m_action = action == Desk::Action::Lend ? QStringLiteral("出借") : QStringLiteral("归还");
+        m_action = action == Desk::Action::Lend ? Messages::actionLend() : Messages::actionReturn();
     });
     m_bookPending = false;
-    m_action = QStringLiteral("读取借阅记录");
+    m_action = Messages::actionReadLoans();
     showScan(done);
 }
 
@@ -186,13 +186,13 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     }
     switch (scan.action) {
     case Desk::Action::Lend:
-        m_operationWord->setText(scan.done() ? QStringLiteral("出借") : QStringLiteral("未识别"));
+        m_operationWord->setText(scan.done() ? Messages::wordLent() : Messages::wordNotRecognised());
         m_lendMark->setVisible(scan.done());
         m_returnMark->hide();
         break;
     case Desk::Action::Return:
         // A copy no longer out when it came to be taken back keeps the word.
-        m_operationWord->setText(QStringLiteral("入库"));
+        m_operationWord->setText(Messages::wordReturned());
         m_lendMark->hide();
         m_returnMark->show();
         break;

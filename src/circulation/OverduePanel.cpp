@@ -73,7 +73,7 @@ void OverduePanel::showList() {
                               loan.title, loan.lentOn, loan.daysOverdue};
     m_grid->showRows(headings, std::move(rows));
     const qsizetype readers = Overdue::byReader(*loans).size();
-    m_summary->setText(QStringLiteral("超期图书 %1 册，涉及读者 %2 人").arg(loans->size()).arg(readers));
+    m_summary->setText(Messages::overdueSummary(loans->size(), readers));
 }
 
 void OverduePanel::applyPeriod() {

@@ -1,5 +1,5 @@
 #include "circulation/ReminderSlips.h"
-
+#include "common/Messages.h"
 #include "data/Dates.h"
 #include "ui/Layout.h"
 
@@ -75,12 +75,10 @@ private:
              continued ? QStringLiteral("图书催还单（续）") : QStringLiteral("图书催还单"), title,
              Qt::AlignHCenter);
         y += mm(12);
-        const QString who = QStringLiteral("阅览证：%1　　姓名：%2　　联系电话：%3")
-                                .arg(reader.card, reader.name, reader.phone);
+        const QString who = Messages::slipReader(reader.card, reader.name, reader.phone);
         text(QRectF(0, y, m_width, mm(rowMm)), who, body);
         y += mm(rowMm);
-        text(QRectF(0, y, m_width, mm(rowMm)),
-             QStringLiteral("您借阅的下列图书已超过借期（%1天），请尽快归还。").arg(m_periodDays), body);
+        text(QRectF(0, y, m_width, mm(rowMm)), Messages::slipRequest(m_periodDays), body);
         y += mm(rowMm);
         row(y, {}, bold, true);
         m_top = y + mm(rowMm);
@@ -101,9 +99,8 @@ private:
     }
 
     void foot() {
-        text(QRectF(0, m_top + mm(2), m_width, mm(rowMm)),
-             QStringLiteral("催还日期：%1").arg(Dates::toDisplay(m_today)), Layout::songti(10),
-             Qt::AlignRight);
+        text(QRectF(0, m_top + mm(2), m_width, mm(rowMm)), Messages::slipDate(Dates::toDisplay(m_today)),
+             Layout::songti(10), Qt::AlignRight);
         m_top += footHeight();
     }
 

@@ -13,7 +13,7 @@
 //
 // Errors of the database or of a file are not refusals: they are thrown
 // (DatabaseError, spreadsheet::WorkbookError) and shown by the caller's guard.
-struct Verdict {
+struct [[nodiscard]] Verdict {
     QString message; // the refusal's text; empty when done
     bool refused = false;
 

@@ -1,5 +1,6 @@
 #include "data/Backups.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dialect.h"
@@ -39,20 +40,20 @@ bool applies(const QSqlDatabase& db) {
 
 void copyTo(const QSqlDatabase& db, const QString& target) {
     if (QFileInfo::exists(target))
-        throw DatabaseError(QStringLiteral("备份文件 %1 已经存在").arg(target));
+        throw DatabaseError(Messages::backupFileExists(target));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(QFileInfo(target).absolutePath()));
+        throw DatabaseError(Messages::cannotMakeFolder(QFileInfo(target).absolutePath()));
     // VACUUM INTO reads one consistent state of the database, WAL included,
     // and writes it as a new file; writers on other connections may go on.
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
-        throw DatabaseError(QStringLiteral("无法备份数据库到 %1：%2").arg(target, q.lastError().text()));
+        throw DatabaseError(Messages::cannotBackUp(target, q.lastError().text()));
     }
     q.addBindValue(QDir::toNativeSeparators(target));
     if (!q.exec()) {
         const QString text = q.lastError().text();
         QFile::remove(target);
-        throw DatabaseError(QStringLiteral("无法备份数据库到 %1：%2").arg(target, text));
+        throw DatabaseError(Messages::cannotBackUp(target, text));
     }
 }
 
@@ -89,7 +90,7 @@ QString beforeDeleting(const QSqlDatabase& db, const QString& action) {
     try {
         copyTo(db, path);
     } catch (const DatabaseError& failure) {
-        throw DatabaseError(failure.message() + QStringLiteral("。为了安全，没有删除任何数据。"));
+        throw DatabaseError(Messages::nothingDeletedWithoutBackup(failure.message()));
     }
     prune(dataDir);
     return path;

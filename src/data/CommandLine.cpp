@@ -55,17 +55,15 @@ Verdict problemOf(const QString& path) {
         if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
             return Verdict::refuse(q.lastError().text());
         if (q.value(0).toString() != QStringLiteral("ok"))
-            return Verdict::refuse(QStringLiteral("文件已损坏（%1）").arg(q.value(0).toString()));
+            return Verdict::refuse(Messages::fileDamaged(q.value(0).toString()));
         const QStringList present = db.tables();
         for (const QString& table : Schema::tables()) {
             if (!present.contains(table))
-                return Verdict::refuse(QStringLiteral("缺少数据表 %1").arg(table));
+                return Verdict::refuse(Messages::tableMissing(table));
         }
         const int version = Schema::version(db);
         if (version > Schema::current())
-            return Verdict::refuse(QStringLiteral("它的结构版本是 %1，这个 Folivant 只认识到版本 %2")
-                                       .arg(version)
-                                       .arg(Schema::current()));
+            return Verdict::refuse(Messages::backupFromNewerProgram(version, Schema::current()));
     } catch (const DatabaseError& failure) {
         return Verdict::refuse(failure.message());
     }
@@ -94,8 +92,7 @@ Kept keepReplaced(const QString& dataDir) {
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFile::copy(current, target))
-        return {Verdict::refuse(QStringLiteral("无法把现在的数据库 %1 保存到 %2。").arg(current, target)),
-                {}};
+        return {Verdict::refuse(Messages::cannotKeepReplacedDatabase(current, target)), {}};
     return {Verdict::ok(), target};
 }
 
@@ -106,7 +103,7 @@ namespace CommandLine {
 int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
     const DataFolder::Initialised made = DataFolder::initialise(dataDir);
     for (const QString& path : made.created)
-        out << QStringLiteral("Created %1").arg(path) << Qt::endl;
+        out << Messages::created(path) << Qt::endl;
     if (!made.done())
         err << made.message << Qt::endl;
     return made.done() ? 0 : 1;
@@ -130,12 +127,11 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
         try {
             const QList<Invariants::Violation> found = Invariants::check(db);
             for (const Invariants::Violation& violation : found)
-                out << Invariants::describe(violation.rule) << QStringLiteral("：") << violation.text
-                    << Qt::endl;
+                out << Messages::violation(Invariants::describe(violation.rule), violation.text) << Qt::endl;
             if (found.isEmpty())
-                out << QStringLiteral("数据库 %1 符合全部规则。").arg(checkedName) << Qt::endl;
+                out << Messages::allRulesHold(checkedName) << Qt::endl;
             else
-                out << QStringLiteral("发现 %1 处不符合规则。").arg(found.size()) << Qt::endl;
+                out << Messages::rulesBroken(found.size()) << Qt::endl;
             status = found.isEmpty() ? 0 : 1;
         } catch (const DatabaseError& failure) {
             err << failure.message() << Qt::endl;
@@ -150,19 +146,17 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
 int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out,
             QTextStream& err) {
     if (Settings::load(dataDir).engine != Engine::SQLite) {
-        err << QStringLiteral("--restore 只用于程序自带的数据库文件；服务器上的数据库请用服务器自己的备份恢复"
-                              "（pg_dump / pg_restore）。")
-            << Qt::endl;
+        err << Messages::restoreOnlyEmbedded() << Qt::endl;
         return 2;
     }
     const QString source = QFileInfo(file).absoluteFilePath();
     const QString current = Database::filePath(dataDir);
     if (!QFileInfo(source).isFile()) {
-        err << QStringLiteral("找不到备份文件 %1。").arg(source) << Qt::endl;
+        err << Messages::backupNotFound(source) << Qt::endl;
         return 2;
     }
     if (QFileInfo(source) == QFileInfo(current)) {
-        err << QStringLiteral("%1 就是现在的数据库。").arg(source) << Qt::endl;
+        err << Messages::backupIsTheDatabase(source) << Qt::endl;
         return 2;
     }
     if (!QDir().mkpath(dataDir)) {
@@ -183,7 +177,7 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
     const QString incoming = current + QStringLiteral(".restoring");
     QFile::remove(incoming);
     if (!QFile::copy(source, incoming)) {
-        err << QStringLiteral("无法把 %1 复制到 %2。").arg(source, incoming) << Qt::endl;
+        err << Messages::cannotCopyBackup(source, incoming) << Qt::endl;
         return 2;
     }
     const auto discard = [&] {
@@ -192,20 +186,19 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
     };
     if (const Verdict usable = problemOf(incoming); !usable.done()) {
         discard();
-        err << QStringLiteral("%1 不能用来恢复：%2。数据库没有改变。").arg(source, usable.message)
-            << Qt::endl;
+        err << Messages::backupNotUsable(source, usable.message) << Qt::endl;
         return 2;
     }
 
     const bool replacing = QFileInfo::exists(current);
-    out << (replacing ? QStringLiteral("用 %1 替换数据库 %2？替换前的数据库会保存在 %3 文件夹。\n")
-                            .arg(source, current, QDir(dataDir).filePath(QStringLiteral("backups")))
-                      : QStringLiteral("把 %1 恢复为数据库 %2？\n").arg(source, current))
-        << QStringLiteral("恢复前请关闭正在使用这个数据库的 Folivant。输入 y 确认：") << Qt::flush;
+    out << (replacing ? Messages::replaceDatabaseQuestion(source, current,
+                                                          QDir(dataDir).filePath(QStringLiteral("backups")))
+                      : Messages::restoreDatabaseQuestion(source, current))
+        << Messages::confirmRestore() << Qt::flush;
     const QString answer = in.readLine().trimmed().toLower();
     if (answer != QStringLiteral("y") && answer != QStringLiteral("yes") && answer != QStringLiteral("是")) {
         discard();
-        out << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
+        out << Messages::notRestored() << Qt::endl;
         return 1;
     }
 
@@ -215,7 +208,7 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
         kept = copy.path;
         if (!copy.done()) {
             discard();
-            err << copy.message << QStringLiteral("没有恢复，数据库没有改变。") << Qt::endl;
+            err << copy.message << Messages::notRestored() << Qt::endl;
             return 2;
         }
     }
@@ -229,15 +222,14 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
                             std::filesystem::path(current.toStdU16String()), failure);
     if (failure) {
         discard();
-        err << QStringLiteral("无法替换数据库 %1：%2。数据库没有改变。")
-                   .arg(current, QString::fromLocal8Bit(failure.message().c_str()))
+        err << Messages::cannotReplaceDatabase(current, QString::fromLocal8Bit(failure.message().c_str()))
             << Qt::endl;
         return 2;
     }
     Backups::prune(dataDir);
-    out << QStringLiteral("已从 %1 恢复数据库 %2。").arg(source, current) << Qt::endl;
+    out << Messages::databaseRestored(source, current) << Qt::endl;
     if (!kept.isEmpty())
-        out << QStringLiteral("替换前的数据库保存为 %1。").arg(kept) << Qt::endl;
+        out << Messages::replacedDatabaseKept(kept) << Qt::endl;
     return 0;
 }
 

@@ -31,11 +31,7 @@ Location locate(const QString& option) {
 }
 
 QString orderText() {
-    return QStringLiteral("The data folder is the first of: --data-dir DIR; the environment variable "
-                          "FOLIVANT_DATA_DIR; the program's own folder when a Folivant.db lies there; "
-                          "the user's data folder ($XDG_DATA_HOME/folivant, by default "
-                          "~/.local/share/folivant). With no database anywhere, the first start offers "
-                          "to create one in the user's data folder.");
+    return Messages::dataFolderOrder();
 }
 
 Initialised initialise(const QString& dataDir) {

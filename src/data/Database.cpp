@@ -192,16 +192,16 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
         return refuseOpening(db, connectionName, problem.message);
     configure(db);
     const Schema::Upgrade upgrade = Schema::upgrade(db, filePath(dataDir));
-    if (upgrade.outcome == Schema::Upgrade::Refused)
+    if (!upgrade.done())
         return refuseOpening(db, connectionName, upgrade.message);
     lock.keepWith(db);
-    return {Verdict::ok(), db, upgrade.outcome == Schema::Upgrade::Upgraded ? upgrade.message : QString()};
+    return {Verdict::ok(), db, upgrade.notice};
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
     if (Dialect::of(db).engine() != Engine::PostgreSQL)
         return;
-    for (const QString& table : Schema::tables())
+    for (const QString& table : Schema::keyedTables())
         Sql::run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                     "COALESCE((SELECT MAX(ID) FROM %1), 0) + 1, false)")
                          .arg(table));
@@ -241,10 +241,9 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
         return refuseOpening(opened.db, connectionName,
                              Messages::serverTableMissing(serverName(settings), missing.first()));
     const Schema::Upgrade upgrade = Schema::upgrade(opened.db, serverName(settings));
-    if (upgrade.outcome == Schema::Upgrade::Refused)
+    if (!upgrade.done())
         return refuseOpening(opened.db, connectionName, upgrade.message);
-    if (upgrade.outcome == Schema::Upgrade::Upgraded)
-        opened.notice = upgrade.message;
+    opened.notice = upgrade.notice;
     return opened;
 }
 

@@ -1,5 +1,6 @@
 #include "data/DatabaseLock.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 
 #include <QFile>
@@ -79,7 +80,7 @@ DatabaseLock DatabaseLock::take(const QString& dataDir, Mode mode) {
         }
         ::close(fd); // removed by the last holder meanwhile: a new one is made
     }
-    lock.m_error = QStringLiteral("锁定文件一再被删除");
+    lock.m_error = Messages::lockFileKeepsVanishing();
     return lock;
 }
 

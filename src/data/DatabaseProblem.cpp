@@ -112,7 +112,7 @@ QString fileOf(const QSqlDatabase& db) {
         return db.databaseName();
     const QString server =
         db.port() > 0 ? QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()) : db.hostName();
-    return QStringLiteral("%1（%2）").arg(db.databaseName(), server);
+    return Messages::databaseOnServer(db.databaseName(), server);
 }
 
 Kind classify(const QSqlError& error, const QSqlDatabase& db) {
@@ -129,36 +129,27 @@ Kind classify(const QSqlError& error, const QSqlDatabase& db) {
 QString describe(Kind kind, const QString& file, const QString& detail) {
     switch (kind) {
     case Kind::Missing:
-        return QStringLiteral("找不到数据库文件 %1。").arg(file);
+        return Messages::databaseFileMissing(file);
     case Kind::NotADatabase:
-        return QStringLiteral(
-                   "%1 不是数据库文件，无法打开。它可能被别的文件替换或覆盖了：请从备份恢复这个文件。")
-            .arg(file);
+        return Messages::notADatabaseFile(file);
     case Kind::Damaged:
-        return QStringLiteral("数据库文件 %1 已损坏，无法读取。请从备份恢复这个文件。").arg(file);
+        return Messages::databaseFileDamaged(file);
     case Kind::NoPermission:
-        return QStringLiteral("没有读写数据库文件 %1 的权限。请让管理员给当前用户读写这个文件的权限。")
-            .arg(file);
+        return Messages::noPermissionOnDatabaseFile(file);
     case Kind::ReadOnlyFolder:
-        return QStringLiteral(
-                   "数据库文件 %1 所在的文件夹 %2 是只读的，无法写入：程序要在这个文件夹里写入数据库和它的"
-                   "日志文件。请把数据文件夹放到可以写入的地方，或让管理员给当前用户写入的权限。")
-            .arg(file, folderOf(file));
+        return Messages::databaseFolderReadOnly(file, folderOf(file));
     case Kind::ReadOnlyFile:
-        return QStringLiteral("数据库文件 %1 是只读的，无法写入。请让管理员给当前用户写入这个文件的权限。")
-            .arg(file);
+        return Messages::databaseFileReadOnly(file);
     case Kind::DiskFull:
-        return QStringLiteral("磁盘已满，无法写入数据库文件 %1。请腾出磁盘空间后再试。").arg(file);
+        return Messages::diskFull(file);
     case Kind::Locked:
-        return QStringLiteral(
-                   "数据库文件 %1 正被另一个程序或另一台服务台占用，等待之后仍无法写入。请稍后再试。")
-            .arg(file);
+        return Messages::databaseFileBusy(file);
     case Kind::ServerLost:
-        return QStringLiteral("与数据库 %1 的连接中断，此次操作没有完成：%2").arg(file, detail.trimmed());
+        return Messages::connectionLost(file, detail.trimmed());
     case Kind::Other:
         break;
     }
-    return QStringLiteral("数据库 %1 出错：%2").arg(file, detail);
+    return Messages::databaseError(file, detail);
 }
 
 QString absent(const QString& file, const QString& dataDir) {

@@ -1,5 +1,6 @@
 #include "data/Invariants.h"
 
+#include "common/Messages.h"
 #include "data/CopyState.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -24,8 +25,7 @@ void checkLentCopies(const QSqlDatabase& db, QList<Violation>& found) {
                                    .arg(CopyState::isFree()));
     while (q.next())
         found.append({Rule::LentCopyWithoutReader,
-                      QStringLiteral("书藉ID %1（条形码 %2）已出借，但没有借阅人。")
-                          .arg(text(q.value(0)), text(q.value(1))),
+                      Messages::lentCopyWithoutReader(text(q.value(0)), text(q.value(1))),
                       {q.value(0)}});
 
     // Lent copies and how many open loans of their reader point at them.
@@ -39,11 +39,10 @@ void checkLentCopies(const QSqlDatabase& db, QList<Violation>& found) {
         const qint64 loans = q.value(3).toLongLong();
         if (loans == 1)
             continue;
-        found.append({Rule::LentCopyOpenLoans,
-                      QStringLiteral("书藉ID %1（条形码 %2）借给 %3，但有 %4 条未还的借阅记录。")
-                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)))
-                          .arg(loans),
-                      {q.value(0)}});
+        found.append(
+            {Rule::LentCopyOpenLoans,
+             Messages::lentCopyOpenLoans(text(q.value(0)), text(q.value(1)), text(q.value(2)), loans),
+             {q.value(0)}});
     }
 }
 
@@ -56,11 +55,10 @@ void checkOpenLoans(const QSqlDatabase& db, QList<Violation>& found) {
                                     "ORDER BY 借阅记录.ID")
                          .arg(QString::fromUtf8(openLoan)));
     while (q.next())
-        found.append(
-            {Rule::OpenLoanOnCopyNotOut,
-             QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3，阅览证 %4）未还，但该书不在此人手中。")
-                 .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))),
-             {q.value(0)}});
+        found.append({Rule::OpenLoanOnCopyNotOut,
+                      Messages::openLoanOnCopyNotOut(text(q.value(0)), text(q.value(1)), text(q.value(2)),
+                                                     text(q.value(3))),
+                      {q.value(0)}});
 }
 
 // 序号 must be exactly 1..N: no Null, no repeat, none outside the range.
@@ -72,10 +70,7 @@ void checkNumbering(const QSqlDatabase& db, const QString& table, Rule rule, QLi
                                .arg(table),
                            {rows});
     while (q.next())
-        found.append(
-            {rule,
-             QStringLiteral("%1 ID %2 的序号不在 1 到 %3 之间。").arg(table, text(q.value(0))).arg(rows),
-             {q.value(0)}});
+        found.append({rule, Messages::numberOutOfRange(table, text(q.value(0)), rows), {q.value(0)}});
     q = Sql::run(db, QStringLiteral("SELECT 序号, COUNT(*) FROM %1 WHERE 序号 IS NOT NULL GROUP BY 序号 "
                                     "HAVING COUNT(*) > 1 ORDER BY 序号")
                          .arg(table));
@@ -89,10 +84,7 @@ void checkNumbering(const QSqlDatabase& db, const QString& table, Rule rule, QLi
             shown << ids.value(0).toString();
         }
         found.append(
-            {rule,
-             QStringLiteral("%1 的序号 %2 出现 %3 次（ID %4）。")
-                 .arg(table, text(q.value(0)), q.value(1).toString(), shown.join(QStringLiteral(", "))),
-             keys});
+            {rule, Messages::numberRepeated(table, text(q.value(0)), q.value(1).toString(), shown), keys});
     }
 }
 
@@ -107,10 +99,9 @@ void checkCards(const QSqlDatabase& db, QList<Violation>& found) {
         QStringList shown;
         while (ids.next()) {
             keys << ids.value(0);
-            shown << QStringLiteral("ID %1 %2").arg(ids.value(0).toString(), ids.value(1).toString());
+            shown << Messages::readerOfCard(ids.value(0).toString(), ids.value(1).toString());
         }
-        found.append({Rule::DuplicateCard,
-                      QStringLiteral("阅览证重复：%1。").arg(shown.join(QStringLiteral("；"))), keys});
+        found.append({Rule::DuplicateCard, Messages::duplicateCards(shown), keys});
     }
 }
 
@@ -127,8 +118,7 @@ void checkCardsHeld(const QSqlDatabase& db, QList<Violation>& found) {
                                         noReaderHolds(db, QStringLiteral("图书目录.阅览证"))));
     while (q.next())
         found.append({Rule::CopyOutToNoReader,
-                      QStringLiteral("书藉ID %1（条形码 %2）借给阅览证 %3，但没有读者持有这个阅览证。")
-                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2))),
+                      Messages::copyOutToNoReader(text(q.value(0)), text(q.value(1)), text(q.value(2))),
                       {q.value(0)}});
     q = Sql::run(db,
                  QStringLiteral("SELECT ID, 书藉ID, 条形码, 阅览证 FROM 借阅记录 WHERE %1 AND %2 "
@@ -136,8 +126,8 @@ void checkCardsHeld(const QSqlDatabase& db, QList<Violation>& found) {
                      .arg(QString::fromUtf8(openLoan), noReaderHolds(db, QStringLiteral("借阅记录.阅览证"))));
     while (q.next())
         found.append({Rule::OpenLoanOfNoReader,
-                      QStringLiteral("借阅记录 ID %1（书藉ID %2，条形码 %3）未还，但没有读者持有阅览证 %4。")
-                          .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))),
+                      Messages::openLoanOfNoReader(text(q.value(0)), text(q.value(1)), text(q.value(2)),
+                                                   text(q.value(3))),
                       {q.value(0)}});
 }
 
@@ -164,8 +154,8 @@ void checkDays(const QSqlDatabase& db, QList<Violation>& found) {
                                {tomorrow});
         while (q.next())
             found.append({Rule::DayAfterToday,
-                          QStringLiteral("%1 %2 的%3 %4 在今天之后。")
-                              .arg(QString::fromUtf8(c.shownAs), text(q.value(0)), column, text(q.value(1))),
+                          Messages::dayAfterToday(QString::fromUtf8(c.shownAs), text(q.value(0)), column,
+                                                  text(q.value(1))),
                           {q.value(0)}});
     }
 }
@@ -187,23 +177,23 @@ QList<Violation> check(const QSqlDatabase& db) {
 QString describe(Rule rule) {
     switch (rule) {
     case Rule::LentCopyWithoutReader:
-        return QStringLiteral("已出借的书没有借阅人");
+        return Messages::ruleLentCopyWithoutReader();
     case Rule::LentCopyOpenLoans:
-        return QStringLiteral("已出借的书没有恰好一条未还的借阅记录");
+        return Messages::ruleLentCopyOpenLoans();
     case Rule::OpenLoanOnCopyNotOut:
-        return QStringLiteral("未还的借阅记录对应的书不在借阅人手中");
+        return Messages::ruleOpenLoanOnCopyNotOut();
     case Rule::CatalogueNumbering:
-        return QStringLiteral("图书目录的序号不是 1 到 N");
+        return Messages::ruleCatalogueNumbering();
     case Rule::ReaderNumbering:
-        return QStringLiteral("用户数据的序号不是 1 到 N");
+        return Messages::ruleReaderNumbering();
     case Rule::DuplicateCard:
-        return QStringLiteral("阅览证重复");
+        return Messages::ruleDuplicateCard();
     case Rule::CopyOutToNoReader:
-        return QStringLiteral("已出借的书的阅览证没有读者持有");
+        return Messages::ruleCopyOutToNoReader();
     case Rule::OpenLoanOfNoReader:
-        return QStringLiteral("未还的借阅记录的阅览证没有读者持有");
+        return Messages::ruleOpenLoanOfNoReader();
     case Rule::DayAfterToday:
-        return QStringLiteral("借阅日期在今天之后");
+        return Messages::ruleDayAfterToday();
     }
     return {};
 }

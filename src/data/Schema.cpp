@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "common/Messages.h"
 #include "data/Backups.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
@@ -233,6 +234,10 @@ QStringList tables() {
     return {QStringLiteral("图书目录"), QStringLiteral("用户数据"), QStringLiteral("借阅记录")};
 }
 
+QStringList keyedTables() {
+    return tables() << QStringLiteral("盘点") << QStringLiteral("盘点扫描");
+}
+
 void create(const QSqlDatabase& db) {
     const bool server = Dialect::of(db).engine() == Engine::PostgreSQL;
     for (const QString& statement : server ? listOf(postgresqlTables) : listOf(sqliteTables))
@@ -253,7 +258,7 @@ int version(const QSqlDatabase& db) {
     bool ok = false;
     const int value = recorded.toInt(&ok);
     if (!ok || value < 1)
-        throw DatabaseError(QStringLiteral("数据库没有记录有效的结构版本。"));
+        throw DatabaseError(Messages::noValidSchemaVersion());
     return value;
 }
 
@@ -264,39 +269,26 @@ void applyNewSteps(const QSqlDatabase& db) {
 Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
     Upgrade result;
     result.to = current();
+    const auto refuse = [&result](const QString& message) {
+        static_cast<Verdict&>(result) = Verdict::refuse(message);
+        return result;
+    };
     try {
         result.from = version(db);
     } catch (const DatabaseError& failure) {
-        result.outcome = Upgrade::Refused;
-        result.message = QStringLiteral("无法读取数据库 %1 的结构版本：%2").arg(file, failure.message());
-        return result;
+        return refuse(Messages::cannotReadSchemaVersion(file, failure.message()));
     }
     if (result.from == result.to)
         return result;
-    if (result.from > result.to) {
-        result.outcome = Upgrade::Refused;
-        result.message =
-            QStringLiteral("数据库 %1 的结构版本是 %2，这个 Folivant 只认识到版本 %3：它来自更新的 "
-                           "Folivant。为了不丢失数据，不打开它；请用更新的 Folivant 打开。")
-                .arg(file)
-                .arg(result.from)
-                .arg(result.to);
-        return result;
-    }
+    if (result.from > result.to)
+        return refuse(Messages::schemaFromNewerProgram(file, result.from, result.to));
     try {
         if (Backups::applies(db)) {
             result.backup = besidePath(file, result.from);
             Backups::copyTo(db, result.backup);
         }
     } catch (const DatabaseError& failure) {
-        result.outcome = Upgrade::Refused;
-        result.message =
-            QStringLiteral("数据库 %1 需要从结构版本 %2 升级到 %3，但升级前无法复制它：%4。数据库没有改变。")
-                .arg(file)
-                .arg(result.from)
-                .arg(result.to)
-                .arg(failure.message());
-        return result;
+        return refuse(Messages::cannotCopyBeforeUpgrade(file, result.from, result.to, failure.message()));
     }
     try {
         Transaction transaction(db);
@@ -308,26 +300,9 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
             transaction.commit();
         }
     } catch (const DatabaseError& failure) {
-        result.outcome = Upgrade::Refused;
-        result.message = QStringLiteral("数据库 %1 从结构版本 %2 升级到 %3 失败：%4。数据库没有改变。")
-                             .arg(file)
-                             .arg(result.from)
-                             .arg(result.to)
-                             .arg(failure.message());
-        return result;
+        return refuse(Messages::upgradeFailed(file, result.from, result.to, failure.message()));
     }
-    result.outcome = Upgrade::Upgraded;
-    result.message =
-        result.backup.isEmpty()
-            ? QStringLiteral("数据库 %1 的结构已从版本 %2 升级到版本 %3。")
-                  .arg(file)
-                  .arg(result.from)
-                  .arg(result.to)
-            : QStringLiteral("数据库 %1 的结构已从版本 %2 升级到版本 %3；升级前的数据库已复制为 %4。")
-                  .arg(file)
-                  .arg(result.from)
-                  .arg(result.to)
-                  .arg(result.backup);
+    result.notice = Messages::schemaUpgraded(file, result.from, result.to, result.backup);
     return result;
 }
 

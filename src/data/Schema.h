@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Verdict.h"
 #include "data/Dialect.h"
 
 #include <QSqlDatabase>
@@ -21,6 +22,10 @@ namespace Schema {
 // (loans), in the order they are created.
 QStringList tables();
 
+// Every table that holds rows with a key (ID): tables(), then the
+// stocktake's 盘点 and 盘点扫描 (version 4).
+QStringList keyedTables();
+
 // Makes the current schema in an empty database, inside the caller's
 // transaction: the tables and indexes of version 1, then every step.
 // Throws DatabaseError.
@@ -36,13 +41,12 @@ int version(const QSqlDatabase& db);
 // current version, inside the caller's transaction. Throws DatabaseError.
 void applyNewSteps(const QSqlDatabase& db);
 
-struct Upgrade {
-    enum Outcome { UpToDate, Upgraded, Refused };
-    Outcome outcome = UpToDate;
+// Refused with the reason when the database can't be brought up to date.
+struct [[nodiscard]] Upgrade : Verdict {
     int from = 0;
     int to = 0;
-    QString backup;  // the copy made before the upgrade (embedded engine only)
-    QString message; // Upgraded: the notice to show once; Refused: why
+    QString backup; // the copy made before the upgrade (embedded engine only)
+    QString notice; // after an upgrade: the notice to show once; empty when it was up to date
 };
 
 // Upgrades the database at `file` (Database::filePath, for the copy and the

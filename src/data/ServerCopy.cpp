@@ -1,5 +1,6 @@
 #include "data/ServerCopy.h"
 
+#include "common/Messages.h"
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Dialect.h"
@@ -38,10 +39,17 @@ QList<Table> tables() {
     const QStringList loans = {QStringLiteral("ID"),       QStringLiteral("阅览证"),
                                QStringLiteral("书藉ID"),   QStringLiteral("条形码"),
                                QStringLiteral("出借时间"), QStringLiteral("入库时间")};
-    const QStringList whole = {QStringLiteral("ID"), QStringLiteral("序号"), QStringLiteral("书藉ID")};
+    const QStringList stocktakes = {QStringLiteral("ID"), QStringLiteral("开始时间"),
+                                    QStringLiteral("结束时间"), QStringLiteral("进行中")};
+    const QStringList scans = {QStringLiteral("ID"), QStringLiteral("盘点ID"), QStringLiteral("条形码"),
+                               QStringLiteral("扫描时间"), QStringLiteral("已识别")};
+    const QStringList whole = {QStringLiteral("ID"),     QStringLiteral("序号"),   QStringLiteral("书藉ID"),
+                               QStringLiteral("进行中"), QStringLiteral("盘点ID"), QStringLiteral("已识别")};
     return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
             {QStringLiteral("用户数据"), readers, text(readers, whole)},
-            {QStringLiteral("借阅记录"), loans, text(loans, whole)}};
+            {QStringLiteral("借阅记录"), loans, text(loans, whole)},
+            {QStringLiteral("盘点"), stocktakes, text(stocktakes, whole)},
+            {QStringLiteral("盘点扫描"), scans, text(scans, whole)}};
 }
 
 // Rows per INSERT statement: fewer round trips to the server.
@@ -57,10 +65,7 @@ QVariant serverValue(const QVariant& value, bool whole, const Table& table, cons
         bool ok = false;
         const qint64 number = value.toString().toLongLong(&ok);
         if (!ok)
-            throw DatabaseError(QStringLiteral("%1 中 ID 为 %2 的行的 %3 不是整数：%4")
-                                    .arg(table.name)
-                                    .arg(id)
-                                    .arg(column, value.toString()));
+            throw DatabaseError(Messages::notAWholeNumber(table.name, id, column, value.toString()));
         return number;
     }
     QString text =
@@ -117,25 +122,20 @@ qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const T
 Result copyToServer(const QString& dataDir, const Settings& server) {
     Result result;
     if (server.engine != Engine::PostgreSQL || !server.unknownDriver.isEmpty()) {
-        result.message =
-            QStringLiteral(
-                "%1 的 [database] 没有指定数据库服务器（driver=QPSQL 以及 host、port、name、user）。")
-                .arg(Settings::fileName());
-        return result;
+        return {Verdict::refuse(Messages::noServerInSettings(Settings::fileName())), {}, {}};
     }
     const QString sourceName = QStringLiteral("copy-source");
     const QString targetName = QStringLiteral("copy-target");
     {
         const Database::Opened openedSource = Database::open(dataDir, Settings(), sourceName);
         if (!openedSource.done()) {
-            result.message = openedSource.message;
-            return result;
+            return {openedSource, {}, {}};
         }
         QSqlDatabase source = openedSource.db;
         const Database::Opened openedTarget = Database::connectToServer(server, targetName);
         QSqlDatabase target = openedTarget.db;
         if (!openedTarget.done()) {
-            result.message = openedTarget.message;
+            result = {openedTarget, {}, {}};
         } else {
             try {
                 // One view of the file for the whole copy.
@@ -148,14 +148,12 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
                 if (missing == Schema::tables().size()) {
                     Schema::create(target);
                 } else if (missing > 0) {
-                    throw DatabaseError(
-                        QStringLiteral("%1 只有部分数据表。").arg(Database::serverName(server)));
+                    throw DatabaseError(Messages::serverHasSomeTables(Database::serverName(server)));
                 }
-                for (const QString& name : Schema::tables()) {
+                for (const QString& name : Schema::keyedTables()) {
                     transaction.holdTables({name});
                     if (Sql::scalar(target, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)).isValid())
-                        throw DatabaseError(QStringLiteral("%1 的数据表 %2 已有数据，不会覆盖。")
-                                                .arg(Database::serverName(server), name));
+                        throw DatabaseError(Messages::serverTableHasRows(Database::serverName(server), name));
                 }
                 QStringList counts;
                 for (const Table& table : tables()) {
@@ -167,20 +165,16 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
                         Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name))
                             .toLongLong();
                     if (copied != stored || there != stored)
-                        throw DatabaseError(QStringLiteral("%1：文件中 %2 行，复制了 %3 行。")
-                                                .arg(table.name)
-                                                .arg(stored)
-                                                .arg(there));
-                    counts << QStringLiteral("%1：%2 行").arg(table.name).arg(there);
+                        throw DatabaseError(Messages::rowsNotAllCopied(table.name, stored, there));
+                    counts << Messages::rowsCopied(table.name, there);
                 }
                 Database::moveKeysPastRows(target);
                 transaction.commit();
-                result.ok = true;
                 result.counts = counts;
-                result.message = QStringLiteral("已把 %1 复制到%2。")
-                                     .arg(Database::filePath(dataDir), Database::serverName(server));
+                result.report =
+                    Messages::copiedToServer(Database::filePath(dataDir), Database::serverName(server));
             } catch (const DatabaseError& failure) {
-                result.message = QStringLiteral("没有复制任何数据：%1").arg(failure.message());
+                result = {Verdict::refuse(Messages::nothingCopied(failure.message())), {}, {}};
             }
             target.close();
         }

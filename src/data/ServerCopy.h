@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Verdict.h"
 #include "data/Settings.h"
 
 #include <QString>
@@ -14,10 +15,10 @@
 // are created) or with them and no rows; one that holds rows is refused.
 namespace ServerCopy {
 
-struct Result {
-    bool ok = false;
-    QString message;    // why it was refused or failed, naming file or server
-    QStringList counts; // one line per table: rows copied
+// Refused with why it was refused or failed, naming file or server.
+struct [[nodiscard]] Result : Verdict {
+    QStringList counts; // when done: one line per table, rows copied
+    QString report;     // when done: what was copied where
 };
 
 Result copyToServer(const QString& dataDir, const Settings& server);

@@ -23,17 +23,45 @@ bool isSectionLine(const QByteArray& line) {
     return line.trimmed().startsWith('[');
 }
 
-// "[window]", also with blanks or a comment after it.
-bool isWindowSection(const QByteArray& line) {
+// "[name]", also with blanks or a comment after it.
+bool isSection(const QByteArray& line, const QByteArray& name) {
     const QByteArray text = line.trimmed();
     const qsizetype end = text.indexOf(']');
-    return text.startsWith('[') && end > 0 && text.mid(1, end - 1).trimmed() == "window";
+    return text.startsWith('[') && end > 0 && text.mid(1, end - 1).trimmed() == name;
 }
 
-bool isScaleLine(const QByteArray& line) {
+bool isKeyLine(const QByteArray& line, const QByteArray& key) {
     const QByteArray text = line.trimmed();
     const qsizetype equals = text.indexOf('=');
-    return equals > 0 && text.left(equals).trimmed() == "scale";
+    return equals > 0 && text.left(equals).trimmed() == key;
+}
+
+// A text as the settings file holds it and reads it back whole: in quotes,
+// with its quotes and backslashes escaped, when it holds a character that
+// would end or split the value (a comma makes a list, a semicolon starts a
+// comment) or a blank at either end; a leading @ doubled, as the reader
+// takes one for the mark of a stored type.
+QByteArray iniValue(const QString& value) {
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    bool plain = text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace());
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            quoted += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            quoted += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            quoted += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            quoted += QLatin1Char(' ');
+        else
+            quoted += c;
+        plain = plain && c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QLatin1Char('"') &&
+                c != QLatin1Char('\\') && c != QLatin1Char(',') && c != QLatin1Char(';');
+    }
+    return plain ? text.toUtf8() : (quoted + QLatin1Char('"')).toUtf8();
 }
 
 } // namespace
@@ -71,21 +99,23 @@ Settings Settings::load(const QString& dataDir) {
     return s;
 }
 
-Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
+Verdict Settings::setValue(const QString& dataDir, const QString& section, const QString& key,
+                           const QString& value) {
     const QString path = QDir(dataDir).filePath(fileName());
     QFile file(path);
     QByteArray text;
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            return Verdict::refuse(Messages::cannotSaveScale(path, file.errorString()));
+            return Verdict::refuse(file.errorString());
         text = file.readAll();
         file.close();
-    } else if (percent == 0) {
+    } else if (value.isNull()) {
         return Verdict::ok(); // nothing given, nothing to take out
     }
 
-    // The lines of the file, each with its line end; the [window] section's
-    // scale lines go, and the new one follows the section's heading.
+    // The lines of the file, each with its line end. The section's first
+    // line of the key takes the new value (or goes, with a null value), its
+    // others go; without one, the new line follows the section's heading.
     QList<QByteArray> lines;
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype end = text.indexOf('\n', start);
@@ -93,53 +123,71 @@ Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
         lines << text.mid(start, next - start);
         start = next;
     }
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
     const QByteArray newLine = text.contains("\r\n") ? "\r\n" : "\n";
-    const QByteArray scaleLine =
-        "scale=" +
-        QByteArray::number(qBound(Settings::smallestScalePercent, percent, Settings::largestScalePercent)) +
-        newLine;
-    bool inWindow = false;
-    bool written = false;
-    QByteArray result;
-    for (const QByteArray& line : lines) {
-        if (isSectionLine(line))
-            inWindow = isWindowSection(line);
-        else if (inWindow && isScaleLine(line))
-            continue;
-        result += line;
-        if (isSectionLine(line) && inWindow && percent > 0 && !written) {
-            if (!line.endsWith('\n'))
-                result += newLine;
-            result += scaleLine;
-            written = true;
+    const QByteArray keyLine = keyName + '=' + iniValue(value) + newLine;
+    const auto ended = [&newLine](const QByteArray& line) {
+        return line.endsWith('\n') ? line : line + newLine;
+    };
+    int heading = -1;
+    int found = -1;
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isSectionLine(lines[i])) {
+            inSection = isSection(lines[i], sectionName);
+            if (inSection && heading < 0)
+                heading = i;
+        } else if (inSection && isKeyLine(lines[i], keyName)) {
+            if (found < 0)
+                found = i;
+            else
+                lines[i].clear();
         }
     }
-    if (percent > 0 && !written) {
-        if (!result.isEmpty() && !result.endsWith('\n'))
-            result += newLine;
-        result += "[window]" + newLine + scaleLine;
+    if (found >= 0) {
+        lines[found] = value.isNull() ? QByteArray() : keyLine;
+    } else if (!value.isNull() && heading >= 0) {
+        lines[heading] = ended(lines[heading]);
+        lines.insert(heading + 1, keyLine);
+    } else if (!value.isNull()) {
+        if (!lines.isEmpty())
+            lines.last() = ended(lines.last());
+        lines << '[' + sectionName + ']' + newLine << keyLine;
     }
+    const QByteArray result = lines.join();
     if (result == text)
         return Verdict::ok();
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
-        return Verdict::refuse(Messages::cannotSaveScale(path, out.errorString()));
+        return Verdict::refuse(out.errorString());
+    return Verdict::ok();
+}
+
+Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
+    const QString value = percent == 0
+                              ? QString()
+                              : QString::number(qBound(smallestScalePercent, percent, largestScalePercent));
+    const Verdict written = setValue(dataDir, QStringLiteral("window"), QStringLiteral("scale"), value);
+    if (!written.done())
+        return Verdict::refuse(
+            Messages::cannotSaveScale(QDir(dataDir).filePath(fileName()), written.message));
     return Verdict::ok();
 }
 
 Verdict Settings::saveLoanPeriod(const QString& dataDir, int days) {
-    const QString path = QDir(dataDir).filePath(fileName());
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("loans/period_days"), days);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        return Verdict::refuse(Messages::cannotSaveSetting(path));
+    const Verdict written =
+        setValue(dataDir, QStringLiteral("loans"), QStringLiteral("period_days"), QString::number(days));
+    if (!written.done())
+        return Verdict::refuse(Messages::cannotSaveSetting(QDir(dataDir).filePath(fileName())));
     return Verdict::ok();
 }
 
-void Settings::storeLibraryName(const QString& dataDir, const QString& name) {
-    QSettings ini(QDir(dataDir).filePath(fileName()), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("cards/library_name"), name);
-    ini.sync();
+Verdict Settings::saveLibraryName(const QString& dataDir, const QString& name) {
+    const Verdict written = setValue(dataDir, QStringLiteral("cards"), QStringLiteral("library_name"),
+                                     name.isNull() ? QStringLiteral("") : name);
+    if (!written.done())
+        return Verdict::refuse(Messages::cannotSaveLibraryName(QDir(dataDir).filePath(fileName())));
+    return Verdict::ok();
 }

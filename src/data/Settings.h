@@ -46,9 +46,18 @@ struct Settings {
     // that the desktop's scale serves), leaving every other line of the file
     // as it stands; refused, with the message, when the file can't be written.
     static Verdict saveScalePercent(const QString& dataDir, int percent);
-    // Keeps a new loan period in the data folder's folivant.ini, its other
-    // settings as they were; refused, saying why, when the file can't be written.
+    // Keeps a new loan period in the data folder's folivant.ini the same way;
+    // refused, saying why, when the file can't be written.
     static Verdict saveLoanPeriod(const QString& dataDir, int days);
-    // Keeps a library name typed on the card panel in folivant.ini.
-    static void storeLibraryName(const QString& dataDir, const QString& name);
+    // Keeps a library name typed on the card panel in folivant.ini, the same way.
+    static Verdict saveLibraryName(const QString& dataDir, const QString& name);
+
+    // The one writer of the settings file: sets `key` of `[section]` in the
+    // data folder's folivant.ini to `value` (a null value takes the key out),
+    // changing that one line and leaving every other line of the file,
+    // comments included, as it stands; a missing section is added at the
+    // file's end, a missing file is made. Refused with the file's error text
+    // when it can't be read or written.
+    static Verdict setValue(const QString& dataDir, const QString& section, const QString& key,
+                            const QString& value);
 };

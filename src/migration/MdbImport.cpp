@@ -130,7 +130,7 @@ void writeReport(const QString& path, const QString& mdbPath, const Summary& sum
     spreadsheet::createWorkbook(path);
     spreadsheet::ExportWorkbook book = spreadsheet::ExportWorkbook::open(path);
     int row = 1;
-    book.setText(row, 1, QStringLiteral("从旧数据库 %1 导入的报告").arg(mdbPath));
+    book.setText(row, 1, Messages::mdbReportTitle(mdbPath));
     auto section = [&](const QString& title, const QStringList& headings) {
         row += 2;
         book.setText(row, 1, title);
@@ -149,26 +149,24 @@ void writeReport(const QString& path, const QString& mdbPath, const Summary& sum
         }
     };
     if (!summary.readersLeftOut.isEmpty()) {
-        section(QStringLiteral("未导入的读者：阅览证已属于 ID 更小的读者（借阅记录只记阅览证，全部保留）"),
+        section(Messages::mdbReportReadersLeftOut(),
                 old.readers.columns + QStringList{QStringLiteral("导入的同证读者 ID")});
         for (qsizetype i = 0; i < summary.readersLeftOut.size(); ++i)
             values(summary.readersLeftOut.at(i) + QVariantList{summary.keptReaderFor.at(i)});
     }
     if (!summary.loansWithoutCopy.isEmpty()) {
-        section(QStringLiteral("书藉ID 找不到对应图书的借阅记录（已照原样导入）"), old.loans.columns);
+        section(Messages::mdbReportLoansWithoutCopy(), old.loans.columns);
         for (const QVariantList& loan : summary.loansWithoutCopy)
             values(loan);
     }
     if (!summary.doubtfulTexts.isEmpty()) {
-        section(
-            QStringLiteral("可能有字未能读出的文本（mdbtools 把基本平面以外的字写成 ??，已照读出的导入）"),
-            {QStringLiteral("数据表"), QStringLiteral("ID"), QStringLiteral("字段"),
-             QStringLiteral("导入的值")});
+        section(Messages::mdbReportDoubtfulTexts(), {QStringLiteral("数据表"), QStringLiteral("ID"),
+                                                     QStringLiteral("字段"), QStringLiteral("导入的值")});
         for (const Summary::Text& t : summary.doubtfulTexts)
             values({t.table, t.id, t.column, t.value});
     }
     if (!summary.violations.isEmpty()) {
-        section(QStringLiteral("导入后检查发现的问题（未作修改，请馆员处理）"),
+        section(Messages::mdbReportViolations(),
                 {QStringLiteral("问题"), QStringLiteral("说明"), QStringLiteral("涉及的 ID")});
         for (const Invariants::Violation& v : summary.violations) {
             QStringList keys;
@@ -246,11 +244,7 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
             Transaction transaction(db);
             const qint64 present = rowsIn(db);
             if (present > 0)
-                throw MigrationError(
-                    QStringLiteral("数据库 %1 中已有 %2 行数据，导入不会覆盖它。请换一个数据文件夹，"
-                                   "或使用空的数据库。")
-                        .arg(summary.database)
-                        .arg(present));
+                throw MigrationError(Messages::mdbTargetHasRows(summary.database, present));
             insertRows(db, old.catalogue, rows.copies);
             insertRows(db, old.readers, rows.readers);
             insertRows(db, old.loans, rows.loans);
@@ -273,11 +267,9 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
         }
         db.close();
     } catch (const DatabaseError& failure) {
-        throw MigrationError(
-            QStringLiteral("导入 %1 时数据库出错，没有写入任何数据：%2").arg(source, failure.message()));
+        throw MigrationError(Messages::mdbDatabaseFailed(source, failure.message()));
     } catch (const spreadsheet::WorkbookError& failure) {
-        throw MigrationError(QStringLiteral("无法写入导入报告 %1，没有写入任何数据：%2")
-                                 .arg(summary.reportWorkbook, failure.message()));
+        throw MigrationError(Messages::mdbCannotWriteReport(summary.reportWorkbook, failure.message()));
     }
     cleanup.keep = true;
     return summary;
@@ -285,55 +277,39 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
 
 QStringList describe(const Summary& summary) {
     QStringList lines;
-    lines << QStringLiteral("已导入 %1：").arg(summary.database);
-    lines << QStringLiteral(
-                 "图书目录 %1 行（在库的书中 %2 本有借阅记录，阅览证记为空文本；%3 本没有，记为 Null）")
-                 .arg(summary.copies)
-                 .arg(summary.returnedCopies)
-                 .arg(summary.neverLentCopies);
-    lines << QStringLiteral("用户数据 %1 行").arg(summary.readers) +
-                 (summary.readersLeftOut.isEmpty() ? QString()
-                                                   : QStringLiteral("（另有 %1 位读者因阅览证重复未导入）")
-                                                         .arg(summary.readersLeftOut.size()));
-    lines << QStringLiteral("借阅记录 %1 行").arg(summary.loans) +
-                 (summary.loansWithoutCopy.isEmpty()
-                      ? QString()
-                      : QStringLiteral("（其中 %1 条的书藉ID 找不到对应的图书，已照原样保留）")
-                            .arg(summary.loansWithoutCopy.size()));
+    lines << Messages::mdbImported(summary.database);
+    lines << Messages::mdbCopiesImported(summary.copies, summary.returnedCopies, summary.neverLentCopies);
+    lines << Messages::mdbReadersImported(summary.readers, summary.readersLeftOut.size());
+    lines << Messages::mdbLoansImported(summary.loans, summary.loansWithoutCopy.size());
     constexpr int shown = 20;
     for (qsizetype i = 0; i < summary.readersLeftOut.size() && i < shown; ++i) {
         const QVariantList& r = summary.readersLeftOut.at(i);
-        lines << QStringLiteral("未导入的读者：ID %1 阅览证 %2 姓名 %3（该阅览证已导入为 ID %4 的读者）")
-                     .arg(text(r.at(0)), text(r.at(2)), text(r.at(3)))
-                     .arg(summary.keptReaderFor.at(i));
+        lines << Messages::mdbReaderLeftOut(text(r.at(0)), text(r.at(2)), text(r.at(3)),
+                                            summary.keptReaderFor.at(i));
     }
     for (qsizetype i = 0; i < summary.loansWithoutCopy.size() && i < shown; ++i) {
         const QVariantList& l = summary.loansWithoutCopy.at(i);
-        lines << QStringLiteral("找不到图书的借阅记录：ID %1 书藉ID %2 条形码 %3 阅览证 %4")
-                     .arg(text(l.at(0)), text(l.at(2)), text(l.at(3)), text(l.at(1)));
+        lines << Messages::mdbLoanWithoutCopy(text(l.at(0)), text(l.at(2)), text(l.at(3)), text(l.at(1)));
     }
     for (qsizetype i = 0; i < summary.doubtfulTexts.size() && i < shown; ++i) {
         const Summary::Text& t = summary.doubtfulTexts.at(i);
-        lines << QStringLiteral("可能有字未能读出：%1 ID %2 %3 = %4")
-                     .arg(t.table, text(t.id), t.column, t.value);
+        lines << Messages::mdbDoubtfulText(t.table, text(t.id), t.column, t.value);
     }
     if (summary.violations.isEmpty())
-        lines << QStringLiteral("导入后检查：借阅与序号的规则都成立。");
+        lines << Messages::mdbRulesHold();
     else
-        lines << QStringLiteral("导入后检查发现 %1 个问题（旧数据原样导入，未作修改）：")
-                     .arg(summary.violations.size());
+        lines << Messages::mdbRulesBroken(summary.violations.size());
     for (qsizetype i = 0; i < summary.violations.size() && i < shown; ++i)
-        lines << QStringLiteral("  %1：%2")
-                     .arg(Invariants::describe(summary.violations.at(i).rule), summary.violations.at(i).text);
+        lines << Messages::mdbViolation(Invariants::describe(summary.violations.at(i).rule),
+                                        summary.violations.at(i).text);
     const qsizetype longest = std::max({summary.readersLeftOut.size(), summary.loansWithoutCopy.size(),
                                         summary.doubtfulTexts.size(), summary.violations.size()});
     if (longest > shown)
-        lines << QStringLiteral("（以上每类最多列出 %1 条，全部见报告。）").arg(shown);
+        lines << Messages::mdbMoreInReport(shown);
     if (!summary.ignoredColumns.isEmpty())
-        lines << QStringLiteral("新数据库没有的字段，未导入：%1")
-                     .arg(summary.ignoredColumns.join(QStringLiteral("、")));
+        lines << Messages::mdbColumnsIgnored(summary.ignoredColumns);
     if (!summary.reportWorkbook.isEmpty())
-        lines << QStringLiteral("报告：%1").arg(summary.reportWorkbook);
+        lines << Messages::mdbReport(summary.reportWorkbook);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "migration/MdbTools.h"
 
+#include "common/Messages.h"
 #include "migration/MigrationError.h"
 
 #include <QElapsedTimer>
@@ -46,10 +47,7 @@ Output run(const QString& program, const QStringList& arguments, const QString& 
     const QString name = QFileInfo(program).fileName();
     const QString path = program.contains(QLatin1Char('/')) ? program : find(program);
     if (path.isEmpty())
-        throw MigrationError(
-            QStringLiteral(
-                "找不到 mdbtools 的程序 %1，无法读取 %2。请先安装 mdbtools（apt-get install mdbtools）。")
-                .arg(name, file));
+        throw MigrationError(Messages::mdbToolMissing(name, file));
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);
@@ -57,8 +55,7 @@ Output run(const QString& program, const QStringList& arguments, const QString& 
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(30000))
-        throw MigrationError(
-            QStringLiteral("无法启动 %1 读取 %2：%3").arg(name, file, process.errorString()));
+        throw MigrationError(Messages::mdbToolNotStarted(name, file, process.errorString()));
 
     Output output;
     QElapsedTimer timer;
@@ -74,29 +71,19 @@ Output run(const QString& program, const QStringList& arguments, const QString& 
         output.standardError += process.readAllStandardError();
         if (output.standardOutput.size() > limits.outputBytes ||
             output.standardError.size() > limits.errorBytes)
-            stop(QStringLiteral("%1 读取 %2 时输出超过 %3 MB，已停止：文件可能已损坏。")
-                     .arg(name, file)
-                     .arg(limits.outputBytes / (1024 * 1024)));
+            stop(Messages::mdbToolOutputStopped(name, file, limits.outputBytes / (1024 * 1024)));
         if (timer.elapsed() > limits.milliseconds)
-            stop(QStringLiteral("%1 读取 %2 超过 %3 秒仍未结束，已停止：文件可能已损坏。")
-                     .arg(name, file)
-                     .arg(limits.milliseconds / 1000));
+            stop(Messages::mdbToolTimedOut(name, file, limits.milliseconds / 1000));
     }
     output.standardOutput += process.readAllStandardOutput();
     output.standardError += process.readAllStandardError();
     if (output.standardOutput.size() > limits.outputBytes)
-        throw MigrationError(QStringLiteral("%1 读取 %2 时输出超过 %3 MB：文件可能已损坏。")
-                                 .arg(name, file)
-                                 .arg(limits.outputBytes / (1024 * 1024)));
+        throw MigrationError(Messages::mdbToolOutputTooLong(name, file, limits.outputBytes / (1024 * 1024)));
     if (process.exitStatus() != QProcess::NormalExit)
-        throw MigrationError(QStringLiteral("%1 读取 %2 时异常终止：文件已损坏或不完整。").arg(name, file));
+        throw MigrationError(Messages::mdbToolCrashed(name, file));
     if (process.exitCode() != 0) {
         const QString detail = firstLines(output.standardError);
-        throw MigrationError(
-            QStringLiteral("%1 无法读取 %2（退出码 %3）%4")
-                .arg(name, file)
-                .arg(process.exitCode())
-                .arg(detail.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + detail));
+        throw MigrationError(Messages::mdbToolFailed(name, file, process.exitCode(), detail));
     }
     return output;
 }

@@ -1,5 +1,6 @@
 #include "migration/OldDatabase.h"
 
+#include "common/Messages.h"
 #include "data/Dates.h"
 #include "migration/MdbOutput.h"
 #include "migration/MdbTools.h"
@@ -97,13 +98,13 @@ bool accepts(Kind kind, const QString& type) {
 QString expected(Kind kind) {
     switch (kind) {
     case Kind::Integer:
-        return QStringLiteral("整数（Long Integer 或 Integer）");
+        return Messages::mdbExpectsWholeNumber();
     case Kind::Text:
-        return QStringLiteral("文本（Text）");
+        return Messages::mdbExpectsText();
     case Kind::Date:
-        return QStringLiteral("日期/时间（DateTime）");
+        return Messages::mdbExpectsDate();
     case Kind::Price:
-        return QStringLiteral("文本或数字");
+        return Messages::mdbExpectsTextOrNumber();
     }
     return {};
 }
@@ -111,11 +112,11 @@ QString expected(Kind kind) {
 QString describeHeader(const Header& header) {
     switch (header.format) {
     case Header::Format::Jet3:
-        return QStringLiteral("Access 97（Jet 3）格式");
+        return Messages::mdbFormatJet3();
     case Header::Format::Ace:
-        return QStringLiteral("Access 2007 或更新版本（ACE，版本字节 %1）格式").arg(header.versionByte);
+        return Messages::mdbFormatAce(header.versionByte);
     default:
-        return QStringLiteral("未知版本（版本字节 %1）").arg(header.versionByte);
+        return Messages::mdbFormatUnknown(header.versionByte);
     }
 }
 
@@ -137,18 +138,17 @@ public:
     QHash<QString, QString> check(const Schema& schema, const TableSpec& spec, QStringList& ignored) const {
         const QString table = QString::fromUtf8(spec.name);
         if (!schema.contains(table))
-            throw MigrationError(QStringLiteral("旧数据库 %1 中没有数据表 %2。").arg(m_path, table));
+            throw MigrationError(Messages::mdbTableMissing(m_path, table));
         QHash<QString, QString> types;
         for (const auto& [name, type] : schema.value(table))
             types.insert(name, type);
         for (const FieldSpec& field : spec.fields) {
             const QString name = QString::fromUtf8(field.name);
             if (!types.contains(name))
-                throw MigrationError(
-                    QStringLiteral("旧数据库 %1 的数据表 %2 缺少字段 %3。").arg(m_path, table, name));
+                throw MigrationError(Messages::mdbColumnMissing(m_path, table, name));
             if (!accepts(field.kind, types.value(name)))
-                throw MigrationError(QStringLiteral("旧数据库 %1 的字段 %2.%3 的类型是 %4，应为%5。")
-                                         .arg(m_path, table, name, types.value(name), expected(field.kind)));
+                throw MigrationError(
+                    Messages::mdbColumnType(m_path, table, name, types.value(name), expected(field.kind)));
         }
         for (const auto& [name, type] : schema.value(table)) {
             const bool known = std::any_of(spec.fields.begin(), spec.fields.end(), [&](const FieldSpec& f) {
@@ -170,7 +170,7 @@ public:
         CsvRecords records(text);
         QList<Field> fields;
         if (!records.next(fields))
-            throw MigrationError(QStringLiteral("mdb-export 没有读出 %1 的数据表 %2。").arg(m_path, table));
+            throw MigrationError(Messages::mdbTableNotExported(m_path, table));
         QHash<QString, int> position;
         for (int i = 0; i < fields.size(); ++i)
             position.insert(fields.at(i).text, i);
@@ -184,8 +184,7 @@ public:
             const QString name = QString::fromUtf8(field.name);
             columnTypes << types.value(name);
             if (!position.contains(name))
-                throw MigrationError(
-                    QStringLiteral("mdb-export 读出的 %1 数据表 %2 缺少字段 %3。").arg(m_path, table, name));
+                throw MigrationError(Messages::mdbExportedColumnMissing(m_path, table, name));
             result.columns << name;
             from.push_back(position.value(name));
         }
@@ -193,12 +192,7 @@ public:
         while (records.next(fields)) {
             ++line;
             if (fields.size() != width)
-                throw MigrationError(
-                    QStringLiteral("无法读取旧数据库 %1 的数据表 %2 第 %3 行：有 %4 个字段，应为 %5 个。")
-                        .arg(m_path, table)
-                        .arg(line - 1)
-                        .arg(fields.size())
-                        .arg(width));
+                throw MigrationError(Messages::mdbRowWidth(m_path, table, line - 1, fields.size(), width));
             QVariantList row;
             row.reserve(qsizetype(spec.fields.size()));
             for (size_t i = 0; i < spec.fields.size(); ++i)
@@ -214,10 +208,8 @@ private:
         if (field.text.isEmpty())
             return QVariant(); // Null, or "" that mdbtools can't tell from Null
         auto refuse = [&]() -> QVariant {
-            throw MigrationError(QStringLiteral("旧数据库 %1 的数据表 %2 第 %3 行的字段 %4 无法读取：%5")
-                                     .arg(m_path, table)
-                                     .arg(row)
-                                     .arg(QString::fromUtf8(spec.name), field.text.left(40)));
+            throw MigrationError(Messages::mdbValueUnreadable(
+                m_path, table, row, QString::fromUtf8(spec.name), field.text.left(40)));
         };
         if (spec.kind == Kind::Integer || (spec.kind == Kind::Price && isWholeNumberType(type))) {
             bool ok = false;
@@ -247,27 +239,21 @@ Contents read(const QString& given) {
     const QFileInfo info(given);
     const QString path = info.absoluteFilePath();
     if (!info.exists())
-        throw MigrationError(QStringLiteral("找不到旧数据库 %1。").arg(path));
+        throw MigrationError(Messages::mdbNotFound(path));
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        throw MigrationError(QStringLiteral("无法读取旧数据库 %1：%2").arg(path, file.errorString()));
+        throw MigrationError(Messages::mdbCannotRead(path, file.errorString()));
     const QByteArray firstPage = file.read(pageSize);
     const qint64 size = file.size();
     file.close();
 
     const Header header = readHeader(firstPage);
     if (header.format == Header::Format::NotAccess)
-        throw MigrationError(QStringLiteral("%1 不是 Access 数据库文件。").arg(path));
+        throw MigrationError(Messages::mdbNotAccess(path));
     if (header.format != Header::Format::Jet4)
-        throw MigrationError(
-            QStringLiteral("%1 是%2的数据库，只能导入 Access 2000–2003（Jet 4）格式的 Folivant.mdb。")
-                .arg(path, describeHeader(header)));
+        throw MigrationError(Messages::mdbWrongFormat(path, describeHeader(header)));
     if (size % pageSize != 0)
-        throw MigrationError(
-            QStringLiteral("旧数据库 %1 不完整：大小 %2 字节不是页大小 %3 的整数倍，文件可能在复制时被截断。")
-                .arg(path)
-                .arg(size)
-                .arg(pageSize));
+        throw MigrationError(Messages::mdbTruncated(path, size, pageSize));
 
     const Reader reader(path, size);
     Contents contents;
@@ -279,8 +265,7 @@ Contents read(const QString& given) {
             QString::fromUtf8(MdbTools::run(QStringLiteral("mdb-ver"), {path}, path, small).standardOutput)
                 .trimmed();
         if (version != QStringLiteral("JET4"))
-            throw MigrationError(
-                QStringLiteral("%1 的格式是 %2，只能导入 Access 2000–2003（JET4）格式。").arg(path, version));
+            throw MigrationError(Messages::mdbWrongVersion(path, version));
         const Schema schema = reader.schema();
         const auto& tables = specs();
         QList<QHash<QString, QString>> types;
@@ -292,9 +277,7 @@ Contents read(const QString& given) {
     } catch (const MigrationError& failure) {
         if (header.databaseKey == 0)
             throw;
-        throw MigrationError(
-            failure.message() +
-            QStringLiteral("（该文件除数据库密码外还经过加密编码，请先在 Access 中解密后再导入。）"));
+        throw MigrationError(Messages::mdbEncoded(failure.message()));
     }
     return contents;
 }

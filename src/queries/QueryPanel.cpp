@@ -206,7 +206,7 @@ void QueryPanel::deleteReturnedLoans() {
     if (!messages.ask(Messages::deleteReturnedLoansQuestion()))
         return;
     bool deleted = false;
-    if (!guarded(messages, QStringLiteral("删除已归还的借阅记录"),
+    if (!guarded(messages, Messages::actionDeleteReturnedLoans(),
                  [&] { deleted = LoanQueries::deleteReturnedLoans(m_context.db); }))
         return;
     messages.inform(Messages::returnedLoansDeleted());

@@ -111,10 +111,10 @@ void ReaderPanel::showClickedReader() {
 
 void ReaderPanel::addReader() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("新增借阅人员");
+    QString action = Messages::actionAddReader();
     guarded(messages, action, [&] {
         const Readers::Result result = m_readers.add(typedReader());
-        action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
+        action = Messages::actionReadReaders(); // written: what can fail now is the re-reading
         if (!result.done()) {
             messages.inform(result.message);
             return;
@@ -127,7 +127,7 @@ void ReaderPanel::addReader() {
 
 void ReaderPanel::changeReader() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("修改借阅人员");
+    QString action = Messages::actionChangeReader();
     guarded(messages, action, [&] {
         const int row = m_grid->currentRow();
         if (row == 0)
@@ -139,7 +139,7 @@ void ReaderPanel::changeReader() {
                         Sql::textOf(m_grid->value(row, 3)), Sql::textOf(m_grid->value(row, 4)),
                         Sql::textOf(m_grid->value(row, 5))};
         const Readers::Result result = m_readers.change(shown, typedReader());
-        action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
+        action = Messages::actionReadReaders(); // written: what can fail now is the re-reading
         if (!result.done()) {
             messages.inform(result.message);
             if (result.outcome == Readers::Outcome::ChangedMeanwhile) {
@@ -157,7 +157,7 @@ void ReaderPanel::changeReader() {
 
 void ReaderPanel::clearReaders() {
     MessageService& messages = *m_context.messages;
-    QString action = QStringLiteral("清空借阅人员");
+    QString action = Messages::actionClearReaders();
     guarded(messages, action, [&] {
         // While copies are out the register stays: their loans would name
         // cards no reader holds. Asked again inside the clearing itself.
@@ -173,7 +173,7 @@ void ReaderPanel::clearReaders() {
             }
             if (!cleared.cleared)
                 return; // an empty register: nothing to delete, nothing to show anew
-            action = QStringLiteral("读取借阅人员"); // written: what can fail now is the re-reading
+            action = Messages::actionReadReaders(); // written: what can fail now is the re-reading
         }
         Pause::wait(m_context.settings.pauseMilliseconds);
         m_grid->refresh();

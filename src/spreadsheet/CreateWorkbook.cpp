@@ -101,7 +101,7 @@ void createWorkbook(const QString& path, const QStringList& headingRow) {
     // An existing file (or the file a symlink points to) is replaced by the new one.
     const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        throw saveError(path, QStringLiteral("所在的文件夹不存在。"));
+        throw saveError(path, reasonNoFolder());
     const QFile::Permissions permissions =
         info.exists() ? QFile::permissions(target)
                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;

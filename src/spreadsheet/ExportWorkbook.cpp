@@ -162,7 +162,7 @@ ExportWorkbook ExportWorkbook::open(const QString& path) {
             (cf.hasStream(QStringLiteral("EncryptedPackage")) ||
              cf.hasStream(QStringLiteral("EncryptionInfo"))))
             throw openError(path, reasonEncrypted());
-        throw openError(path, QStringLiteral("导出只能写入 .xlsx 格式的工作簿，这个文件是旧的 .xls 格式。"));
+        throw openError(path, reasonOldFormatForExport());
     }
     if (kind != FileKind::Zip)
         throw openError(path, reasonCorrupt());

@@ -14,11 +14,11 @@
 namespace spreadsheet::detail {
 
 WorkbookError openError(const QString& path, const QString& reason) {
-    return WorkbookError(QStringLiteral("无法打开工作簿“%1”：%2").arg(QFileInfo(path).fileName(), reason));
+    return WorkbookError(cannotOpenWorkbook(QFileInfo(path).fileName(), reason));
 }
 
 WorkbookError saveError(const QString& path, const QString& reason) {
-    return WorkbookError(QStringLiteral("无法保存工作簿“%1”：%2").arg(QFileInfo(path).fileName(), reason));
+    return WorkbookError(cannotSaveWorkbook(QFileInfo(path).fileName(), reason));
 }
 
 FileKind recogniseWorkbookFile(const QString& path) {

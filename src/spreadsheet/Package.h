@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "Workbook.h"
+#include "WorkbookMessages.h"
 
 #include <pugixml.hpp>
 
@@ -22,28 +23,9 @@ struct zip;
 
 namespace spreadsheet::detail {
 
-// "无法打开工作簿“name”：reason" - the file named by its name only, as the user knows it.
+// cannotOpenWorkbook / cannotSaveWorkbook - the file named by its name only, as the user knows it.
 WorkbookError openError(const QString& path, const QString& reason);
 WorkbookError saveError(const QString& path, const QString& reason);
-
-inline QString reasonMissing() {
-    return QStringLiteral("文件不存在。");
-}
-inline QString reasonEncrypted() {
-    return QStringLiteral("文件已加密（有密码保护），无法读取。");
-}
-inline QString reasonCorrupt() {
-    return QStringLiteral("文件已损坏或不是有效的工作簿。");
-}
-inline QString reasonUnreadable() {
-    return QStringLiteral("没有读取权限或文件被占用，无法读取。");
-}
-inline QString reasonTooLarge() {
-    return QStringLiteral("文件过大，无法读取。");
-}
-inline QString writeFailed(const QString& reason) {
-    return QStringLiteral("无法写入文件（%1）。").arg(reason);
-}
 
 // What the first bytes of a file say it is.
 enum class FileKind { Zip, Compound, Biff, Other };

@@ -84,7 +84,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permission
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            throw saveError(path, QStringLiteral("无法在所在的文件夹中写入文件（%1）。").arg(systemError()));
+            throw saveError(path, reasonFolderNotWritable(systemError()));
         }
         struct stat st {};
         if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
@@ -93,7 +93,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, QFile::Permission
         }
     }
     if (fd < 0)
-        throw saveError(path, QStringLiteral("无法在所在的文件夹中写入文件。"));
+        throw saveError(path, reasonFolderNotWritable());
 
     auto fail = [&](const QString& reason) {
         ::unlink(temporary.constData());

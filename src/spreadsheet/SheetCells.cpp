@@ -20,7 +20,7 @@ void ExportSheet::load(const Package& package, const QString& part) {
     const pugi::xml_node worksheet = m_doc.document_element();
     m_sheetData = childNamed(worksheet, "sheetData");
     if (!isNamed(worksheet, "worksheet") || !m_sheetData)
-        throw openError(path, QStringLiteral("当前工作表不是普通的数据表，无法写入。"));
+        throw openError(path, reasonSheetNotPlain());
     m_prefix = prefixOf(m_sheetData);
     readColumnStyles(worksheet);
     readRows(path);

@@ -111,9 +111,9 @@ int StyleTable::resolve(int base, const StyleChange& change) {
     if (const auto it = m_resolved.find(key); it != m_resolved.end())
         return it->second;
     if (!m_present)
-        throw saveError(m_path, QStringLiteral("工作簿没有样式表，无法设置单元格格式。"));
+        throw saveError(m_path, reasonNoStyles());
     if (!childNamed(m_doc.document_element(), "cellXfs") || m_xfs.empty())
-        throw saveError(m_path, QStringLiteral("工作簿的样式表不完整，无法设置单元格格式。"));
+        throw saveError(m_path, reasonStylesIncomplete());
     if (m_xfByContent.empty())
         for (size_t i = 0; i < m_xfs.size(); ++i) {
             std::string c;

@@ -113,13 +113,12 @@ void StocktakePanel::readState() {
 void StocktakePanel::showSession() {
     const bool open = m_session && m_session->isOpen();
     if (!m_session)
-        m_state->setText(QStringLiteral("还没有盘点过"));
+        m_state->setText(Messages::noStocktakeYet());
     else if (open)
-        m_state->setText(QStringLiteral("盘点进行中，%1开始").arg(Stocktake::shownTime(m_session->started)));
+        m_state->setText(Messages::stocktakeOpenSince(Stocktake::shownTime(m_session->started)));
     else
-        m_state->setText(
-            QStringLiteral("上次盘点 %1 至 %2")
-                .arg(Stocktake::shownTime(m_session->started), Stocktake::shownTime(m_session->ended)));
+        m_state->setText(Messages::lastStocktake(Stocktake::shownTime(m_session->started),
+                                                 Stocktake::shownTime(m_session->ended)));
     m_start->setEnabled(!open);
     m_end->setEnabled(open);
 }
@@ -128,9 +127,9 @@ void StocktakePanel::showTotals() {
     Stocktake::Totals totals;
     if (m_session && !guarded(*m_context.messages, [&] { totals = m_stocktake.totals(m_session->id); }))
         return;
-    m_totalScans->setText(QStringLiteral("%1 册").arg(totals.scans));
-    m_totalUnknown->setText(QStringLiteral("%1 次").arg(totals.unknownScans));
-    m_totalOnShelf->setText(QStringLiteral("%1 册").arg(totals.onShelf));
+    m_totalScans->setText(Messages::copiesCount(totals.scans));
+    m_totalUnknown->setText(Messages::timesCount(totals.unknownScans));
+    m_totalOnShelf->setText(Messages::copiesCount(totals.onShelf));
 }
 
 void StocktakePanel::showSeen(const Stocktake::Seen& seen) {
@@ -140,13 +139,13 @@ void StocktakePanel::showSeen(const Stocktake::Seen& seen) {
         Layout::setTextColor(value, colour);
     if (!seen.known) {
         m_lastBarcode->setText(seen.code);
-        m_lastTitle->setText(QStringLiteral("未识别的条形码"));
-        m_lastCounts->setText(QStringLiteral("已扫描 %1 次").arg(seen.seen));
+        m_lastTitle->setText(Messages::unknownBarcode());
+        m_lastCounts->setText(Messages::unknownBarcodeScans(seen.seen));
         return;
     }
     m_lastBarcode->setText(seen.barcode);
     m_lastTitle->setText(seen.title);
-    m_lastCounts->setText(QStringLiteral("已扫描 %1 册 / 应在架 %2 册").arg(seen.seen).arg(seen.onShelf));
+    m_lastCounts->setText(Messages::barcodeScans(seen.seen, seen.onShelf));
 }
 
 void StocktakePanel::onScan() {
@@ -160,7 +159,7 @@ void StocktakePanel::onScan() {
         readyForScans();
         return;
     }
-    guarded(messages, QStringLiteral("盘点扫描"), [&] {
+    guarded(messages, Messages::actionStocktakeScan(), [&] {
         const Stocktake::Scanned scanned = m_stocktake.scan(m_session->id, code);
         if (!scanned.done()) {
             messages.inform(scanned.message);
@@ -175,7 +174,7 @@ void StocktakePanel::onScan() {
 
 void StocktakePanel::startStocktake() {
     MessageService& messages = *m_context.messages;
-    guarded(messages, QStringLiteral("开始盘点"), [&] {
+    guarded(messages, Messages::actionStartStocktake(), [&] {
         const Stocktake::Started started = m_stocktake.start();
         if (!started.done())
             messages.inform(started.message);
@@ -192,7 +191,7 @@ void StocktakePanel::endStocktake() {
     if (!m_session || !m_session->isOpen())
         return;
     if (messages.ask(Messages::endStocktakeQuestion())) {
-        guarded(messages, QStringLiteral("结束盘点"), [&] {
+        guarded(messages, Messages::actionEndStocktake(), [&] {
             const Verdict ended = m_stocktake.end(m_session->id);
             if (!ended.done())
                 messages.inform(ended.message);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/Messages.h"
 #include "ui/MessageService.h"
 
 #include <QString>
 #include <exception>
 
-// "<action>没有完成：<cause>".
 inline QString failedActionMessage(const QString& action, const QString& cause) {
-    return QStringLiteral("%1没有完成：%2").arg(action, cause);
+    return Messages::actionNotDone(action, cause);
 }
 
 // Runs a handler's work; an error of the database or of a workbook ends it

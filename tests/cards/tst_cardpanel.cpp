@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -160,6 +162,19 @@ void CardPanelTest::rangeAndLibraryName() {
     const QString all = f.path(QStringLiteral("all.pdf"));
     saveAs("cardsToPdf", all);
     QCOMPARE(PrintedCodes::read(all).all().size(), 5);
+
+    // A name that can't be kept in the settings file is said; the cards carry it all the same.
+    const QString ini = f.path(Settings::fileName());
+    QFile::remove(ini);
+    QVERIFY(QDir().mkdir(ini));
+    library->selectAll();
+    FormFixture::type(library, QStringLiteral("城西图书室"));
+    f.messages.clear();
+    const QString west = f.path(QStringLiteral("west.pdf"));
+    saveAs("cardsToPdf", west);
+    QCOMPARE(f.messages.shown, (QStringList{QStringLiteral("馆名没有保存：无法写入 %1。").arg(ini),
+                                            QStringLiteral("已保存到 %1，共 1 页。").arg(west)}));
+    QVERIFY(PrintedCodes::text(west).contains(QStringLiteral("城西图书室")));
 }
 
 void CardPanelTest::labelsByRange() {

@@ -191,7 +191,7 @@ void CatalogueImportTest::unreadableWorkbooks() {
     }
     CatalogueImport import(data.dataDir());
     try {
-        import.read();
+        (void)import.read(); // throws before there is a verdict
         QFAIL("the workbook was read");
     } catch (const spreadsheet::WorkbookError& error) {
         QVERIFY2(error.message().contains(importName + QStringLiteral(".xlsx")), qPrintable(error.message()));

@@ -66,7 +66,7 @@ void ReaderImportTest::appendsEveryReader() {
     QCOMPARE(import.readerCount(), 3);
     QCOMPARE(import.confirmation(),
              importName + ending + QStringLiteral("文件中检索到共有3条记录，是否确定导入？（是/否）"));
-    import.append(data.db());
+    QVERIFY(import.append(data.db()).done());
 
     const QList<QVariantList> rows = data.rows(
         QStringLiteral(
@@ -144,7 +144,7 @@ void ReaderImportTest::unreadableWorkbook() {
     DatabaseFixture data;
     ReaderImport import(data.dataDir());
     try {
-        import.read();
+        (void)import.read(); // throws before there is a verdict
         QFAIL("a missing workbook was read");
     } catch (const spreadsheet::WorkbookError& error) {
         QVERIFY2(error.message().contains(importName + QStringLiteral(".xlsx")), qPrintable(error.message()));

@@ -34,6 +34,8 @@ const QStringList everything = {
                    "图书目录 ORDER BY ID"),
     QStringLiteral("SELECT ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"),
     QStringLiteral("SELECT ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 开始时间, 结束时间, 进行中 FROM 盘点 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 盘点ID, 条形码, 扫描时间, 已识别 FROM 盘点扫描 ORDER BY ID"),
 };
 
 } // namespace
@@ -67,6 +69,14 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         Sql::run(file,
                  QStringLiteral("INSERT INTO 借阅记录 VALUES (40, 'Rd001', 5, 'AB-1', '2026-03-01', NULL), "
                                 "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03')"));
+        // An ended stocktake and an open one, each with scans (one of a code not in the catalogue).
+        Sql::run(file, QStringLiteral(
+                           "INSERT INTO 盘点 VALUES (3, '2026-01-10 09:00:00', '2026-01-10 17:30:00', NULL), "
+                           "(6, '2026-03-02 08:15:00', NULL, 1)"));
+        Sql::run(file,
+                 QStringLiteral("INSERT INTO 盘点扫描 VALUES (20, 3, 'AB-1', '2026-01-10 09:01:00', 1), "
+                                "(21, 6, 'c-3', '2026-03-02 08:16:00', 1), "
+                                "(25, 6, 'X-404', '2026-03-02 08:17:00', 0)"));
         file.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("file"));
@@ -75,9 +85,10 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
     QTemporaryDir other;
     ScratchDatabase server(other.path(), false);
     const ServerCopy::Result copied = ServerCopy::copyToServer(folder.path(), server.settings());
-    QVERIFY2(copied.ok, qPrintable(copied.message));
+    QVERIFY2(copied.done(), qPrintable(copied.message));
     QCOMPARE(copied.counts, (QStringList{QStringLiteral("图书目录：3 行"), QStringLiteral("用户数据：2 行"),
-                                         QStringLiteral("借阅记录：2 行")}));
+                                         QStringLiteral("借阅记录：2 行"), QStringLiteral("盘点：2 行"),
+                                         QStringLiteral("盘点扫描：3 行")}));
 
     {
         QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file")).db;
@@ -91,12 +102,15 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         // New rows get keys past the copied ones.
         QCOMPARE(Sql::insert(target, QStringLiteral("INSERT INTO 借阅记录 (阅览证) VALUES ('x')")), 42);
         QVERIFY(Sql::insert(target, QStringLiteral("INSERT INTO 图书目录 (序号) VALUES (4)")) > 12);
+        QCOMPARE(Sql::insert(target, QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) "
+                                                    "VALUES (6, 'D-4', '2026-03-02 08:20:00', 0)")),
+                 26);
 
         // A second copy finds rows there and writes nothing.
         const qint64 before =
             Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong();
         const ServerCopy::Result again = ServerCopy::copyToServer(folder.path(), server.settings());
-        QVERIFY(!again.ok);
+        QVERIFY(!again.done());
         QVERIFY2(again.message.contains(QStringLiteral("已有数据")), qPrintable(again.message));
         QCOMPARE(Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toLongLong(), before);
         file.close();
@@ -111,7 +125,7 @@ void ServerTest::refusesWithoutAServer() {
     const Verdict made = Database::create(folder.path());
     QVERIFY2(made.done(), qPrintable(made.message));
     const ServerCopy::Result copied = ServerCopy::copyToServer(folder.path(), Settings());
-    QVERIFY(!copied.ok);
+    QVERIFY(!copied.done());
     QVERIFY2(copied.message.contains(QStringLiteral("folivant.ini")), qPrintable(copied.message));
 
     // A server that is not there: named, with the reason.
@@ -119,7 +133,7 @@ void ServerTest::refusesWithoutAServer() {
     nowhere.host = QStringLiteral("127.0.0.1");
     nowhere.port = 1;
     const ServerCopy::Result refused = ServerCopy::copyToServer(folder.path(), nowhere);
-    QVERIFY(!refused.ok);
+    QVERIFY(!refused.done());
     QVERIFY2(refused.message.contains(QStringLiteral("127.0.0.1:1")), qPrintable(refused.message));
 }
 
