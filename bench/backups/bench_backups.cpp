@@ -2,9 +2,9 @@
 // action, the upgrade of a database of the first schema (copy beside it and
 // the steps), and a restore. Prints one line per figure.
 #include "BenchSupport.h"
-#include "data/Backups.h"
-#include "data/CommandLine.h"
-#include "data/Database.h"
+#include "cli/CommandLine.h"
+#include "db/Backups.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

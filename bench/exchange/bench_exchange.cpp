@@ -9,8 +9,8 @@
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
-#include "data/Database.h"
-#include "data/Workbooks.h"
+#include "db/Database.h"
+#include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "spreadsheet/Workbook.h"
 

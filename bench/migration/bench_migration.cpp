@@ -8,11 +8,11 @@
 #include "BenchSupport.h"
 #include "TestData.h"
 
-#include "data/Database.h"
-#include "data/Invariants.h"
+#include "db/Database.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/Invariants.h"
 
 #include <QCoreApplication>
 #include <QDir>

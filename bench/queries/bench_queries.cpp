@@ -5,9 +5,9 @@
 // loans. Prints one line per figure.
 #include "BenchSupport.h"
 #include "app/Form1.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Workbooks.h"
+#include "common/Dates.h"
+#include "db/Database.h"
+#include "folder/Workbooks.h"
 #include "queries/QueryPanel.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/DataGrid.h"

@@ -2,10 +2,10 @@
 
 #include "TestServer.h"
 #include "app/Form1.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/ServerCopy.h"
-#include "data/Settings.h"
+#include "common/Dates.h"
+#include "db/Database.h"
+#include "db/ServerCopy.h"
+#include "folder/Settings.h"
 
 #include <QCoreApplication>
 

@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "app/Form1.h"
 #include "circulation/Overdue.h"
-#include "data/CommandLine.h"
-#include "data/Dates.h"
+#include "cli/CommandLine.h"
+#include "common/Dates.h"
 #include "queries/LoanStatistics.h"
 #include "ui/Layout.h"
 

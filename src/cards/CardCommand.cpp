@@ -3,9 +3,9 @@
 #include "cards/CardSheets.h"
 #include "cards/ReaderCards.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Settings.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "folder/Settings.h"
 #include "ui/Layout.h"
 
 #include <QFileInfo>

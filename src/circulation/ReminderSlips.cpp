@@ -1,6 +1,6 @@
 #include "circulation/ReminderSlips.h"
 
-#include "data/Dates.h"
+#include "common/Dates.h"
 #include "ui/Layout.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "exchange/SheetImport.h"
 
 #include "common/Messages.h"
-#include "data/Numbering.h"
+#include "rules/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QFileInfo>

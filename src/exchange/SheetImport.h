@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Database.h"
+#include "db/Database.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Invariants.h"
+#include "rules/Invariants.h"
 
 #include <QList>
 #include <QString>

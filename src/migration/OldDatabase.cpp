@@ -1,6 +1,6 @@
 #include "migration/OldDatabase.h"
 
-#include "data/Dates.h"
+#include "common/Dates.h"
 #include "migration/MdbOutput.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"

@@ -1,7 +1,7 @@
 #include "ui/DataGrid.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "ui/Layout.h"
 
 #include <QHeaderView>

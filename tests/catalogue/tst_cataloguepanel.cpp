@@ -4,9 +4,9 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CataloguePanel.h"
 #include "circulation/Desk.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 

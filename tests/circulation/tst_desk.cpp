@@ -2,12 +2,12 @@
 #include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "readers/Readers.h"
+#include "rules/Invariants.h"
 
 #include <QTest>
 #include <QThread>

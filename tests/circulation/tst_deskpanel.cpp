@@ -1,10 +1,10 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
 #include "circulation/DeskPanel.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseProblem.h"
-#include "data/Dates.h"
+#include "db/Database.h"
+#include "db/DatabaseProblem.h"
 #include "readers/Readers.h"
 #include "ui/DataGrid.h"
 

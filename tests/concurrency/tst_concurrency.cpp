@@ -6,8 +6,8 @@
 // a card no reader holds) and no action failed with an error. Runs on each
 // engine (tst_concurrency, _pg).
 #include "ScratchDatabase.h"
-#include "data/Database.h"
-#include "data/Invariants.h"
+#include "db/Database.h"
+#include "rules/Invariants.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 // The safety net before the actions that delete: a consistent, dated copy in
 // backups/ first, the newest 20 kept; no copy, no deletion.
 #include "catalogue/Catalogue.h"
-#include "data/Backups.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "db/Backups.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "queries/LoanQueries.h"
 #include "readers/Readers.h"
 

@@ -7,10 +7,10 @@
 #include "WindowClicks.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
-#include "data/DatabaseError.h"
-#include "data/Invariants.h"
+#include "db/DatabaseError.h"
 #include "queries/LoanQueries.h"
 #include "readers/Readers.h"
+#include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 
 #include <QClipboard>

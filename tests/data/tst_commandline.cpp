@@ -2,12 +2,12 @@
 // faults, and --restore putting a backup back, never under a program that has
 // the database open.
 #include "catalogue/Catalogue.h"
+#include "cli/CommandLine.h"
 #include "common/Messages.h"
-#include "data/Backups.h"
-#include "data/CommandLine.h"
-#include "data/Database.h"
-#include "data/DatabaseLock.h"
-#include "data/Schema.h"
+#include "db/Backups.h"
+#include "db/Database.h"
+#include "db/DatabaseLock.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>

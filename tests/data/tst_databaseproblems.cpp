@@ -10,9 +10,9 @@
 // a full disk is a small tmpfs. Run as another user, plain permissions make
 // the first three; the full disk then needs a mount and is skipped.
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Invariants.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "rules/Invariants.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // The invariant checker: a sound database passes, and each planted fault is
 // found with the rows it concerns.
 #include "DatabaseFixture.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "common/Dates.h"
+#include "db/Database.h"
+#include "rules/Invariants.h"
 
 #include <QTest>
 #include <memory>

@@ -8,8 +8,8 @@
 // queries, of the plan for given values with the joins as loops.
 #include "DatabaseFixture.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
 #include "queries/LoanQueries.h"
 
 #include <QJsonArray>

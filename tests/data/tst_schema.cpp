@@ -2,9 +2,9 @@
 // version was recorded) is upgraded on opening after a copy is put beside it,
 // keeping every row; a database of a newer schema is refused untouched.
 #include "TestData.h"
-#include "data/Database.h"
-#include "data/Invariants.h"
-#include "data/Schema.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "rules/Invariants.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "catalogue/CatalogueImport.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
+#include "common/Dates.h"
+#include "db/DatabaseError.h"
 #include "spreadsheet/Workbook.h"
 
 class CatalogueImportTest : public QObject {

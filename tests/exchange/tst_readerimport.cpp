@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "data/DatabaseError.h"
+#include "db/DatabaseError.h"
 #include "readers/ReaderImport.h"
 #include "readers/Readers.h"
 #include "spreadsheet/Workbook.h"

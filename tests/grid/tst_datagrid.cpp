@@ -1,9 +1,9 @@
 // The data-bound grid on its own: a paged grid shows exactly what a streamed
 // one shows, wherever it is read, and keeps its rows right across refreshes.
 #include "ScratchDatabase.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dialect.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>

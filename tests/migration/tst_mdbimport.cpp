@@ -6,13 +6,13 @@
 #include "ScratchDatabase.h"
 #include "TestData.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "common/Dates.h"
+#include "db/Database.h"
 #include "migration/MdbImport.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/Invariants.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "FormFixture.h"
 #include "WindowClicks.h"
 #include "circulation/Desk.h"
-#include "data/Invariants.h"
 #include "readers/ReaderPanel.h"
+#include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 // middle of one.
 #include "ScratchDatabase.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Schema.h"
-#include "data/ServerCopy.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Schema.h"
+#include "db/ServerCopy.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 // works again. On a server of the test's own, restarted for real.
 #include "FormFixture.h"
 #include "TestData.h"
-#include "data/Database.h"
-#include "data/DatabaseProblem.h"
+#include "db/Database.h"
+#include "db/DatabaseProblem.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>

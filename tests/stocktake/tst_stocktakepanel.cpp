@@ -3,7 +3,7 @@
 // a burst of scans, a restart in the middle, the result views and the export.
 #include "FormFixture.h"
 #include "WindowClicks.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"

@@ -1,6 +1,6 @@
 #include "DatabaseFixture.h"
 
-#include "data/Database.h"
+#include "db/Database.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -4,8 +4,8 @@
 // PGHOST, PGPORT and PGUSER as libpq finds it (scripts/test-server.sh starts
 // a throwaway one). Qt Core and Qt SQL only: the benchmarks use it too.
 
-#include "data/Database.h"
-#include "data/Settings.h"
+#include "db/Database.h"
+#include "folder/Settings.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,9 +3,9 @@
 // --overdue writing the list into a workbook.
 #include "DatabaseFixture.h"
 #include "circulation/Overdue.h"
-#include "data/CommandLine.h"
-#include "data/Dates.h"
-#include "data/Settings.h"
+#include "cli/CommandLine.h"
+#include "common/Dates.h"
+#include "folder/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // buttons clicked where the window shows them, the question answered Yes.
 #include "FormFixture.h"
 #include "WindowClicks.h"
-#include "data/Backups.h"
+#include "db/Backups.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "WindowClicks.h"
 #include "app/Form1.h"
 #include "app/Startup.h"
-#include "data/Database.h"
-#include "data/Schema.h"
+#include "db/Database.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // boxes speak Chinese, and every caption fits its box, at every 界面缩放.
 #include "FormFixture.h"
 #include "WindowClicks.h"
-#include "data/Dates.h"
+#include "common/Dates.h"
 #include "ui/Appearance.h"
 #include "ui/BusyNotice.h"
 #include "ui/DataGrid.h"

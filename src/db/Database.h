@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Settings.h"
+#include "folder/Settings.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "data/ServerCopy.h"
+#include "db/ServerCopy.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dialect.h"
-#include "data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
+#include "db/Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "data/Schema.h"
+#include "db/Schema.h"
 
-#include "data/Backups.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "db/Backups.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
 
 #include <QDateTime>
 #include <QDir>

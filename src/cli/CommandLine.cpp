@@ -1,18 +1,18 @@
-#include "data/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "common/Verdict.h"
 
 #include "circulation/Overdue.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Backups.h"
-#include "data/DataFolder.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/DatabaseLock.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
-#include "data/Schema.h"
-#include "data/Settings.h"
+#include "db/Backups.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/DatabaseLock.h"
+#include "db/Schema.h"
+#include "folder/DataFolder.h"
+#include "folder/Settings.h"
+#include "rules/Invariants.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "data/DatabaseLock.h"
+#include "db/DatabaseLock.h"
 
-#include "data/Database.h"
+#include "db/Database.h"
 
 #include <QFile>
 #include <QObject>

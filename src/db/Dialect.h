@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Dates.h"
-#include "data/Engine.h"
+#include "common/Dates.h"
+#include "db/Engine.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 
-#include "data/OfficeLock.h"
+#include "folder/OfficeLock.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>

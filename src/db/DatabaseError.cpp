@@ -1,4 +1,4 @@
-#include "data/DatabaseError.h"
+#include "db/DatabaseError.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "data/Settings.h"
+#include "folder/Settings.h"
 
 #include "common/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "data/OfficeLock.h"
+#include "folder/OfficeLock.h"
 
 #include <QDir>
 #include <QFile>

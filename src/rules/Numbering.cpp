@@ -1,6 +1,6 @@
-#include "data/Numbering.h"
+#include "rules/Numbering.h"
 
-#include "data/Database.h"
+#include "db/Database.h"
 
 namespace Numbering {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Engine.h"
+#include "db/Engine.h"
 
 #include <QString>
 

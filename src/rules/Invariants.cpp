@@ -1,9 +1,9 @@
-#include "data/Invariants.h"
+#include "rules/Invariants.h"
 
-#include "data/CopyState.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Dialect.h"
+#include "common/Dates.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "rules/CopyState.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
-#include "data/Backups.h"
+#include "db/Backups.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dialect.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
 
 #include <QDateTime>
 #include <QDir>

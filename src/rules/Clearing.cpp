@@ -1,7 +1,7 @@
-#include "data/Clearing.h"
+#include "rules/Clearing.h"
 
-#include "data/Backups.h"
-#include "data/Database.h"
+#include "db/Backups.h"
+#include "db/Database.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "data/DataFolder.h"
+#include "folder/DataFolder.h"
 
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/Settings.h"
-#include "data/Workbooks.h"
+#include "db/Database.h"
+#include "folder/Settings.h"
+#include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "data/Dates.h"
+#include "common/Dates.h"
 
 namespace {
 QDate fixedToday;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DatabaseProblem.h"
+#include "db/DatabaseProblem.h"
 
 #include <QString>
 #include <stdexcept>

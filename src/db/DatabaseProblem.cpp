@@ -1,7 +1,7 @@
-#include "data/DatabaseProblem.h"
+#include "db/DatabaseProblem.h"
 
 #include "common/Messages.h"
-#include "data/Dialect.h"
+#include "db/Dialect.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "data/Database.h"
+#include "db/Database.h"
 
 #include "common/Messages.h"
-#include "data/DatabaseError.h"
-#include "data/DatabaseLock.h"
-#include "data/DatabaseProblem.h"
-#include "data/Dialect.h"
-#include "data/Schema.h"
+#include "db/DatabaseError.h"
+#include "db/DatabaseLock.h"
+#include "db/DatabaseProblem.h"
+#include "db/Dialect.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>
