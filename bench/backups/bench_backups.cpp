@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "db/Backups.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,6 +10,7 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 #include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "spreadsheet/Workbook.h"

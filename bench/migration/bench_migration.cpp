@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 #include "TestData.h"
 
-#include "db/Database.h"
+#include "db/Sql.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"

@@ -7,6 +7,7 @@
 #include "app/Form1.h"
 #include "common/Dates.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 #include "folder/Workbooks.h"
 #include "queries/QueryPanel.h"
 #include "spreadsheet/Workbook.h"

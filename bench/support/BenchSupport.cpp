@@ -5,6 +5,7 @@
 #include "common/Dates.h"
 #include "db/Database.h"
 #include "db/ServerCopy.h"
+#include "db/Sql.h"
 #include "folder/Settings.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "rules/Clearing.h"
 #include "rules/CopyState.h"
 #include "rules/Numbering.h"

@@ -2,9 +2,9 @@
 
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "rules/CopyState.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "db/Backups.h"
 
-#include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "db/DatabaseLock.h"
 
-#include "db/Database.h"
+#include "db/DatabaseFile.h"
 
 #include <QFile>
 #include <QObject>
@@ -38,7 +38,7 @@ bool isThere(int fd, const QByteArray& file) {
 } // namespace
 
 QString DatabaseLock::filePath(const QString& dataDir) {
-    return Database::filePath(dataDir) + QStringLiteral("-inuse");
+    return DatabaseFile::path(dataDir) + QStringLiteral("-inuse");
 }
 
 DatabaseLock DatabaseLock::take(const QString& dataDir, Mode mode) {

@@ -1,8 +1,8 @@
 #include "db/Schema.h"
 
 #include "db/Backups.h"
-#include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Schema.h"
+#include "db/Sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

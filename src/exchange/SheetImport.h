@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "db/Database.h"
+#include "db/Sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

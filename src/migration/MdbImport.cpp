@@ -5,6 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Schema.h"
+#include "db/Sql.h"
 #include "folder/Settings.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"

@@ -1,8 +1,8 @@
 #include "queries/LoanQueries.h"
 
 #include "db/Backups.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 
 namespace LoanQueries {
 

@@ -2,9 +2,9 @@
 
 #include "circulation/Overdue.h"
 #include "common/Dates.h"
-#include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"

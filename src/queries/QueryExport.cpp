@@ -1,7 +1,7 @@
 #include "queries/QueryExport.h"
 
 #include "common/Dates.h"
-#include "db/Database.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "queries/LoanQueries.h"
 #include "spreadsheet/ExportValues.h"

@@ -2,8 +2,8 @@
 
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "folder/Workbooks.h"
 #include "queries/QueryExport.h"
 #include "spreadsheet/Workbook.h"

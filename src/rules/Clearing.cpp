@@ -1,7 +1,7 @@
 #include "rules/Clearing.h"
 
 #include "db/Backups.h"
-#include "db/Database.h"
+#include "db/Sql.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "rules/Invariants.h"
 
 #include "common/Dates.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "rules/CopyState.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "rules/Numbering.h"
 
-#include "db/Database.h"
+#include "db/Sql.h"
 
 namespace Numbering {
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "ui/Layout.h"
 
 #include <QHeaderView>

@@ -4,8 +4,8 @@
 #include "circulation/Desk.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "readers/Readers.h"
 #include "rules/Invariants.h"
 

@@ -3,8 +3,8 @@
 #include "circulation/DeskPanel.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Database.h"
 #include "db/DatabaseProblem.h"
+#include "db/Sql.h"
 #include "readers/Readers.h"
 #include "ui/DataGrid.h"
 

@@ -12,6 +12,7 @@
 #include "circulation/Desk.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "folder/Settings.h"
 #include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"

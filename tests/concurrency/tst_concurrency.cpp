@@ -6,7 +6,7 @@
 // a card no reader holds) and no action failed with an error. Runs on each
 // engine (tst_concurrency, _pg).
 #include "ScratchDatabase.h"
-#include "db/Database.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "db/Backups.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "queries/LoanQueries.h"
 #include "readers/Readers.h"
 

@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/DatabaseLock.h"
 #include "db/Schema.h"
+#include "db/Sql.h"
 
 #include <QDir>
 #include <QFile>

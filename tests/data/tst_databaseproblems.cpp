@@ -12,6 +12,7 @@
 #include "circulation/Desk.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 
 #include <QFile>

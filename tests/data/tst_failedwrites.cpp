@@ -3,8 +3,8 @@
 // action and its cause, nothing is stored, the grid still shows what is
 // stored and the boxes keep what was typed, so the user can try again.
 #include "FormFixture.h"
-#include "db/Database.h"
 #include "db/DatabaseProblem.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "DatabaseFixture.h"
 #include "common/Dates.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 
 #include <QTest>

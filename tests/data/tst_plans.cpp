@@ -8,8 +8,8 @@
 // queries, of the plan for given values with the joins as loops.
 #include "DatabaseFixture.h"
 #include "circulation/Desk.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "queries/LoanQueries.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 #include "TestData.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 
 #include <QCryptographicHash>

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "circulation/Desk.h"
 #include "common/Dates.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 #include "migration/MdbImport.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"

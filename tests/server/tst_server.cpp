@@ -9,6 +9,7 @@
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
 #include "db/ServerCopy.h"
+#include "db/Sql.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>

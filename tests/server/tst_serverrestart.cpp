@@ -5,8 +5,8 @@
 // works again. On a server of the test's own, restarted for real.
 #include "FormFixture.h"
 #include "TestData.h"
-#include "db/Database.h"
 #include "db/DatabaseProblem.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // copy seen against the copies not on loan, unknown codes counted, the
 // result by barcode, and two desks scanning at once adding up.
 #include "DatabaseFixture.h"
-#include "db/Database.h"
+#include "db/Sql.h"
 #include "stocktake/Stocktake.h"
 
 #include <QProcess>

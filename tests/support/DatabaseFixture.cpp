@@ -1,6 +1,6 @@
 #include "DatabaseFixture.h"
 
-#include "db/Database.h"
+#include "db/Sql.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -11,6 +11,7 @@
 #include "TestServer.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Sql.h"
 #include "folder/Settings.h"
 
 #include <QUuid>
