@@ -1,6 +1,6 @@
 #include "app/Form1.h"
 #include "app/Startup.h"
-#include "cards/CardCommand.h"
+#include "cli/CardCommand.h"
 #include "cli/CommandLine.h"
 #include "db/ServerCopy.h"
 #include "folder/DataFolder.h"

@@ -1,4 +1,4 @@
-#include "cards/CardCommand.h"
+#include "cli/CardCommand.h"
 
 #include "cards/CardSheets.h"
 #include "cards/ReaderCards.h"
