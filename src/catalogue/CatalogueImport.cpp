@@ -4,6 +4,7 @@
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "folder/Workbooks.h"
+#include "rules/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <cmath>

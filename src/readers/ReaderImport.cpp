@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "folder/Workbooks.h"
 #include "readers/Readers.h"
+#include "rules/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QHash>

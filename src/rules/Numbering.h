@@ -1,7 +1,12 @@
 #pragma once
 
+#include "db/Sql.h"
+
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 // The one rule for the 序号 a new record gets, for every add and import of
 // 图书目录 and 用户数据: one above the highest stored, 1 for an empty table.
@@ -14,3 +19,21 @@ namespace Numbering {
 qint64 next(const QSqlDatabase& db, const QString& table);
 
 } // namespace Numbering
+
+// Appends records to a table numbered by 序号, all in one transaction: the
+// right to number the table is held from the start, and the records are
+// numbered on from the highest stored 序号 (Numbering::next). Nothing is written unless
+// commit() is reached. Throws DatabaseError.
+class NumberedAppend {
+public:
+    // `columns`: the columns after 序号, in the order add() takes them.
+    NumberedAppend(QSqlDatabase db, const QString& table, const QStringList& columns);
+
+    void add(const QVariantList& values);
+    void commit() { m_transaction.commit(); }
+
+private:
+    Transaction m_transaction;
+    qint64 m_next;
+    QSqlQuery m_insert;
+};
