@@ -10,8 +10,11 @@
 #include "db/DatabaseError.h"
 #include "db/DatabaseLock.h"
 #include "db/Schema.h"
+#include "db/ServerCopy.h"
 #include "folder/DataFolder.h"
 #include "folder/Settings.h"
+#include "migration/MdbImport.h"
+#include "migration/MigrationError.h"
 #include "rules/Invariants.h"
 #include "spreadsheet/Workbook.h"
 
@@ -296,6 +299,26 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
     }
     QSqlDatabase::removeDatabase(name);
     return status;
+}
+
+int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err) {
+    try {
+        const MdbImport::Summary summary = MdbImport::run(mdbPath, dataDir);
+        for (const QString& line : MdbImport::describe(summary))
+            out << line << Qt::endl;
+        return 0;
+    } catch (const MigrationError& failure) {
+        err << failure.message() << Qt::endl;
+        return 1;
+    }
+}
+
+int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err) {
+    const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, Settings::load(dataDir));
+    for (const QString& line : copied.counts)
+        out << line << Qt::endl;
+    (copied.ok ? out : err) << copied.message << Qt::endl;
+    return copied.ok ? 0 : 1;
 }
 
 } // namespace CommandLine

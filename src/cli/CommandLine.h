@@ -34,4 +34,13 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
             QTextStream& err);
 
+// --import-mdb FILE: MdbImport::run, printing the summary on `out` (or the
+// reason on `err`). 0 on success, 1 when nothing was imported.
+int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --copy-to-server: ServerCopy::copyToServer onto the server that the data
+// folder's settings name, printing the rows copied per table and the outcome.
+// 0 when copied, 1 when not.
+int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err);
+
 } // namespace CommandLine

@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <cstdio>
 #include <functional>
 
 namespace MdbImport {
@@ -336,18 +335,6 @@ QStringList describe(const Summary& summary) {
     if (!summary.reportWorkbook.isEmpty())
         lines << QStringLiteral("报告：%1").arg(summary.reportWorkbook);
     return lines;
-}
-
-int command(const QString& mdbPath, const QString& dataDir) {
-    try {
-        const Summary summary = run(mdbPath, dataDir);
-        for (const QString& line : describe(summary))
-            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-        return 0;
-    } catch (const MigrationError& failure) {
-        std::fprintf(stderr, "%s\n", failure.message().toUtf8().constData());
-        return 1;
-    }
 }
 
 } // namespace MdbImport

@@ -69,8 +69,4 @@ Summary run(const QString& mdbPath, const QString& dataDir);
 // The lines printed after an import: the count per table and each finding.
 QStringList describe(const Summary& summary);
 
-// The command-line action: imports, prints the summary (or the reason on the
-// error output) and returns the exit code, 0 on success.
-int command(const QString& mdbPath, const QString& dataDir);
-
 } // namespace MdbImport
