@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "cli/CommandLine.h"
 #include "db/Backups.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Sql.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         Sql::run(db, QStringLiteral("DROP TABLE 数据库版本"));
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
     Bench::print("backup_before_deleting", taken);
 
     QElapsedTimer timer;
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     Bench::printOnce("open_with_upgrade", Bench::elapsedMs(timer));
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
 
     QString answer = QStringLiteral("y\n");
     QString output;

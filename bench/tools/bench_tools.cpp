@@ -9,6 +9,7 @@
 #include "circulation/Overdue.h"
 #include "cli/CommandLine.h"
 #include "common/Dates.h"
+#include "db/Connection.h"
 #include "queries/LoanStatistics.h"
 #include "ui/Layout.h"
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
 
     context.db.close();
     context = PanelContext();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
     Bench::dropServerDatabase(dir.path());
     return 0;
 }

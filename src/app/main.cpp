@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/Startup.h"
 #include "cli/Options.h"
+#include "db/Connection.h"
 #include "folder/DataFolder.h"
 #include "folder/Settings.h"
 #include "ui/Appearance.h"
@@ -55,12 +56,14 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = Cli::run(parser, location.path))
         return *status;
 
+    // Removed after every handle of it, and with it the database's lock.
+    const Connection connection(QStringLiteral("folivant"));
     PanelContext context;
     context.dataDir = location.path;
     context.settings = Settings::load(location.path);
     StartMessages messages;
     const Startup::Result opened =
-        Startup::openDatabase(context, location.source, messages, QStringLiteral("folivant"));
+        Startup::openDatabase(context, location.source, messages, connection.name());
     switch (opened.outcome) {
     case Startup::Outcome::Declined:
         return 0;
@@ -77,8 +80,5 @@ int main(int argc, char** argv) {
         window.show();
         status = QApplication::exec();
     }
-    context.db.close();
-    context.db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("folivant")); // and with it the database's lock
     return status;
 }

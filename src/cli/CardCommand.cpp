@@ -3,6 +3,7 @@
 #include "cards/CardSheets.h"
 #include "cards/ReaderCards.h"
 #include "common/Messages.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "folder/Settings.h"
@@ -25,7 +26,8 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
     }
     Layout::installFontSubstitutions();
     const Settings settings = Settings::load(dataDir);
-    const QString name = QStringLiteral("folivant-print-cards");
+    const Connection connection(QStringLiteral("folivant-print-cards"));
+    const QString& name = connection.name();
     int status = 0;
     {
         const Database::Opened opened = Database::open(dataDir, settings, name);
@@ -62,7 +64,6 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/DatabaseLock.h"
@@ -27,30 +28,11 @@
 
 namespace {
 
-// A connection that lives as long as the object and is removed after it.
-class Connection {
-public:
-    Connection(const QString& name, const QString& path) : m_name(name) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), m_name);
-        db.setDatabaseName(path);
-    }
-    ~Connection() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-};
-
 // Refused, saying why, when the file can't be a database of this program.
 Verdict problemOf(const QString& path) {
-    Connection connection(QStringLiteral("folivant-restore-check"), path);
+    const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-restore-check"));
     QSqlDatabase db = connection.db();
+    db.setDatabaseName(path);
     if (!db.open())
         return Verdict::refuse(db.lastError().text());
     try {
@@ -84,8 +66,9 @@ Kept keepReplaced(const QString& dataDir) {
     const QString current = Database::filePath(dataDir);
     const QString target = Backups::newPath(dataDir, QStringLiteral("before-restore"));
     {
-        Connection connection(QStringLiteral("folivant-restore-current"), current);
+        const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-restore-current"));
         QSqlDatabase db = connection.db();
+        db.setDatabaseName(current);
         if (db.open()) {
             try {
                 Backups::copyTo(db, target);
@@ -116,7 +99,8 @@ int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
 }
 
 int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
-    const QString name = QStringLiteral("folivant-check");
+    const Connection connection(QStringLiteral("folivant-check"));
+    const QString& name = connection.name();
     int status = 0;
     {
         const Settings settings = Settings::load(dataDir);
@@ -146,7 +130,6 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return status;
 }
 
@@ -260,7 +243,8 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
         err << Messages::overdueNeedsExport() << Qt::endl;
         return 1;
     }
-    const QString name = QStringLiteral("folivant-overdue");
+    const Connection connection(QStringLiteral("folivant-overdue"));
+    const QString& name = connection.name();
     int status = 0;
     {
         const Database::Opened opened = Database::open(dataDir, settings, name);
@@ -297,7 +281,6 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
             }
         }
     }
-    QSqlDatabase::removeDatabase(name);
     return status;
 }
 

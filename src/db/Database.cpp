@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "common/Messages.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseProblem.h"
@@ -73,10 +74,10 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
     const DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
     if (lock.outcome() == DatabaseLock::Outcome::Busy)
         return Verdict::refuse(Messages::databaseBeingRestored(path));
-    const QString name = QStringLiteral("folivant-init");
     Verdict made;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), name);
+        const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-init"));
+        QSqlDatabase db = connection.db();
         db.setDatabaseName(path);
         if (!db.open()) {
             made = Verdict::refuse(
@@ -90,7 +91,6 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
             db.close();
         }
     }
-    QSqlDatabase::removeDatabase(name);
     if (!made.done())
         QFile::remove(path);
     return made;
@@ -100,9 +100,8 @@ namespace {
 
 // Lets go of a connection that is not to be used, and says why.
 Database::Opened refuseOpening(QSqlDatabase& db, const QString& connectionName, const QString& why) {
-    db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
+    Connection(connectionName).release();
     return {Verdict::refuse(why), {}, {}};
 }
 
@@ -180,7 +179,7 @@ Database::Opened Database::connectToServer(const Settings& settings, const QStri
         }
         problem = db.lastError().text().trimmed();
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    Connection(connectionName).release();
     return {Verdict::refuse(Messages::cannotConnect(serverName(settings), problem)), {}, {}};
 }
 
@@ -201,10 +200,10 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
 }
 
 Verdict Database::createOnServer(const Settings& settings) {
-    const QString name = QStringLiteral("folivant-init");
+    const Connection connection(QStringLiteral("folivant-init"));
     Verdict made;
     {
-        const Opened connected = connectToServer(settings, name);
+        const Opened connected = connectToServer(settings, connection.name());
         if (!connected.done())
             return connected;
         QSqlDatabase db = connected.db;
@@ -220,7 +219,6 @@ Verdict Database::createOnServer(const Settings& settings) {
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return made;
 }
 

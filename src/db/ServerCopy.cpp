@@ -1,5 +1,6 @@
 #include "db/ServerCopy.h"
 
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
@@ -124,8 +125,11 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
                 .arg(Settings::fileName());
         return result;
     }
-    const QString sourceName = QStringLiteral("copy-source");
-    const QString targetName = QStringLiteral("copy-target");
+    // Removed when this returns, the target first.
+    const Connection sourceConnection(QStringLiteral("copy-source"));
+    const Connection targetConnection(QStringLiteral("copy-target"));
+    const QString& sourceName = sourceConnection.name();
+    const QString& targetName = targetConnection.name();
     {
         const Database::Opened openedSource = Database::open(dataDir, Settings(), sourceName);
         if (!openedSource.done()) {
@@ -188,8 +192,6 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
         QSqlQuery(source).exec(QStringLiteral("ROLLBACK"));
         source.close();
     }
-    QSqlDatabase::removeDatabase(targetName);
-    QSqlDatabase::removeDatabase(sourceName);
     return result;
 }
 

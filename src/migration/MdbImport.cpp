@@ -1,6 +1,7 @@
 #include "migration/MdbImport.h"
 
 #include "common/Messages.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
@@ -190,8 +191,7 @@ struct Cleanup {
     QString report;
     bool keep = false;
     ~Cleanup() {
-        if (QSqlDatabase::contains(connectionName))
-            QSqlDatabase::removeDatabase(connectionName);
+        Connection(connectionName).release();
         if (keep)
             return;
         if (!createdFile.isEmpty())

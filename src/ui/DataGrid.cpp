@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
@@ -107,9 +108,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 DataGrid::~DataGrid() {
     m_model->clear();
     if (m_db.isValid()) {
-        m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+        Connection(m_connectionName).release();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "WindowClicks.h"
 #include "app/Form1.h"
 #include "app/Startup.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 
@@ -44,7 +45,7 @@ private:
 void StartupTest::cleanup() {
     m_context.db.close();
     m_context.db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("startup"));
+    Connection(QStringLiteral("startup")).release();
 }
 
 void StartupTest::folderOrder_data() {

@@ -6,6 +6,7 @@
 #include "circulation/Desk.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "db/Connection.h"
 #include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -98,7 +99,7 @@ private:
             work(other);
             other.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        Connection(name).release();
     }
     // The record numbered `number` as the other desk's grid shows it.
     Catalogue::Record record(int number) {

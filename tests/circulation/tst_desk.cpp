@@ -4,6 +4,7 @@
 #include "circulation/Desk.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
 #include "readers/Readers.h"
@@ -68,7 +69,7 @@ public:
                       m_underWay.set_value();
                   db.close();
               }
-              QSqlDatabase::removeDatabase(name);
+              Connection(name).release();
           }) {
         m_underWay.get_future().wait();
     }
@@ -261,7 +262,7 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
         }
         other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
     // Once the other desk is done, the same lend goes through.
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);

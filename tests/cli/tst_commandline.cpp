@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseLock.h"
 #include "db/Schema.h"
@@ -64,7 +65,7 @@ private:
     void closeDb() {
         m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("cli"));
+        Connection(QStringLiteral("cli")).release();
     }
     qint64 books() { return Sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toLongLong(); }
     int restore(const QString& file, const QString& answer, QString* output) {
@@ -96,7 +97,7 @@ void CommandLineTest::init() {
 
 void CommandLineTest::cleanup() {
     closeDb();
-    QSqlDatabase::removeDatabase(QStringLiteral("folivant-check"));
+    Connection(QStringLiteral("folivant-check")).release();
 }
 
 void CommandLineTest::checkNamesEachFaultyRow() {
@@ -191,7 +192,7 @@ void CommandLineTest::restoreRefusals() {
             QFile f(file);
             QVERIFY(f.resize(f.size() / 2));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        Connection(QStringLiteral("newer")).release();
     } else if (!content.isEmpty()) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 // backups/ first, the newest 20 kept; no copy, no deletion.
 #include "catalogue/Catalogue.h"
 #include "db/Backups.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
@@ -58,8 +59,8 @@ void BackupsTest::init() {
 void BackupsTest::cleanup() {
     m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("backups"));
-    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    Connection(QStringLiteral("backups")).release();
+    Connection(QStringLiteral("copy")).release();
 }
 
 void BackupsTest::copyComesBeforeDeleting_data() {

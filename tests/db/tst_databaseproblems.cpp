@@ -10,6 +10,7 @@
 // a full disk is a small tmpfs. Run as another user, plain permissions make
 // the first three; the full disk then needs a mount and is skipped.
 #include "circulation/Desk.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
@@ -131,7 +132,7 @@ QString openError(const QString& dataDir) {
         const Database::Opened opened = Database::open(dataDir, Settings{}, connection);
         error = opened.message;
     }
-    QSqlDatabase::removeDatabase(connection);
+    Connection(connection).release();
     return error;
 }
 
@@ -158,8 +159,8 @@ class DatabaseProblemsTest : public QObject {
 private Q_SLOTS:
     // A test that stopped half-way leaves no connection behind.
     void cleanup() {
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-        QSqlDatabase::removeDatabase(connection);
+        Connection(QStringLiteral("holder")).release();
+        Connection(connection).release();
     }
     void openNamesTheCause_data();
     void openNamesTheCause();
@@ -229,7 +230,7 @@ void DatabaseProblemsTest::openNamesTheCause() {
         QSqlQuery(other).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
         other.close();
         other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        Connection(QStringLiteral("other")).release();
         break;
     }
     }
@@ -361,7 +362,7 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
             readOnlyLog.reset();
             other.close();
         }
-        QSqlDatabase::removeDatabase(holder);
+        Connection(holder).release();
 
         // Nothing of the lending stayed, and it goes through once the cause is gone.
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
@@ -371,7 +372,7 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
         QVERIFY(Invariants::check(db).isEmpty());
         db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
+    Connection(connection).release();
 }
 
 QTEST_GUILESS_MAIN(DatabaseProblemsTest)

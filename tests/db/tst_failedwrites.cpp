@@ -3,6 +3,7 @@
 // action and its cause, nothing is stored, the grid still shows what is
 // stored and the boxes keep what was typed, so the user can try again.
 #include "FormFixture.h"
+#include "db/Connection.h"
 #include "db/DatabaseProblem.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
@@ -66,7 +67,7 @@ void FailedWritesTest::failedWriteKeepsWhatWasTyped() {
         }
         other.close();
     }
-    QSqlDatabase::removeDatabase(otherDesk);
+    Connection(otherDesk).release();
 
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();

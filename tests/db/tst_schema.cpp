@@ -2,6 +2,7 @@
 // version was recorded) is upgraded on opening after a copy is put beside it,
 // keeping every row; a database of a newer schema is refused untouched.
 #include "TestData.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -69,7 +70,7 @@ void SchemaTest::init() {
 
 void SchemaTest::cleanup() {
     QSqlDatabase::database(QStringLiteral("schema"), false).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    Connection(QStringLiteral("schema")).release();
 }
 
 void SchemaTest::newDatabaseIsAtCurrentVersion() {
@@ -100,7 +101,7 @@ void SchemaTest::firstSchemaIsUpgradedWithEveryRow() {
         before = rowsOf(plain);
         plain.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    Connection(QStringLiteral("schema")).release();
     QCOMPARE(before.size(), 3 + 4 + 3);
 
     QString error;

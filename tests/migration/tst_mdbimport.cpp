@@ -7,6 +7,7 @@
 #include "TestData.h"
 #include "circulation/Desk.h"
 #include "common/Dates.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "migration/MdbImport.h"
@@ -68,7 +69,7 @@ public:
     ~Opened() {
         m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        Connection(m_name).release();
     }
     QSqlDatabase& db() { return m_db; }
     qint64 count(const QString& statement) { return Sql::scalar(m_db, statement).toLongLong(); }

@@ -5,6 +5,7 @@
 // middle of one.
 #include "ScratchDatabase.h"
 #include "circulation/Desk.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
@@ -70,7 +71,7 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
                                 "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03')"));
         file.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("file"));
+    Connection(QStringLiteral("file")).release();
 
     // The server database as a new server's administrator hands it over: empty.
     QTemporaryDir other;
@@ -103,8 +104,8 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         file.close();
         target.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("file"));
-    QSqlDatabase::removeDatabase(QStringLiteral("target"));
+    Connection(QStringLiteral("file")).release();
+    Connection(QStringLiteral("target")).release();
 }
 
 void ServerTest::refusesWithoutAServer() {
@@ -167,7 +168,7 @@ void ServerTest::lostConnectionIsOpenedAgain() {
         QCOMPARE(Sql::scalar(desk, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
         desk.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+    Connection(QStringLiteral("desk")).release();
 }
 
 void ServerTest::secondDeskWaitsForAnUpgrade() {
@@ -191,7 +192,7 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
             second = Database::open(folder.path(), server.settings(), QStringLiteral("second"));
             second.db.close();
             second.db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("second"));
+            Connection(QStringLiteral("second")).release();
         });
         // The second desk has come to wait for the first.
         const auto waiting = [&] {
@@ -209,7 +210,7 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
     QCOMPARE(Schema::version(watch), Schema::current());
     for (const QString& name : {QStringLiteral("watch"), QStringLiteral("first")}) {
         QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
+        Connection(name).release();
     }
 }
 

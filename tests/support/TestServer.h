@@ -4,6 +4,7 @@
 // PGHOST, PGPORT and PGUSER as libpq finds it (scripts/test-server.sh starts
 // a throwaway one). Qt Core and Qt SQL only: the benchmarks use it too.
 
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "folder/Settings.h"
 
@@ -46,7 +47,7 @@ inline bool onMaintenance(const QString& statement, QString* error) {
             db.close();
         }
     }
-    QSqlDatabase::removeDatabase(connection);
+    Connection(connection).release();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // The data-bound grid on its own: a paged grid shows exactly what a streamed
 // one shows, wherever it is read, and keeps its rows right across refreshes.
 #include "ScratchDatabase.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
@@ -59,7 +60,7 @@ void DataGridTest::cleanup() {
     m_streamed.reset();
     m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("grid-test"));
+    Connection(QStringLiteral("grid-test")).release();
     m_scratch.reset();
 }
 
@@ -183,7 +184,7 @@ void DataGridTest::gridReadPartWayHoldsNoRead() {
         }
         other.close();
     }
-    QSqlDatabase::removeDatabase(otherName);
+    Connection(otherName).release();
     // The grid reads on.
     QVERIFY(m_streamed->hasRow(StreamedRows::batchRows + 1));
 }
