@@ -2,7 +2,7 @@
 
 #include "common/Dates.h"
 #include "db/Database.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "db/Database.h"
 #include "db/ServerCopy.h"
 #include "db/Sql.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 

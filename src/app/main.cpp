@@ -3,7 +3,7 @@
 #include "cli/Options.h"
 #include "db/Connection.h"
 #include "folder/DataFolder.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 #include "ui/Appearance.h"
 #include "ui/MessageService.h"
 

@@ -6,7 +6,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 #include "ui/Layout.h"
 
 #include <QFileInfo>

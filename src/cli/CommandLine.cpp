@@ -13,10 +13,10 @@
 #include "db/Schema.h"
 #include "db/ServerCopy.h"
 #include "folder/DataFolder.h"
-#include "folder/Settings.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "rules/Invariants.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "common/Verdict.h"
 #include "db/DatabaseFile.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dates.h"
-#include "db/Engine.h"
+#include "settings/Engine.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "common/Messages.h"
 #include "db/Database.h"
-#include "folder/Settings.h"
 #include "folder/Workbooks.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 #include "db/Dialect.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
-#include "folder/Settings.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
 #include "common/Dates.h"
-#include "folder/Settings.h"
 #include "folder/Workbooks.h"
 #include "queries/StatisticsPanel.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/DataGrid.h"
 

@@ -5,7 +5,7 @@
 #include "circulation/Overdue.h"
 #include "cli/CommandLine.h"
 #include "common/Dates.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QTest>

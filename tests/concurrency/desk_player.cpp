@@ -13,10 +13,10 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
-#include "folder/Settings.h"
 #include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "readers/Readers.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 //   stocktake_player DATA_DIR ROUNDS CODE...
 #include "db/Database.h"
 #include "db/DatabaseError.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 #include "stocktake/Stocktake.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "folder/Settings.h"
+#include "settings/Settings.h"
 
 #include "common/Messages.h"
 

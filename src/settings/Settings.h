@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "db/Engine.h"
+#include "settings/Engine.h"
 
 #include <QString>
 
