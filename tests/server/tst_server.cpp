@@ -178,8 +178,11 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
     // the first is making.
     QTemporaryDir folder;
     ScratchDatabase server(folder.path());
-    QSqlDatabase watch = server.open(QStringLiteral("watch"));
-    QSqlDatabase first = server.open(QStringLiteral("first"));
+    // Removed as the test ends, after the handles below.
+    const Connection watching(QStringLiteral("watch"));
+    const Connection upgrader(QStringLiteral("first"));
+    QSqlDatabase watch = server.open(watching.name());
+    QSqlDatabase first = server.open(upgrader.name());
     Sql::run(first, QStringLiteral("DROP TABLE 数据库版本")); // the first schema has no version table
     {
         Transaction upgrading(first);
@@ -208,10 +211,6 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
     }
     QCOMPARE(Sql::scalar(watch, QStringLiteral("SELECT COUNT(*) FROM 数据库版本")).toInt(), 1);
     QCOMPARE(Schema::version(watch), Schema::current());
-    for (const QString& name : {QStringLiteral("watch"), QStringLiteral("first")}) {
-        QSqlDatabase::database(name, false).close();
-        Connection(name).release();
-    }
 }
 
 QTEST_GUILESS_MAIN(ServerTest)

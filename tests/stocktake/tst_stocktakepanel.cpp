@@ -216,15 +216,16 @@ void StocktakePanelTest::stocktakeSurvivesARestartAndEnds() {
 
     // Another desk that still shows it open: its scan is refused and it shows the end.
     f.messages.clear();
-    QSqlDatabase other = f.scratch().open(QStringLiteral("second desk"));
-    Stocktake otherDesk(other);
-    QVERIFY(otherDesk.start().done());
-    f.trigger(QStringLiteral("tushupandian"));
-    QVERIFY(f.form().stocktakePanel()->session()->isOpen());
-    QVERIFY(otherDesk.end(f.form().stocktakePanel()->session()->id).done());
-    other.close();
-    other = QSqlDatabase();
-    Connection(QStringLiteral("second desk")).release();
+    {
+        // Removed after the desk and its handle, which go first.
+        const Connection secondDesk(QStringLiteral("second desk"));
+        QSqlDatabase other = f.scratch().open(secondDesk.name());
+        Stocktake otherDesk(other);
+        QVERIFY(otherDesk.start().done());
+        f.trigger(QStringLiteral("tushupandian"));
+        QVERIFY(f.form().stocktakePanel()->session()->isOpen());
+        QVERIFY(otherDesk.end(f.form().stocktakePanel()->session()->id).done());
+    }
     scan(QStringLiteral("A-1"));
     QCOMPARE(f.messages.shown,
              QStringList{QStringLiteral("这次盘点已经结束（可能是在另一台电脑上结束的），扫描没有计入！")});
