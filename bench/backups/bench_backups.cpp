@@ -2,9 +2,11 @@
 // action, the upgrade of a database of the first schema (copy beside it and
 // the steps), and a restore. Prints one line per figure.
 #include "BenchSupport.h"
-#include "data/Backups.h"
-#include "data/CommandLine.h"
-#include "data/Database.h"
+#include "cli/CommandLine.h"
+#include "db/Backups.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         Sql::run(db, QStringLiteral("DROP TABLE 数据库版本"));
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
     Bench::print("backup_before_deleting", taken);
 
     QElapsedTimer timer;
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     Bench::printOnce("open_with_upgrade", Bench::elapsedMs(timer));
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
 
     QString answer = QStringLiteral("y\n");
     QString output;

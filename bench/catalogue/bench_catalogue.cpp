@@ -8,7 +8,7 @@
 #include "app/Form1.h"
 #include "catalogue/CataloguePanel.h"
 #include "common/Messages.h"
-#include "data/Database.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 

@@ -1,8 +1,8 @@
 #include "RawDesk.h"
 
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Settings.h"
+#include "common/Dates.h"
+#include "db/Database.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

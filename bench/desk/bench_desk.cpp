@@ -8,7 +8,7 @@
 #include "RawDesk.h"
 #include "app/Form1.h"
 #include "circulation/DeskPanel.h"
-#include "data/Database.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 

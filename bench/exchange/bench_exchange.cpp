@@ -9,8 +9,10 @@
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
-#include "data/Database.h"
-#include "data/Workbooks.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Sql.h"
+#include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "spreadsheet/Workbook.h"
 
@@ -245,15 +247,15 @@ int main(int argc, char** argv) {
         benchReaderImport(dataDir, db);
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
 
     benchExport("export_catalogue_100000", dataDir);
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
 
     // The longest list: every copy with a barcode of its own, 100,000 lines.
     const QString distinctDir = dir.filePath(QStringLiteral("distinct"));
     Bench::createFilled(distinctDir, Bench::Size{100000, 100000, 10000, 0});
     benchExport("export_catalogue_100000_lines", distinctDir);
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
     return 0;
 }

@@ -8,11 +8,12 @@
 #include "BenchSupport.h"
 #include "TestData.h"
 
-#include "data/Database.h"
-#include "data/Invariants.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/Invariants.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
                 checking.push_back(Bench::elapsedMs(timer));
                 db.close();
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+            Connection(QStringLiteral("bench")).release();
         }
         std::printf("# %s: %lld copies, %lld readers (%lld left out), %lld loans imported\n",
                     qPrintable(QDir::toNativeSeparators(path)), qlonglong(summary.copies),

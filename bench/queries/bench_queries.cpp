@@ -5,9 +5,11 @@
 // loans. Prints one line per figure.
 #include "BenchSupport.h"
 #include "app/Form1.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Workbooks.h"
+#include "common/Dates.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Sql.h"
+#include "folder/Workbooks.h"
 #include "queries/QueryPanel.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/DataGrid.h"
@@ -160,7 +162,7 @@ int main(int argc, char** argv) {
         }
         fresh.db.close();
         fresh.db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        Connection(name).release();
     }
     Bench::print("delete_returned_loans", deletionTimes);
     std::printf("peak_rss_mb=%.1f\n", Bench::peakRssMb());

@@ -10,7 +10,7 @@
 //   bench_server --desk DIR SECONDS N one desk (started by the run)
 #include "BenchSupport.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
+#include "db/Sql.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

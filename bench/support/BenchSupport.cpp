@@ -2,10 +2,12 @@
 
 #include "TestServer.h"
 #include "app/Form1.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/ServerCopy.h"
-#include "data/Settings.h"
+#include "common/Dates.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/ServerCopy.h"
+#include "db/Sql.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 
@@ -117,7 +119,7 @@ void createFilled(const QString& dataDir, const Size& size) {
                     size.copies, size.barcodes, size.readers, size.loans, double(timer.elapsed()) / 1000.0);
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+    Connection(QStringLiteral("bench-fill")).release();
     if (engine() == QStringLiteral("QPSQL"))
         moveToServer(dataDir);
     malloc_trim(0); // give the filling's page cache back before counting anew
@@ -162,7 +164,7 @@ void moveToServer(const QString& dataDir) {
     QSqlQuery(db).exec(QStringLiteral("VACUUM ANALYZE"));
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
 }
 
 void dropServerDatabase(const QString& dataDir) {

@@ -7,8 +7,9 @@
 #include "BenchSupport.h"
 #include "app/Form1.h"
 #include "circulation/Overdue.h"
-#include "data/CommandLine.h"
-#include "data/Dates.h"
+#include "cli/CommandLine.h"
+#include "common/Dates.h"
+#include "db/Connection.h"
 #include "queries/LoanStatistics.h"
 #include "ui/Layout.h"
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
 
     context.db.close();
     context = PanelContext();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    Connection(QStringLiteral("bench")).release();
     Bench::dropServerDatabase(dir.path());
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "data/Database.h"
+#include "db/Database.h"
 #include "ui/MessageService.h"
 
 #include <QFileInfo>

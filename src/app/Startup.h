@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/DataFolder.h"
+#include "folder/DataFolder.h"
 #include "ui/PanelContext.h"
 
 class MessageService;

@@ -3,8 +3,8 @@
 #include "cards/Barcode.h"
 #include "circulation/Desk.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

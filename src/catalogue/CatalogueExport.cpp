@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueExport.h"
 
-#include "data/Database.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"

@@ -1,9 +1,10 @@
 #include "catalogue/CatalogueImport.h"
 
 #include "catalogue/Catalogue.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
+#include "rules/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "catalogue/CataloguePanel.h"
 #include "catalogue/ImportNotice.h"
 #include "common/Messages.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"

@@ -1,11 +1,11 @@
 #include "circulation/Desk.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/CopyState.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
-#include "data/Dialect.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
+#include "rules/CopyState.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Dialect.h"
+#include "db/Dialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>

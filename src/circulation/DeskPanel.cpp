@@ -1,8 +1,8 @@
 #include "circulation/DeskPanel.h"
 
 #include "circulation/Overdue.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"

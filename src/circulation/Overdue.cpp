@@ -1,9 +1,9 @@
 #include "circulation/Overdue.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
-#include "data/Dialect.h"
+#include "common/Dates.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"

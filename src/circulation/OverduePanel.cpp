@@ -1,9 +1,9 @@
 #include "circulation/OverduePanel.h"
 
 #include "circulation/ReminderSlips.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"

@@ -1,6 +1,6 @@
 #include "circulation/ReminderSlips.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
 #include "ui/Layout.h"
 
 #include <QFile>

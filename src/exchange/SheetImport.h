@@ -1,14 +1,9 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Database.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 #include <functional>
 
 namespace spreadsheet {
@@ -40,22 +35,4 @@ public:
 
 private:
     QString m_fileName;
-};
-
-// Appends records to a table numbered by 序号, all in one transaction: the
-// right to number the table is held from the start, and the records are
-// numbered on from the highest stored 序号 (Numbering::next). Nothing is written unless
-// commit() is reached. Throws DatabaseError.
-class NumberedAppend {
-public:
-    // `columns`: the columns after 序号, in the order add() takes them.
-    NumberedAppend(QSqlDatabase db, const QString& table, const QStringList& columns);
-
-    void add(const QVariantList& values);
-    void commit() { m_transaction.commit(); }
-
-private:
-    Transaction m_transaction;
-    qint64 m_next;
-    QSqlQuery m_insert;
 };

@@ -1,13 +1,15 @@
 #include "migration/MdbImport.h"
 
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dialect.h"
-#include "data/Schema.h"
-#include "data/Settings.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Dialect.h"
+#include "db/Schema.h"
+#include "db/Sql.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <cstdio>
 #include <functional>
 
 namespace MdbImport {
@@ -188,8 +189,7 @@ struct Cleanup {
     QString report;
     bool keep = false;
     ~Cleanup() {
-        if (QSqlDatabase::contains(connectionName))
-            QSqlDatabase::removeDatabase(connectionName);
+        Connection(connectionName).release();
         if (keep)
             return;
         if (!createdFile.isEmpty())
@@ -311,18 +311,6 @@ QStringList describe(const Summary& summary) {
     if (!summary.reportWorkbook.isEmpty())
         lines << Messages::mdbReport(summary.reportWorkbook);
     return lines;
-}
-
-int command(const QString& mdbPath, const QString& dataDir) {
-    try {
-        const Summary summary = run(mdbPath, dataDir);
-        for (const QString& line : describe(summary))
-            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-        return 0;
-    } catch (const MigrationError& failure) {
-        std::fprintf(stderr, "%s\n", failure.message().toUtf8().constData());
-        return 1;
-    }
 }
 
 } // namespace MdbImport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Invariants.h"
+#include "rules/Invariants.h"
 
 #include <QList>
 #include <QString>
@@ -68,9 +68,5 @@ Summary run(const QString& mdbPath, const QString& dataDir);
 
 // The lines printed after an import: the count per table and each finding.
 QStringList describe(const Summary& summary);
-
-// The command-line action: imports, prints the summary (or the reason on the
-// error output) and returns the exit code, 0 on success.
-int command(const QString& mdbPath, const QString& dataDir);
 
 } // namespace MdbImport

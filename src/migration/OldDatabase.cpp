@@ -1,7 +1,7 @@
 #include "migration/OldDatabase.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
 #include "migration/MdbOutput.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"

@@ -1,8 +1,8 @@
 #include "queries/LoanQueries.h"
 
-#include "data/Backups.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
+#include "db/Backups.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
 
 namespace LoanQueries {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Dialect.h"
+#include "db/Dialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "queries/QueryExport.h"
 
-#include "data/Database.h"
-#include "data/Dates.h"
+#include "common/Dates.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "queries/LoanQueries.h"
 #include "spreadsheet/ExportValues.h"

@@ -1,6 +1,6 @@
 #include "readers/ReaderExport.h"
 
-#include "data/Database.h"
+#include "db/Sql.h"
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"

@@ -1,9 +1,10 @@
 #include "readers/ReaderImport.h"
 
 #include "common/Messages.h"
-#include "data/Dialect.h"
-#include "data/Workbooks.h"
+#include "db/Dialect.h"
+#include "folder/Workbooks.h"
 #include "readers/Readers.h"
+#include "rules/Numbering.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QHash>

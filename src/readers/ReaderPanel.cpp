@@ -1,7 +1,7 @@
 #include "readers/ReaderPanel.h"
 
 #include "common/Messages.h"
-#include "data/Database.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"

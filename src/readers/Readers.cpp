@@ -1,11 +1,11 @@
 #include "readers/Readers.h"
 
 #include "common/Messages.h"
-#include "data/Clearing.h"
-#include "data/CopyState.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
-#include "data/Numbering.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
+#include "rules/Clearing.h"
+#include "rules/CopyState.h"
+#include "rules/Numbering.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
-#include "data/Clearing.h"
+#include "rules/Clearing.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "stocktake/Stocktake.h"
 
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

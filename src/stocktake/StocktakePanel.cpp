@@ -1,7 +1,7 @@
 #include "stocktake/StocktakePanel.h"
 
 #include "common/Messages.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "stocktake/StocktakeExport.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"

@@ -1,7 +1,9 @@
 #include "ui/DataGrid.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "ui/Layout.h"
 
 #include <QHeaderView>
@@ -106,9 +108,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 DataGrid::~DataGrid() {
     m_model->clear();
     if (m_db.isValid()) {
-        m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+        Connection(m_connectionName).release();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ui/ExportRun.h"
 
 #include "common/Messages.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/BusyScope.h"
 #include "ui/Guard.h"

@@ -1,7 +1,7 @@
 #include "ui/GridModel.h"
 
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
+#include "common/Dates.h"
+#include "db/DatabaseError.h"
 #include "ui/Layout.h"
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}

@@ -1,7 +1,7 @@
 #include "ui/GridRows.h"
 
-#include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "db/DatabaseError.h"
+#include "db/Sql.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #include "ui/Layout.h"
 
-#include "data/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Settings.h"
+#include "settings/Settings.h"
 
 #include <QSqlDatabase>
 #include <QString>

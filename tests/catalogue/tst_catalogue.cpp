@@ -2,9 +2,9 @@
 // that are all or nothing.
 #include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
+#include "db/DatabaseError.h"
 
 #include <QTest>
 

@@ -4,9 +4,10 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CataloguePanel.h"
 #include "circulation/Desk.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "db/Connection.h"
+#include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 
@@ -98,7 +99,7 @@ private:
             work(other);
             other.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        Connection(name).release();
     }
     // The record numbered `number` as the other desk's grid shows it.
     Catalogue::Record record(int number) {

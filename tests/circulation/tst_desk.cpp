@@ -2,12 +2,13 @@
 #include "DatabaseFixture.h"
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/Sql.h"
 #include "readers/Readers.h"
+#include "rules/Invariants.h"
 
 #include <QTest>
 #include <QThread>
@@ -70,7 +71,7 @@ public:
                       m_underWay.set_value();
                   db.close();
               }
-              QSqlDatabase::removeDatabase(name);
+              Connection(name).release();
           }) {
         m_underWay.get_future().wait();
     }
@@ -263,7 +264,7 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
         }
         other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
     // Once the other desk is done, the same lend goes through.
     QCOMPARE(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).outcome, Desk::Outcome::Lent);

@@ -1,10 +1,11 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
 #include "circulation/DeskPanel.h"
+#include "common/Dates.h"
 #include "common/Messages.h"
-#include "data/Database.h"
-#include "data/DatabaseProblem.h"
-#include "data/Dates.h"
+#include "db/Connection.h"
+#include "db/DatabaseProblem.h"
+#include "db/Sql.h"
 #include "readers/Readers.h"
 #include "ui/DataGrid.h"
 
@@ -413,7 +414,7 @@ void DeskPanelTest::failedScanLeavesTheDeskReady() {
         }
         other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
 
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();
@@ -474,7 +475,7 @@ void DeskPanelTest::readerChangedAtAnotherDeskIsClearedNotLentTo() {
                     .done());
         other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
     const QList<QVariantList> before =
         f.rows(QStringLiteral("SELECT * FROM 图书目录")) + f.rows(QStringLiteral("SELECT * FROM 借阅记录"));
 

@@ -10,12 +10,13 @@
 //   desk_player DATA_DIR SECONDS SEED
 #include "catalogue/Catalogue.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Settings.h"
-#include "data/Workbooks.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Sql.h"
+#include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "readers/Readers.h"
+#include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,9 @@
 // a card no reader holds) and no action failed with an error. Runs on each
 // engine (tst_concurrency, _pg).
 #include "ScratchDatabase.h"
-#include "data/Database.h"
-#include "data/Invariants.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "rules/Invariants.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
                 {reader, QStringLiteral("RD%1").arg(reader, 3, 10, QLatin1Char('0'))});
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    Connection(QStringLiteral("setup")).release();
 
     const int desks = 4;
     const QString seconds = qEnvironmentVariable("FOLIVANT_CONCURRENCY_SECONDS", QStringLiteral("4"));
@@ -90,7 +91,7 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
     QCOMPARE(out, qint64(lent - returned));
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    Connection(QStringLiteral("check")).release();
 }
 
 QTEST_GUILESS_MAIN(ConcurrencyTest)

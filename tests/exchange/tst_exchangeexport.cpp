@@ -11,7 +11,7 @@
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueImport.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "queries/LoanQueries.h"
 #include "queries/QueryExport.h"
 #include "readers/ReaderExport.h"

@@ -7,8 +7,8 @@
 
 #include "catalogue/ImportNotice.h"
 
-#include "data/Dates.h"
-#include "data/Workbooks.h"
+#include "common/Dates.h"
+#include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/Appearance.h"
 #include "ui/BusyNotice.h"

@@ -6,13 +6,15 @@
 #include "ScratchDatabase.h"
 #include "TestData.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/Dates.h"
-#include "data/Invariants.h"
+#include "common/Dates.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Sql.h"
 #include "migration/MdbImport.h"
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/Invariants.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -67,7 +69,7 @@ public:
     ~Opened() {
         m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        Connection(m_name).release();
     }
     QSqlDatabase& db() { return m_db; }
     qint64 count(const QString& statement) { return Sql::scalar(m_db, statement).toLongLong(); }

@@ -3,7 +3,7 @@
 // the export of the current query into the export workbook.
 #include "FormFixture.h"
 #include "WindowClicks.h"
-#include "data/Workbooks.h"
+#include "folder/Workbooks.h"
 #include "queries/QueryPanel.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/BusyNotice.h"

@@ -2,8 +2,9 @@
 #include "FormFixture.h"
 #include "WindowClicks.h"
 #include "circulation/Desk.h"
-#include "data/Invariants.h"
+#include "db/Connection.h"
 #include "readers/ReaderPanel.h"
+#include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 
 #include <QLineEdit>
@@ -306,7 +307,7 @@ void ReaderPanelTest::anotherDeskBetweenClickAndChange() {
                      Desk::Outcome::Lent);
         other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
     const QList<QVariantList> before = register_();
 
     box("Text4")->setText(QStringLiteral("33333"));

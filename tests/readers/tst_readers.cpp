@@ -3,9 +3,9 @@
 #include "DatabaseFixture.h"
 #include "circulation/Desk.h"
 #include "common/Messages.h"
-#include "data/DatabaseError.h"
-#include "data/Invariants.h"
+#include "db/DatabaseError.h"
 #include "readers/Readers.h"
+#include "rules/Invariants.h"
 
 #include <QTest>
 

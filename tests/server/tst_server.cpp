@@ -5,10 +5,12 @@
 // middle of one.
 #include "ScratchDatabase.h"
 #include "circulation/Desk.h"
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Schema.h"
-#include "data/ServerCopy.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Schema.h"
+#include "db/ServerCopy.h"
+#include "db/Sql.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -79,7 +81,7 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
                                 "(25, 6, 'X-404', '2026-03-02 08:17:00', 0)"));
         file.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("file"));
+    Connection(QStringLiteral("file")).release();
 
     // The server database as a new server's administrator hands it over: empty.
     QTemporaryDir other;
@@ -116,8 +118,8 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         file.close();
         target.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("file"));
-    QSqlDatabase::removeDatabase(QStringLiteral("target"));
+    Connection(QStringLiteral("file")).release();
+    Connection(QStringLiteral("target")).release();
 }
 
 void ServerTest::refusesWithoutAServer() {
@@ -180,7 +182,7 @@ void ServerTest::lostConnectionIsOpenedAgain() {
         QCOMPARE(Sql::scalar(desk, QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
         desk.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+    Connection(QStringLiteral("desk")).release();
 }
 
 void ServerTest::secondDeskWaitsForAnUpgrade() {
@@ -190,8 +192,11 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
     // the first is making.
     QTemporaryDir folder;
     ScratchDatabase server(folder.path());
-    QSqlDatabase watch = server.open(QStringLiteral("watch"));
-    QSqlDatabase first = server.open(QStringLiteral("first"));
+    // Removed as the test ends, after the handles below.
+    const Connection watching(QStringLiteral("watch"));
+    const Connection upgrader(QStringLiteral("first"));
+    QSqlDatabase watch = server.open(watching.name());
+    QSqlDatabase first = server.open(upgrader.name());
     Sql::run(first, QStringLiteral("DROP TABLE 数据库版本")); // the first schema has no version table
     {
         Transaction upgrading(first);
@@ -204,7 +209,7 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
             second = Database::open(folder.path(), server.settings(), QStringLiteral("second"));
             second.db.close();
             second.db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("second"));
+            Connection(QStringLiteral("second")).release();
         });
         // The second desk has come to wait for the first.
         const auto waiting = [&] {
@@ -220,10 +225,6 @@ void ServerTest::secondDeskWaitsForAnUpgrade() {
     }
     QCOMPARE(Sql::scalar(watch, QStringLiteral("SELECT COUNT(*) FROM 数据库版本")).toInt(), 1);
     QCOMPARE(Schema::version(watch), Schema::current());
-    for (const QString& name : {QStringLiteral("watch"), QStringLiteral("first")}) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
 }
 
 QTEST_GUILESS_MAIN(ServerTest)

@@ -5,8 +5,9 @@
 // works again. On a server of the test's own, restarted for real.
 #include "FormFixture.h"
 #include "TestData.h"
-#include "data/Database.h"
-#include "data/DatabaseProblem.h"
+#include "db/Connection.h"
+#include "db/DatabaseProblem.h"
+#include "db/Sql.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>
@@ -96,7 +97,7 @@ void ServerRestartTest::actionUnderWayFailsWhole() {
                     20000);
                 watch.close();
             }
-            QSqlDatabase::removeDatabase(name);
+            Connection(name).release();
             m_server->restart();
         });
         scan(QStringLiteral("B-1"));
@@ -106,7 +107,7 @@ void ServerRestartTest::actionUnderWayFailsWhole() {
     }
     other.close();
     other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    Connection(QStringLiteral("other-desk")).release();
 
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();

@@ -3,9 +3,9 @@
 // exits 0 when every scan was counted, 1 when any failed.
 //
 //   stocktake_player DATA_DIR ROUNDS CODE...
-#include "data/Database.h"
-#include "data/DatabaseError.h"
-#include "data/Settings.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "settings/Settings.h"
 #include "stocktake/Stocktake.h"
 
 #include <QCoreApplication>

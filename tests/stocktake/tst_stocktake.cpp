@@ -2,7 +2,8 @@
 // copy seen against the copies not on loan, unknown codes counted, the
 // result by barcode, and two desks scanning at once adding up.
 #include "DatabaseFixture.h"
-#include "data/Database.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
 #include "stocktake/Stocktake.h"
 
 #include <QProcess>
@@ -64,7 +65,7 @@ void StocktakeTest::oneOpenAtATime() {
     }
     other.close();
     other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("other desk"));
+    Connection(QStringLiteral("other desk")).release();
 
     const std::optional<Stocktake::Session> ended = stocktake.latest();
     QVERIFY(ended && !ended->isOpen());
@@ -153,7 +154,7 @@ void StocktakeTest::scanAfterAnotherDeskEndedIsRefused() {
     QVERIFY(Stocktake(other).end(id).done());
     other.close();
     other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("ending desk"));
+    Connection(QStringLiteral("ending desk")).release();
 
     const Stocktake::Scanned refused = stocktake.scan(id, QStringLiteral("A-1"));
     QVERIFY(!refused.done());

@@ -3,7 +3,8 @@
 // a burst of scans, a restart in the middle, the result views and the export.
 #include "FormFixture.h"
 #include "WindowClicks.h"
-#include "data/Workbooks.h"
+#include "db/Connection.h"
+#include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
@@ -144,7 +145,7 @@ void StocktakePanelTest::scansAreCountedAndShown() {
     QVERIFY(Stocktake(other).scan(m_f->form().stocktakePanel()->session()->id, QStringLiteral("A-1")).done());
     other.close();
     other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("second desk"));
+    Connection(QStringLiteral("second desk")).release();
     scan(QStringLiteral("A-1"));
     QCOMPARE(label("stocktakeLastCounts"), QStringLiteral("已扫描 3 册 / 应在架 2 册"));
     QCOMPARE(label("stocktakeScans"), QStringLiteral("5 册"));
@@ -215,15 +216,16 @@ void StocktakePanelTest::stocktakeSurvivesARestartAndEnds() {
 
     // Another desk that still shows it open: its scan is refused and it shows the end.
     f.messages.clear();
-    QSqlDatabase other = f.scratch().open(QStringLiteral("second desk"));
-    Stocktake otherDesk(other);
-    QVERIFY(otherDesk.start().done());
-    f.trigger(QStringLiteral("tushupandian"));
-    QVERIFY(f.form().stocktakePanel()->session()->isOpen());
-    QVERIFY(otherDesk.end(f.form().stocktakePanel()->session()->id).done());
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("second desk"));
+    {
+        // Removed after the desk and its handle, which go first.
+        const Connection secondDesk(QStringLiteral("second desk"));
+        QSqlDatabase other = f.scratch().open(secondDesk.name());
+        Stocktake otherDesk(other);
+        QVERIFY(otherDesk.start().done());
+        f.trigger(QStringLiteral("tushupandian"));
+        QVERIFY(f.form().stocktakePanel()->session()->isOpen());
+        QVERIFY(otherDesk.end(f.form().stocktakePanel()->session()->id).done());
+    }
     scan(QStringLiteral("A-1"));
     QCOMPARE(f.messages.shown,
              QStringList{QStringLiteral("这次盘点已经结束（可能是在另一台电脑上结束的），扫描没有计入！")});

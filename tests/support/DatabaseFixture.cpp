@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
-#include "data/Database.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ DatabaseFixture::DatabaseFixture()
 DatabaseFixture::~DatabaseFixture() {
     m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
+    Connection(m_connection).release();
 }
 
 bool DatabaseFixture::place(const QString& source, const QString& name) const {

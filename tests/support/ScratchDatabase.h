@@ -9,9 +9,10 @@
 // Header only: tests that link the core library alone use it too.
 
 #include "TestServer.h"
-#include "data/Database.h"
-#include "data/Dialect.h"
-#include "data/Settings.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
+#include "settings/Settings.h"
 
 #include <QUuid>
 

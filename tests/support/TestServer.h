@@ -4,8 +4,9 @@
 // PGHOST, PGPORT and PGUSER as libpq finds it (scripts/test-server.sh starts
 // a throwaway one). Qt Core and Qt SQL only: the benchmarks use it too.
 
-#include "data/Database.h"
-#include "data/Settings.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -46,7 +47,7 @@ inline bool onMaintenance(const QString& statement, QString* error) {
             db.close();
         }
     }
-    QSqlDatabase::removeDatabase(connection);
+    Connection(connection).release();
     return ok;
 }
 

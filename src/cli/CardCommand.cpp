@@ -1,0 +1,65 @@
+#include "cli/CardCommand.h"
+
+#include "cards/CardSheets.h"
+#include "cards/ReaderCards.h"
+#include "common/Messages.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "settings/Settings.h"
+#include "ui/Layout.h"
+
+#include <QFileInfo>
+
+namespace CardCommand {
+
+int printCards(const QString& dataDir, const QString& file, const QString& which, QTextStream& out,
+               QTextStream& err) {
+    std::optional<ReaderCards::NumberRange> range;
+    if (which != QStringLiteral("all")) {
+        range = ReaderCards::range(which);
+        if (!range) {
+            err << Messages::badCardsChoice(which) << Qt::endl;
+            return 1;
+        }
+    }
+    Layout::installFontSubstitutions();
+    const Settings settings = Settings::load(dataDir);
+    const Connection connection(QStringLiteral("folivant-print-cards"));
+    const QString& name = connection.name();
+    int status = 0;
+    {
+        const Database::Opened opened = Database::open(dataDir, settings, name);
+        if (!opened.done()) {
+            err << opened.message << Qt::endl;
+            return 2;
+        }
+        QSqlDatabase db = opened.db;
+        if (!opened.notice.isEmpty())
+            out << opened.notice << Qt::endl;
+        try {
+            const QList<ReaderCards::Card> cards =
+                range ? ReaderCards::readersInRange(db, *range) : ReaderCards::allReaders(db);
+            const QString path = QFileInfo(file).absoluteFilePath();
+            const CardSheets::Printed printed =
+                cards.isEmpty() ? CardSheets::Printed{Verdict::refuse(Messages::nothingToPrint()), 0, 0, {}}
+                                : CardSheets::cardsToPdf(path, cards, settings.libraryName);
+            const QString leftOut = CardSheets::leftOutMessage(printed, true);
+            if (!leftOut.isEmpty())
+                err << leftOut << Qt::endl;
+            if (printed.done()) {
+                out << Messages::cardsWritten(printed.printed, path, printed.pages) << Qt::endl;
+            } else {
+                err << printed.message << Qt::endl;
+                status = 1;
+            }
+        } catch (const DatabaseError& failure) {
+            err << failure.message() << Qt::endl;
+            status = 2;
+        }
+        db.close();
+    }
+    return status;
+}
+
+} // namespace CardCommand

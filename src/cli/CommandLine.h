@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+// The actions of the command line that run without a window. Each writes
+// what it did to `out`, its errors to `err`, and returns the exit code.
+namespace CommandLine {
+
+// --init: an empty database and the missing workbooks in the data folder.
+// 0 when the database was created; 1 when it existed already (it is never
+// overwritten) or something could not be written.
+int init(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --check: the rules of lending, returning, numbering and cards
+// (Invariants::check) over the database. 0 when they all hold; 1 with one
+// line per violation, naming the rows; 2 when the database can't be read.
+int check(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --restore FILE: puts a backup back as the database of the data folder,
+// after the user confirms on the terminal (a line read from `in`). The file
+// is checked first (a database of this program, of no newer schema, not
+// damaged); the replaced database is kept in the backups folder. 0 when
+// restored; 1 when the user declined; 2 when the file or the data folder is
+// not usable. Embedded engine only.
+int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out, QTextStream& err);
+
+// --overdue [--days N] --export FILE: the overdue books of today, as the
+// overdue panel lists them, written into the workbook FILE (an .xlsx, made
+// when it is not there; A1:AZ5000 of its active sheet replaced). `days`
+// empty: the loan period of the data folder's settings. Prints the number of
+// overdue books alone on `out`. 0 when written; 1 for a period or file that
+// can't be used; 2 when the database can't be read.
+int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
+            QTextStream& err);
+
+// --import-mdb FILE: MdbImport::run, printing the summary on `out` (or the
+// reason on `err`). 0 on success, 1 when nothing was imported.
+int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// --copy-to-server: ServerCopy::copyToServer onto the server that the data
+// folder's settings name, printing the rows copied per table and the outcome.
+// 0 when copied, 1 when not.
+int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+} // namespace CommandLine

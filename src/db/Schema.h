@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/Verdict.h"
+#include "db/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The versions of the database's schema and the steps between them.
+//
+// Version 1 is the schema that Database::create writes first (the three
+// tables and their indexes); a database without the table 数据库版本 is at
+// version 1. Each later version is one step in the list in Schema.cpp: a new
+// database goes through every step as it is created, and an older one goes
+// through the steps it lacks when it is opened, in one transaction, after a
+// copy of its file has been put beside it. A schema change is one more entry
+// in that list, with its statements for each engine.
+namespace Schema {
+
+// The tables 图书目录 (one row per copy), 用户数据 (readers) and 借阅记录
+// (loans), in the order they are created.
+QStringList tables();
+
+// Every table that holds rows with a key (ID): tables(), then the
+// stocktake's 盘点 and 盘点扫描 (version 4).
+QStringList keyedTables();
+
+// Makes the current schema in an empty database, inside the caller's
+// transaction: the tables and indexes of version 1, then every step.
+// Throws DatabaseError.
+void create(const QSqlDatabase& db);
+
+// The version this program writes and reads.
+int current();
+
+// The version the database records; 1 when it records none. Throws DatabaseError.
+int version(const QSqlDatabase& db);
+
+// Brings a database made by Database::create's first statements up to the
+// current version, inside the caller's transaction. Throws DatabaseError.
+void applyNewSteps(const QSqlDatabase& db);
+
+// Refused with the reason when the database can't be brought up to date.
+struct [[nodiscard]] Upgrade : Verdict {
+    int from = 0;
+    int to = 0;
+    QString backup; // the copy made before the upgrade (embedded engine only)
+    QString notice; // after an upgrade: the notice to show once; empty when it was up to date
+};
+
+// Upgrades the database at `file` (Database::filePath, for the copy and the
+// messages) to the current version: copies it to a dated file beside it,
+// then runs the missing steps and records the version in one transaction.
+// Refuses, changing nothing, a database of a newer version and one whose
+// upgrade fails.
+Upgrade upgrade(const QSqlDatabase& db, const QString& file);
+
+} // namespace Schema

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/Verdict.h"
+#include "settings/Engine.h"
+
+#include <QString>
+
+// Settings of one installation, read from folivant.ini in the data folder.
+// Every value has a default, so the file may be missing.
+struct Settings {
+    // Blocking pause after a write, before a grid is re-queried.
+    int pauseMilliseconds = 1000;
+    // Open the export workbook with the desktop's spreadsheet program after an export.
+    bool openExportedWorkbook = true;
+
+    // Days a book may stay out before it is overdue ([loans] period_days).
+    static constexpr int defaultLoanPeriod = 30;
+    static constexpr int longestLoanPeriod = 3650;
+    int loanPeriodDays = defaultLoanPeriod;
+
+    // Connection of the database. The embedded default is SQLite on
+    // Folivant.db in the data folder; a server engine reads the rest.
+    Engine engine = Engine::SQLite;
+    // A driver value that names neither engine, as written: nothing is opened.
+    QString unknownDriver;
+    QString host;
+    int port = 0;
+    QString databaseName;
+    QString userName;
+    QString password; // empty: the server's password file or environment provides it
+    QString options;  // passed to the driver as they stand, e.g. "sslmode=require"
+
+    // 界面缩放 ([window] scale): the window at this percent of the form's
+    // size, 100 to 200 (a value outside is taken as the nearest); 0 when not
+    // given, and the desktop's own scale serves.
+    int scalePercent = 0;
+    static constexpr int smallestScalePercent = 100;
+    static constexpr int largestScalePercent = 200;
+
+    // The library's name, printed on the reader cards.
+    QString libraryName = QStringLiteral("图书室");
+
+    static QString fileName() { return QStringLiteral("folivant.ini"); }
+    static Settings load(const QString& dataDir);
+    // Writes 界面缩放 into the data folder's settings file (0 takes it out, so
+    // that the desktop's scale serves), leaving every other line of the file
+    // as it stands; refused, with the message, when the file can't be written.
+    static Verdict saveScalePercent(const QString& dataDir, int percent);
+    // Keeps a new loan period in the data folder's folivant.ini the same way;
+    // refused, saying why, when the file can't be written.
+    static Verdict saveLoanPeriod(const QString& dataDir, int days);
+    // Keeps a library name typed on the card panel in folivant.ini, the same way.
+    static Verdict saveLibraryName(const QString& dataDir, const QString& name);
+
+    // The one writer of the settings file: sets `key` of `[section]` in the
+    // data folder's folivant.ini to `value` (a null value takes the key out),
+    // changing that one line and leaving every other line of the file,
+    // comments included, as it stands; a missing section is added at the
+    // file's end, a missing file is made. Refused with the file's error text
+    // when it can't be read or written.
+    static Verdict setValue(const QString& dataDir, const QString& section, const QString& key,
+                            const QString& value);
+};

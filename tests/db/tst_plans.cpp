@@ -1,0 +1,291 @@
+// The plans of the statements that the desk and the loan queries run, on a
+// filled and analysed database: a statement that looks rows up by a code or
+// a key must find them through an index, never read a whole table or index
+// (an index in another collation than the comparison, or a join on the bare
+// code columns, turns the seek into such a read without changing a result).
+// SQLite's EXPLAIN QUERY PLAN; PostgreSQL's EXPLAIN of the generic plan (the
+// one a statement kept on its connection comes to run) and, for the loan
+// queries, of the plan for given values with the joins as loops.
+#include "DatabaseFixture.h"
+#include "circulation/Desk.h"
+#include "db/Dialect.h"
+#include "db/Sql.h"
+#include "queries/LoanQueries.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+constexpr int readers = 5000;
+constexpr int copies = 20000; // five copies of each barcode "B<n>"
+constexpr int loans = 60000;
+
+// The five-character card of reader n.
+QString cardSql(const QString& n) {
+    return QStringLiteral("substr('00000' || (%1), length('00000' || (%1)) - 4)").arg(n);
+}
+
+// Readers "00000".., copies of which one in ten is out with a reader and has
+// its open loan, and a history of returned loans; then the engine's statistics.
+void fill(DatabaseFixture& f) {
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < %1) ");
+    const bool server = Dialect::of(f.db()).engine() == Engine::PostgreSQL;
+    // The test server commits without waiting for its log, and rows whose
+    // commit is not yet in the log are not marked visible to all below.
+    if (server)
+        f.exec(QStringLiteral("SET synchronous_commit = on"));
+    Transaction transaction(f.db());
+    f.exec(numbers.arg(readers) + QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别) "
+                                                 "SELECT i, %1, '读者' || i, '女' FROM n")
+                                      .arg(cardSql(QStringLiteral("i - 1"))));
+    f.exec(
+        numbers.arg(copies) +
+        QStringLiteral("INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证) "
+                       "SELECT i, 'B' || ((i - 1) / 5), '《书' || ((i - 1) / 5) || '》', '10', '图书室', "
+                       "'2025-01-01', CASE WHEN i % 10 = 3 THEN '2026-01-05' END, "
+                       "CASE WHEN i % 10 = 3 THEN %1 WHEN i % 10 = 5 THEN '' END FROM n")
+            .arg(cardSql(QStringLiteral("i * 7 % %1").arg(readers))));
+    f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) "
+                          "SELECT 阅览证, ID, 条形码, 出借时间 FROM 图书目录 WHERE 出借时间 IS NOT NULL"));
+    f.exec(numbers.arg(loans) +
+           QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 入库时间) "
+                          "SELECT %1, i % %2 + 1, 'B' || (i % %2 / 5), '2025-0' || (1 + i % 9) || '-' || "
+                          "(10 + i % 19), '2025-0' || (1 + i % 9) || '-29' FROM n")
+               .arg(cardSql(QStringLiteral("i % %1").arg(readers)))
+               .arg(copies));
+    transaction.commit();
+    // PostgreSQL also marks the pages whose rows every transaction sees, as
+    // its autovacuum does with a table in use: an index alone can serve them.
+    f.exec(server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+// The question marks of a statement as PostgreSQL's numbered parameters.
+QString numbered(const QString& statement, int* count) {
+    QString text;
+    *count = 0;
+    for (const QChar ch : statement)
+        text += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++*count) : QString(ch);
+    return text;
+}
+
+// How a plan reaches the rows of one table.
+struct Access {
+    enum How {
+        Whole,     // a table scan, a walk of a whole index, or an index SQLite builds from the whole table
+        Seek,      // through an index, then the table's rows
+        IndexOnly, // through an index that holds all it needs
+    };
+    QString table;
+    How how = Whole;
+};
+
+void collectAccesses(const QJsonObject& node, QList<Access>& accesses) {
+    const QString type = node.value(QStringLiteral("Node Type")).toString();
+    const QString table = node.value(QStringLiteral("Relation Name")).toString();
+    if (!table.isEmpty()) {
+        const bool walksIndex =
+            type == QStringLiteral("Index Scan") || type == QStringLiteral("Index Only Scan");
+        if (type == QStringLiteral("Seq Scan") ||
+            (walksIndex && !node.contains(QStringLiteral("Index Cond"))))
+            accesses.append({table, Access::Whole});
+        else
+            accesses.append(
+                {table, type == QStringLiteral("Index Only Scan") ? Access::IndexOnly : Access::Seek});
+    }
+    for (const QJsonValue& child : node.value(QStringLiteral("Plans")).toArray())
+        collectAccesses(child.toObject(), accesses);
+}
+
+// A value as a literal of the statement text, as the driver writes it.
+QString literal(const QSqlDatabase& db, const QVariant& value) {
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return db.driver()->formatValue(field);
+}
+
+// How PostgreSQL is to plan a statement.
+enum class Plan {
+    // Its own choice for any value: the plan a statement kept on a connection
+    // comes to run.
+    Chosen,
+    // Its joins as loops over the rows found, for these values: each inner
+    // side must then seek. (A query of many rows on a small table may
+    // rightly be hashed instead; only a join an index serves leaves the
+    // planner that choice.)
+    AsLoops,
+};
+
+// How a statement's plan reaches each table it reads (SQLite's joins are
+// always loops). A statement that can't be planned reads "cannot explain" whole.
+QList<Access> accesses(const QSqlDatabase& db, const QString& statement, Plan plan = Plan::Chosen,
+                       const QVariantList& values = {}) {
+    QList<Access> found;
+    QSqlQuery q(db);
+    if (Dialect::of(db).engine() == Engine::SQLite) {
+        if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
+            return {{QStringLiteral("cannot explain: ") + q.lastError().text()}};
+        for (int i = 0; i < statement.count(QLatin1Char('?')); ++i)
+            q.bindValue(i, values.value(i));
+        if (!q.exec())
+            return {{QStringLiteral("cannot explain: ") + q.lastError().text()}};
+        while (q.next()) {
+            const QString detail = q.value(q.record().indexOf(QStringLiteral("detail"))).toString();
+            const QStringList words = detail.split(QLatin1Char(' '));
+            if (words.size() < 2 ||
+                (words[0] != QStringLiteral("SCAN") && words[0] != QStringLiteral("SEARCH")))
+                continue;
+            if (words[0] == QStringLiteral("SCAN") || detail.contains(QStringLiteral("AUTOMATIC")))
+                found.append({words[1], Access::Whole});
+            else
+                found.append({words[1], detail.contains(QStringLiteral("COVERING INDEX")) ? Access::IndexOnly
+                                                                                          : Access::Seek});
+        }
+        return found;
+    }
+    int parameters = 0;
+    const QString text = numbered(statement, &parameters);
+    QStringList given;
+    for (int i = 0; i < parameters; ++i)
+        given << (values.isEmpty() ? QStringLiteral("NULL") : literal(db, values.value(i)));
+    const QString run = parameters ? QStringLiteral("(%1)").arg(given.join(QStringLiteral(", "))) : QString();
+    if (!q.exec(QStringLiteral("PREPARE planned AS ") + text))
+        return {{QStringLiteral("cannot prepare: ") + q.lastError().text()}};
+    const QStringList settings =
+        plan == Plan::Chosen
+            ? QStringList{QStringLiteral("plan_cache_mode = force_generic_plan")}
+            : QStringList{QStringLiteral("plan_cache_mode = force_custom_plan"),
+                          QStringLiteral("enable_hashjoin = off"), QStringLiteral("enable_mergejoin = off")};
+    for (const QString& setting : settings)
+        q.exec(QStringLiteral("SET ") + setting);
+    if (q.exec(QStringLiteral("EXPLAIN (FORMAT JSON) EXECUTE planned") + run) && q.next())
+        collectAccesses(QJsonDocument::fromJson(q.value(0).toString().toUtf8())
+                            .array()
+                            .first()
+                            .toObject()
+                            .value(QStringLiteral("Plan"))
+                            .toObject(),
+                        found);
+    else
+        found.append({QStringLiteral("cannot explain: ") + q.lastError().text()});
+    q.exec(QStringLiteral("RESET ALL"));
+    q.exec(QStringLiteral("DEALLOCATE planned"));
+    return found;
+}
+
+// The tables a statement's plan reads whole.
+QStringList wholeReads(const QSqlDatabase& db, const QString& statement, Plan plan = Plan::Chosen,
+                       const QVariantList& values = {}) {
+    QStringList tables;
+    for (const Access& access : accesses(db, statement, plan, values))
+        if (access.how == Access::Whole)
+            tables << access.table;
+    return tables;
+}
+
+} // namespace
+
+class PlansTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void deskStatementsSeek();
+    void readersLoansComeFromTheCardIndex();
+    void loanQueriesSeek_data();
+    void loanQueriesSeek();
+
+private:
+    std::unique_ptr<DatabaseFixture> m_data;
+};
+
+void PlansTest::initTestCase() {
+    m_data = std::make_unique<DatabaseFixture>();
+    fill(*m_data);
+}
+
+void PlansTest::cleanupTestCase() {
+    m_data.reset();
+}
+
+void PlansTest::deskStatementsSeek() {
+    DatabaseFixture& f = *m_data;
+    const QString card = QStringLiteral("00042");
+    Desk desk(f.db());
+    // Every way through the desk, so that each of its statements has run and
+    // is kept on its connection: a reader, a lend and a return, a book all
+    // out, a return of a copy without a lend day, and one whose loan lacks
+    // the copy's key.
+    QVERIFY(desk.findReader(card));
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B1"), card).outcome, Desk::Outcome::Lent);
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B1"), card).outcome, Desk::Outcome::Returned);
+    f.exec(
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00007', 出借时间 = '2026-01-05' WHERE 条形码 = 'B2'"));
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B2"), card).outcome, Desk::Outcome::AllOut);
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE 条形码 = 'B3'"), {card});
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B3"), card).outcome, Desk::Outcome::Returned);
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B4"), card).outcome, Desk::Outcome::Lent);
+    const QString ofB4 = QStringLiteral("WHERE 条形码 = 'B4' AND 阅览证 = ? AND 入库时间 IS NULL");
+    f.exec(QStringLiteral("UPDATE 借阅记录 SET 书藉ID = NULL ") + ofB4, {card});
+    QCOMPARE(desk.scanBarcode(QStringLiteral("B4"), card).outcome, Desk::Outcome::Returned);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 ") + ofB4, {card}).toInt(), 0);
+
+    QStringList statements = Sql::keptStatements(f.db());
+    QVERIFY(statements.size() > 5);
+    // The loans grid, a page at a time.
+    statements << Desk::loansStatement(Dialect::of(f.db())) + QStringLiteral(" LIMIT ? OFFSET ?");
+    for (const QString& statement : statements)
+        QVERIFY2(wholeReads(f.db(), statement).isEmpty(),
+                 qPrintable(wholeReads(f.db(), statement).join(QLatin1Char(' ')) + QStringLiteral(" in ") +
+                            statement));
+}
+
+void PlansTest::readersLoansComeFromTheCardIndex() {
+    // The loans grid of a card scan reads the reader's loans from the card
+    // index alone, and only then the copies they name.
+    const QSqlDatabase db = m_data->db();
+    QStringList loans;
+    for (const Access& access :
+         accesses(db, Desk::loansStatement(Dialect::of(db)) + QStringLiteral(" LIMIT ? OFFSET ?")))
+        if (access.table == QStringLiteral("借阅记录"))
+            loans << (access.how == Access::IndexOnly ? QStringLiteral("from the index")
+                                                      : QStringLiteral("row by row"));
+    QCOMPARE(loans, QStringList{QStringLiteral("from the index")});
+}
+
+void PlansTest::loanQueriesSeek_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("readWhole");
+    // A name is matched anywhere in it: the readers are read, their loans looked up.
+    QTest::newRow("by card") << LoanQueries::personKind() << "00042" << QStringList();
+    QTest::newRow("by name") << LoanQueries::personKind() << "读者42" << QStringList{"用户数据"};
+    QTest::newRow("by date") << LoanQueries::byDateKind() << QString() << QStringList();
+}
+
+void PlansTest::loanQueriesSeek() {
+    QFETCH(QString, kind);
+    QFETCH(QString, person);
+    QFETCH(QStringList, readWhole);
+    const QSqlDatabase db = m_data->db();
+    // One day of some three hundred loans.
+    const LoanQueries::Inputs inputs{QString(), person, QDate(2025, 3, 15), QDate(2025, 3, 15)};
+    const std::optional<LoanQueries::Query> query = LoanQueries::build(Dialect::of(db), kind, inputs);
+    QVERIFY(query);
+    // The grid reads it a page at a time.
+    const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
+    QCOMPARE(wholeReads(db, statement.text + QStringLiteral(" LIMIT ? OFFSET ?"), Plan::AsLoops,
+                        statement.values + QVariantList{257, 0}),
+             readWhole);
+}
+
+QTEST_MAIN(PlansTest)
+#include "tst_plans.moc"
