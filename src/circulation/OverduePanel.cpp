@@ -103,14 +103,19 @@ void OverduePanel::exportList() {
         Messages::exportEnd());
 }
 
+std::optional<QList<Overdue::Loan>> OverduePanel::loansForSlips() {
+    std::optional<QList<Overdue::Loan>> loans = readList();
+    if (loans && loans->isEmpty()) {
+        m_context.messages->inform(Messages::noOverdueToPrint());
+        return std::nullopt;
+    }
+    return loans;
+}
+
 void OverduePanel::printSlips() {
-    const std::optional<QList<Overdue::Loan>> loans = readList();
+    const std::optional<QList<Overdue::Loan>> loans = loansForSlips();
     if (!loans)
         return;
-    if (loans->isEmpty()) {
-        m_context.messages->inform(Messages::noOverdueToPrint());
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("图书催还单"));
     printer.setPageLayout(ReminderSlips::pageLayout()); // the dialog may change it
@@ -123,13 +128,9 @@ void OverduePanel::printSlips() {
 }
 
 void OverduePanel::saveSlipsPdf() {
-    const std::optional<QList<Overdue::Loan>> loans = readList();
+    const std::optional<QList<Overdue::Loan>> loans = loansForSlips();
     if (!loans)
         return;
-    if (loans->isEmpty()) {
-        m_context.messages->inform(Messages::noOverdueToPrint());
-        return;
-    }
     const QDate today = Dates::today();
     const QString suggested =
         QDir(m_context.dataDir).filePath(QStringLiteral("催还单-%1.pdf").arg(Dates::toDisplay(today)));

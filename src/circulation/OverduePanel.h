@@ -41,6 +41,9 @@ Q_SIGNALS:
 private:
     // The overdue books of today, read anew; nothing when the read failed (said).
     std::optional<QList<Overdue::Loan>> readList();
+    // The list for the slips; nothing after saying why (it could not be
+    // read, or no book is overdue).
+    std::optional<QList<Overdue::Loan>> loansForSlips();
 
     PanelContext m_context;
     int m_period;

@@ -2,6 +2,7 @@
 
 #include "cards/CardSheets.h"
 #include "cards/ReaderCards.h"
+#include "cli/CommandLine.h"
 #include "common/Messages.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -29,14 +30,11 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
     const QString& name = connection.name();
     int status = 0;
     {
-        const Database::Opened opened = Database::open(dataDir, settings, name);
-        if (!opened.done()) {
-            err << opened.message << Qt::endl;
+        const std::optional<QSqlDatabase> opened =
+            CommandLine::openForCommand(dataDir, settings, name, err, out);
+        if (!opened)
             return 2;
-        }
-        QSqlDatabase db = opened.db;
-        if (!opened.notice.isEmpty())
-            out << opened.notice << Qt::endl;
+        QSqlDatabase db = *opened;
         try {
             const QList<ReaderCards::Card> cards =
                 range ? ReaderCards::readersInRange(db, *range) : ReaderCards::allReaders(db);

@@ -103,14 +103,10 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
         const Settings settings = Settings::load(dataDir);
         const QString checkedName =
             settings.engine == Engine::SQLite ? Database::filePath(dataDir) : Database::serverName(settings);
-        const Database::Opened opened = Database::open(dataDir, settings, name);
-        if (!opened.done()) {
-            err << opened.message << Qt::endl;
+        const std::optional<QSqlDatabase> opened = openForCommand(dataDir, settings, name, err, out);
+        if (!opened)
             return 2;
-        }
-        QSqlDatabase db = opened.db;
-        if (!opened.notice.isEmpty())
-            out << opened.notice << Qt::endl;
+        QSqlDatabase db = *opened;
         try {
             const QList<Invariants::Violation> found = Invariants::check(db);
             for (const Invariants::Violation& violation : found)
@@ -239,15 +235,11 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
     const QString& name = connection.name();
     int status = 0;
     {
-        const Database::Opened opened = Database::open(dataDir, settings, name);
-        if (!opened.done()) {
-            err << opened.message << Qt::endl;
-            return 2;
-        }
-        QSqlDatabase db = opened.db;
         // Standard output carries the count alone, for the task that runs this.
-        if (!opened.notice.isEmpty())
-            err << opened.notice << Qt::endl;
+        const std::optional<QSqlDatabase> opened = openForCommand(dataDir, settings, name, err, err);
+        if (!opened)
+            return 2;
+        QSqlDatabase db = *opened;
         QList<Overdue::Loan> loans;
         const QDate today = Dates::today();
         try {
@@ -294,6 +286,19 @@ int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err) {
         out << line << Qt::endl;
     (copied.done() ? out : err) << (copied.done() ? copied.report : copied.message) << Qt::endl;
     return copied.done() ? 0 : 1;
+}
+
+std::optional<QSqlDatabase> openForCommand(const QString& dataDir, const Settings& settings,
+                                           const QString& connectionName, QTextStream& err,
+                                           QTextStream& notices) {
+    const Database::Opened opened = Database::open(dataDir, settings, connectionName);
+    if (!opened.done()) {
+        err << opened.message << Qt::endl;
+        return std::nullopt;
+    }
+    if (!opened.notice.isEmpty())
+        notices << opened.notice << Qt::endl;
+    return opened.db;
 }
 
 } // namespace CommandLine

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTextStream>
+#include <optional>
+
+struct Settings;
 
 // The actions of the command line that run without a window. Each writes
 // what it did to `out`, its errors to `err`, and returns the exit code.
@@ -42,5 +46,13 @@ int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, 
 // folder's settings name, printing the rows copied per table and the outcome.
 // 0 when copied, 1 when not.
 int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// Opens the data folder's database for a command on the connection named
+// `connectionName` (whose owner outlives the returned handle). When it
+// can't be opened, says why on `err` and gives nothing: the command exits 2.
+// An upgrade notice goes to `notices`.
+std::optional<QSqlDatabase> openForCommand(const QString& dataDir, const Settings& settings,
+                                           const QString& connectionName, QTextStream& err,
+                                           QTextStream& notices);
 
 } // namespace CommandLine
