@@ -13,7 +13,7 @@ enum class Outcome { Open, Declined, Failed };
 
 // Open, or refused: declined by the user (no message) or failed (the message
 // says why, naming the file and --init).
-struct Result : Verdict {
+struct [[nodiscard]] Result : Verdict {
     Outcome outcome = Outcome::Open;
 };
 

@@ -16,7 +16,7 @@ class QPagedPaintDevice;
 // back (ReaderCards::printableCard, printableLabel) are left out and named.
 namespace CardSheets {
 
-struct Printed : Verdict {
+struct [[nodiscard]] Printed : Verdict {
     int pages = 0;
     int printed = 0;
     QStringList leftOut; // codes not printed

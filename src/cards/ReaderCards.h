@@ -40,7 +40,7 @@ std::optional<NumberRange> range(const QString& text);
 QList<Card> allReaders(const QSqlDatabase& db);
 QList<Card> readersInRange(const QSqlDatabase& db, NumberRange range);
 
-struct Chosen : Verdict {
+struct [[nodiscard]] Chosen : Verdict {
     QList<Card> cards;
 };
 // The readers holding the card numbers chosen in a grid, as stored now;

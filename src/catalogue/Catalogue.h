@@ -33,7 +33,7 @@ public:
     };
 
     // Refused with the message to show, or done.
-    struct AddResult : Verdict {
+    struct [[nodiscard]] AddResult : Verdict {
         int number = 0; // 序号 of the new record
         int count = 0;  // records in the catalogue after the addition
         // The first record of an empty catalogue: the program must start again.
@@ -41,7 +41,7 @@ public:
     };
 
     // Done, or refused with the message to show.
-    struct ChangeResult : Verdict {
+    struct [[nodiscard]] ChangeResult : Verdict {
         // The record shown is gone, or no longer what was shown: another desk
         // changed or deleted it. The grid must be read anew and a row picked again.
         bool changedMeanwhile = false;

@@ -42,7 +42,7 @@ public:
     };
 
     // Done (lent or returned), or refused with the message to show.
-    struct Result : Verdict {
+    struct [[nodiscard]] Result : Verdict {
         Outcome outcome = Outcome::UnknownBook;
         Copy copy;
     };

@@ -57,7 +57,7 @@ Verdict problemOf(const QString& path) {
 
 // Keeps the database about to be replaced in the backups folder: a
 // consistent copy when it can be read as a database, else the file as it is.
-struct Kept : Verdict {
+struct [[nodiscard]] Kept : Verdict {
     QString path; // the copy kept
 };
 Kept keepReplaced(const QString& dataDir) {

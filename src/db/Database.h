@@ -17,7 +17,7 @@ public:
     static QString filePath(const QString& dataDir);
 
     // A connection opened, or refused with the reason.
-    struct Opened : Verdict {
+    struct [[nodiscard]] Opened : Verdict {
         QSqlDatabase db;
         QString notice; // after an upgrade of an older schema: says so, to be shown once
     };

@@ -35,7 +35,7 @@ Location locate(const QString& option);
 QString orderText();
 
 // What initialise made, and whether it made the database.
-struct Initialised : Verdict {
+struct [[nodiscard]] Initialised : Verdict {
     QStringList created; // the files (or the server database) made
 };
 

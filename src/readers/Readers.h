@@ -40,7 +40,7 @@ public:
     };
 
     // Done, or refused for the reason `outcome` names with the message to show.
-    struct Result : Verdict {
+    struct [[nodiscard]] Result : Verdict {
         Outcome outcome = Outcome::Done;
         static Result refuse(Outcome why, QString text = {}) {
             return {Verdict::refuse(std::move(text)), why};

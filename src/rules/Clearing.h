@@ -8,7 +8,7 @@
 
 // What came of emptying a table: cleared, refused with the message of the
 // check that stopped it, or neither (the table was already empty).
-struct ClearResult : Verdict {
+struct [[nodiscard]] ClearResult : Verdict {
     bool cleared = false;
 };
 

@@ -40,10 +40,10 @@ public:
         qint64 onShelf = 0;      // copies of the catalogue not on loan
     };
 
-    struct Started : Verdict {
+    struct [[nodiscard]] Started : Verdict {
         Session session;
     };
-    struct Scanned : Verdict {
+    struct [[nodiscard]] Scanned : Verdict {
         Seen seen;
     };
 

@@ -254,7 +254,7 @@ void DeskTest::busyDatabaseFailsWholeWithAClearMessage() {
             Transaction holding(other);
             holding.holdTables({QStringLiteral("图书目录")});
             try {
-                desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+                (void)desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
                 QFAIL("lent while another desk held the catalogue");
             } catch (const DatabaseError& error) {
                 QVERIFY2(error.problem() == DatabaseProblem::Kind::Locked &&
@@ -317,9 +317,9 @@ void DeskTest::claimThatNeverHoldsEndsWithAMessage() {
     }
     try {
         if (returning)
-            desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+            (void)desk.ReturnBook(QStringLiteral("B-1"), QStringLiteral("00001"));
         else
-            desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+            (void)desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
         QFAIL("the action went through although its claim never held");
     } catch (const DatabaseError& error) {
         QCOMPARE(error.message(), Messages::copyKeptChanging(copy));

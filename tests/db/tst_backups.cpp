@@ -135,7 +135,7 @@ void BackupsTest::noCopyNoDeletion() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     try {
-        Readers(m_db).clear();
+        (void)Readers(m_db).clear();
         QFAIL("cleared without a copy");
     } catch (const DatabaseError& failure) {
         QVERIFY2(failure.message().contains(QStringLiteral("没有删除任何数据")),

@@ -345,7 +345,7 @@ void DatabaseProblemsTest::failedWriteRollsBack() {
             }
 
             try {
-                desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
+                (void)desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001"));
                 QFAIL("the lending was written");
             } catch (const DatabaseError& failure) {
                 QCOMPARE(failure.problem(), problem);

@@ -117,7 +117,7 @@ void StocktakeTest::resultByBarcode() {
     Stocktake stocktake(f.db());
     // Scans of an earlier stocktake don't count in the next.
     const qint64 earlier = stocktake.start().session.id;
-    stocktake.scan(earlier, QStringLiteral("C-3"));
+    QVERIFY(stocktake.scan(earlier, QStringLiteral("C-3")).done());
     QVERIFY(stocktake.end(earlier).done());
     const qint64 id = stocktake.start().session.id;
     for (const char* code : {"A-1", "a-1", "B-2", "C-3", "C-3", "C-3", "NEW-1", "new-1", "Q"})
