@@ -35,9 +35,10 @@ class StocktakePanel;
 //   openCatalogue                                tushuluru_Click (图书录入)
 //   openQueries                                  jieyueqingkuang_Click (借阅记录查询)
 //   openDesk                                     tushuchujie_Click (图书出借/归还)
-//   openOverdue, openStocktake                   chaoqicuihuan_Click (超期催还), tushupandian_Click
-//   (图书盘点) openCards, openStatistics                    dayinjieyuezheng_Click (打印借阅证),
-//   jieyuetongji_Click (借阅统计)
+//   openOverdue                                  chaoqicuihuan_Click (超期催还)
+//   openStocktake                                tushupandian_Click (图书盘点)
+//   openCards                                    dayinjieyuezheng_Click (打印借阅证)
+//   openStatistics                               jieyuetongji_Click (借阅统计)
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
