@@ -2,6 +2,7 @@
 // folivant.ini, places, fonts and grid rows alike; the choice kept in the
 // settings file without disturbing the rest of it.
 #include "FormFixture.h"
+#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "common/Messages.h"
 #include "ui/DataGrid.h"
@@ -24,17 +25,6 @@ namespace {
 
 int pixels(int twips, double scale) {
     return int(std::floor(twips * scale / 15 + 1e-9));
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // What the window shows of its size: the client area, controls, type and a grid.
@@ -173,13 +163,13 @@ void WindowScaleTest::settingIsRead() {
     QFETCH(QByteArray, file);
     QFETCH(int, percent);
     QTemporaryDir dir;
-    writeFile(dir.filePath(Settings::fileName()), file);
+    TestFiles::write(dir.filePath(Settings::fileName()), file);
     QCOMPARE(Settings::load(dir.path()).scalePercent, percent);
 }
 
 void WindowScaleTest::windowOpensAtTheScaleSet() {
     FormFixture f;
-    writeFile(f.path(Settings::fileName()), "[window]\nscale=150\n");
+    TestFiles::write(f.path(Settings::fileName()), "[window]\nscale=150\n");
     f.settings().scalePercent = Settings::load(f.dataDir()).scalePercent;
     f.restart();
     QCOMPARE(f.form().centralWidget()->size(), QSize(1176, 564));
@@ -204,28 +194,28 @@ void WindowScaleTest::choiceIsKeptInTheSettingsFile() {
     const QString ini = f.path(Settings::fileName());
     const QByteArray head = "; 借阅台\n[desk]\npause_ms=0          ; no pause\n[window]   ; 窗口\n";
     const QByteArray tail = "[export]\nopen_workbook=false\n";
-    writeFile(ini, head + "scale=125\n" + tail);
+    TestFiles::write(ini, head + "scale=125\n" + tail);
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
 
     f.chooseScale(150);
-    QCOMPARE(readFile(ini), head + "scale=150\n" + tail);
+    QCOMPARE(TestFiles::read(ini), head + "scale=150\n" + tail);
     QCOMPARE(Settings::load(f.dataDir()).scalePercent, 150);
     QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(f.form().centralWidget()->width(), pixels(11760, 1.5));
 
     f.chooseScale(0);
-    QCOMPARE(readFile(ini), head + tail);
+    QCOMPARE(TestFiles::read(ini), head + tail);
     QCOMPARE(Settings::load(f.dataDir()).scalePercent, 0);
     QCOMPARE(f.form().centralWidget()->width(), 784);
 
     // A file without the section gets it at its end; a folder without the file gets the file.
-    writeFile(ini, "[desk]\npause_ms=0");
+    TestFiles::write(ini, "[desk]\npause_ms=0");
     f.chooseScale(200);
-    QCOMPARE(readFile(ini), QByteArray("[desk]\npause_ms=0\n[window]\nscale=200\n"));
+    QCOMPARE(TestFiles::read(ini), QByteArray("[desk]\npause_ms=0\n[window]\nscale=200\n"));
     QFile::remove(ini);
     f.chooseScale(175);
-    QCOMPARE(readFile(ini), QByteArray("[window]\nscale=175\n"));
+    QCOMPARE(TestFiles::read(ini), QByteArray("[window]\nscale=175\n"));
     QCOMPARE(Settings::load(f.dataDir()).scalePercent, 175);
     QVERIFY(f.messages.shown.isEmpty());
 }

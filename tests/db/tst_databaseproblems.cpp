@@ -9,6 +9,7 @@
 // "nobody" (the process drops its user id for the check and takes it back),
 // a full disk is a small tmpfs. Run as another user, plain permissions make
 // the first three; the full disk then needs a mount and is skipped.
+#include "TestFiles.h"
 #include "circulation/Desk.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -136,11 +137,6 @@ QString openError(const QString& dataDir) {
     return error;
 }
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Fills the file system of the folder until nothing more can be written.
 bool fill(const QString& folder) {
     QFile filler(folder + QStringLiteral("/filler"));
@@ -234,7 +230,7 @@ void DatabaseProblemsTest::openNamesTheCause() {
         break;
     }
     }
-    const QByteArray before = contentOf(file);
+    const QByteArray before = TestFiles::read(file);
 
     QString shown;
     if (state == State::ReadOnlyFolder) {
@@ -282,7 +278,7 @@ void DatabaseProblemsTest::openNamesTheCause() {
     QVERIFY2(shown.contains(cause), qPrintable(shown));
     QCOMPARE(shown.contains(QStringLiteral("--init")), advisesInit);
     // Looking never changes the file, nor makes one where there was none.
-    QCOMPARE(contentOf(file), before);
+    QCOMPARE(TestFiles::read(file), before);
     QCOMPARE(QFile::exists(file), state != State::Missing && state != State::NoFolder);
     QCOMPARE(QFileInfo::exists(dataDir), state != State::NoFolder); // nor a folder
 }

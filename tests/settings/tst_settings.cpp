@@ -2,6 +2,7 @@
 // program keeps (the window's scale, the loan period, the library's name)
 // changes its own line and leaves every other line, comments included, as
 // it stands; a file that can't be written is said, naming it.
+#include "TestFiles.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -11,17 +12,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 using Save = std::function<Verdict(const QString& dataDir)>;
 
@@ -76,20 +66,20 @@ void SettingsTest::savedSettingKeepsTheRestOfTheFile() {
     QFETCH(QByteArray, withoutFile);
     QTemporaryDir dir;
     const QString ini = QDir(dir.path()).filePath(Settings::fileName());
-    writeFile(ini, commented);
+    TestFiles::write(ini, commented);
     const Verdict saved = save(dir.path());
     QVERIFY2(saved.done(), qPrintable(saved.message));
     QByteArray expected = commented;
     expected.replace(expected.indexOf(before), before.size(), after);
-    QCOMPARE(readFile(ini), expected);
+    QCOMPARE(TestFiles::read(ini), expected);
     // Saved again unchanged, the file is as it was.
     QVERIFY(save(dir.path()).done());
-    QCOMPARE(readFile(ini), expected);
+    QCOMPARE(TestFiles::read(ini), expected);
 
     // A folder without the file gets the file with the one setting.
     QVERIFY(QFile::remove(ini));
     QVERIFY(save(dir.path()).done());
-    QCOMPARE(readFile(ini), withoutFile);
+    QCOMPARE(TestFiles::read(ini), withoutFile);
 }
 
 void SettingsTest::libraryNameReadsBackAsTyped_data() {
@@ -106,7 +96,7 @@ void SettingsTest::libraryNameReadsBackAsTyped() {
     QFETCH(QString, name);
     QTemporaryDir dir;
     const QString ini = QDir(dir.path()).filePath(Settings::fileName());
-    writeFile(ini, "[cards]\nlibrary_name=图书室\n[window]\nscale=125\n");
+    TestFiles::write(ini, "[cards]\nlibrary_name=图书室\n[window]\nscale=125\n");
     QVERIFY(Settings::saveLibraryName(dir.path(), name).done());
     const Settings read = Settings::load(dir.path());
     QCOMPARE(read.libraryName, name);

@@ -2,6 +2,7 @@
 // alone, and a save that never leaves a broken file behind.
 
 #include "TestData.h"
+#include "TestFiles.h"
 #include "WorkbookFiles.h"
 #include "spreadsheet/Workbook.h"
 
@@ -26,11 +27,6 @@
 using namespace spreadsheet;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int countOf(const QByteArray& xml, const char* element, const char* inside) {
     const qsizetype start = xml.indexOf(QByteArray(QByteArray("<") + inside));
@@ -253,7 +249,7 @@ print(json.dumps(out))
 void ExportWorkbookTest::failedSaveKeepsOriginal() {
     QTemporaryDir dir;
     const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, "full-disk.xlsx");
-    const QByteArray original = fileBytes(path);
+    const QByteArray original = TestFiles::read(path);
     ExportWorkbook book = ExportWorkbook::open(path);
     for (int r = 1; r <= 3000; ++r)
         book.setText(r, 1, QString("row %1 with enough text to need more room than the limit").arg(r));
@@ -274,7 +270,7 @@ void ExportWorkbookTest::failedSaveKeepsOriginal() {
     }
     setrlimit(RLIMIT_FSIZE, &old);
     QVERIFY(failed);
-    QCOMPARE(fileBytes(path), original);
+    QCOMPARE(TestFiles::read(path), original);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full-disk.xlsx"});
 
     // The same export succeeds once there is room again.
@@ -343,14 +339,6 @@ void ExportWorkbookTest::openErrors() {
     }
 }
 
-namespace {
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
-
 // What an interrupted save left is removed by the next save: files of the program's own temporary
 // names, this version's and the earlier one's. Any other name stays whatever the file holds, as a
 // person may have given it (an empty "<name>.backup", a "<name>.2024v1"); so does the file of a
@@ -359,11 +347,11 @@ void ExportWorkbookTest::saveRemovesLeftovers() {
     QTemporaryDir dir;
     const QString name = "导出查询结果.xlsx";
     const QString path = copyTo(TestData::spreadsheet("export-template.xlsx"), dir, name);
-    const QByteArray zipStart = fileBytes(path).left(300);
+    const QByteArray zipStart = TestFiles::read(path).left(300);
     const QStringList leftovers = {"." + name + ".~folivant-save-0123456789abcdef",
                                    "." + name + ".save-0123abcd"};
-    writeFile(dir.filePath(leftovers[0]), zipStart);
-    writeFile(dir.filePath(leftovers[1]), QByteArray()); // killed before the first byte
+    TestFiles::write(dir.filePath(leftovers[0]), zipStart);
+    TestFiles::write(dir.filePath(leftovers[1]), QByteArray()); // killed before the first byte
     const QStringList others = {name + ".backup",
                                 name + ".2024v1",
                                 name + ".Ab12Cd",
@@ -373,10 +361,10 @@ void ExportWorkbookTest::saveRemovesLeftovers() {
                                 "." + name + ".~folivant-save-0123abcd",
                                 name + ".~folivant-save-0123456789abcdef"};
     for (const QString& other : others)
-        writeFile(dir.filePath(other), other.endsWith("v1") ? zipStart : QByteArray());
+        TestFiles::write(dir.filePath(other), other.endsWith("v1") ? zipStart : QByteArray());
     // A save in progress (here: of another process) holds the lock on its file.
     const QString busy = "." + name + ".~folivant-save-89abcdef01234567";
-    writeFile(dir.filePath(busy), zipStart);
+    TestFiles::write(dir.filePath(busy), zipStart);
     const int fd = ::open(QFile::encodeName(dir.filePath(busy)).constData(), O_RDONLY);
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0);

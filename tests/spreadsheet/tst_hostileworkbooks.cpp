@@ -3,6 +3,7 @@
 // the limits, in a correct result), never in a crash, a hang or memory exhaustion.
 
 #include "TestData.h"
+#include "TestFiles.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
@@ -38,11 +39,6 @@ constexpr qint64 memoryBudget = 1ll << 30;
 constexpr qint64 sanitizedPeakLimit = 3ll << 30;
 // A hang guard, far above what any of these takes.
 constexpr rlim_t processorSeconds = 120;
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 qint64 addressSpace() {
     QFile statm("/proc/self/statm");
@@ -174,7 +170,7 @@ void HostileWorkbooksTest::readAndExport() {
     const QString path = dir.filePath(file);
     QVERIFY(QFile::copy(source, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = TestFiles::read(path);
     r = runLimited([&]() -> QString {
         ExportWorkbook book = ExportWorkbook::open(path);
         book.clearContents();
@@ -196,7 +192,7 @@ void HostileWorkbooksTest::readAndExport() {
     checkChild(r);
     if (exportRefused) {
         QCOMPARE(r.output, damaged);
-        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(TestFiles::read(path), before);
     } else if (readRefused) {
         QCOMPARE(r.output, QString("exported, then ") + damaged);
     } else {
