@@ -45,6 +45,8 @@ QString DatabaseLock::filePath(const QString& dataDir) {
 DatabaseLock DatabaseLock::take(const QString& dataDir, Mode mode) {
     DatabaseLock lock;
     lock.m_file = QFile::encodeName(filePath(dataDir));
+    if (mode == Mode::Shared)
+        lock.m_guard = FileGuard(DatabaseFile::path(dataDir));
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Read access is all a lock needs, so any user who may read the folder can take it.
         const int fd = ::open(lock.m_file.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -85,12 +87,13 @@ DatabaseLock DatabaseLock::take(const QString& dataDir, Mode mode) {
 }
 
 DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_file(std::move(other.m_file)), m_outcome(other.m_outcome),
-      m_error(std::move(other.m_error)) {}
+    : m_guard(std::move(other.m_guard)), m_fd(std::exchange(other.m_fd, -1)), m_file(std::move(other.m_file)),
+      m_outcome(other.m_outcome), m_error(std::move(other.m_error)) {}
 
 DatabaseLock& DatabaseLock::operator=(DatabaseLock&& other) noexcept {
     if (this != &other) {
         release();
+        m_guard = std::move(other.m_guard);
         m_fd = std::exchange(other.m_fd, -1);
         m_file = std::move(other.m_file);
         m_outcome = other.m_outcome;
@@ -104,6 +107,7 @@ DatabaseLock::~DatabaseLock() {
 }
 
 void DatabaseLock::release() {
+    m_guard = FileGuard();
     if (m_fd < 0)
         return;
     // The last holder removes the file, so that it lies in the folder only while it is in use. A
@@ -115,6 +119,6 @@ void DatabaseLock::release() {
 }
 
 void DatabaseLock::keepWith(const QSqlDatabase& db) {
-    if (m_fd >= 0 && db.driver())
+    if ((m_fd >= 0 || m_guard.guards()) && db.driver())
         new HeldLock(std::move(*this), db.driver());
 }

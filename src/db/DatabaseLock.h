@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/FileGuard.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +14,11 @@
 // open, and a program started during a restore refuses to open it. The lock
 // goes with the process, however it ends (a desk that crashed holds nothing);
 // the file lies in the folder only while the database is in use.
+//
+// The shared lock also guards the database's files (FileGuard), whether or
+// not the lock file could be made: while a program has the database open,
+// nothing in it but SQLite opens them. The restore, which holds the lock
+// exclusively and no connection, copies them as files.
 class DatabaseLock {
 public:
     enum class Mode { Shared, Exclusive };
@@ -36,13 +43,14 @@ public:
     Outcome outcome() const { return m_outcome; }
     QString error() const { return m_error; }
 
-    // Hands the lock over to the connection: held until the connection is
-    // removed (QSqlDatabase::removeDatabase), or the program ends.
+    // Hands the lock and the guard over to the connection: held until the
+    // connection is removed (QSqlDatabase::removeDatabase), or the program ends.
     void keepWith(const QSqlDatabase& db);
 
 private:
     void release();
 
+    FileGuard m_guard;
     int m_fd = -1;
     QByteArray m_file;
     Outcome m_outcome = Outcome::Failed;
