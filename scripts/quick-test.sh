@@ -8,6 +8,7 @@
 # the tier's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export FOLIVANT_WERROR=ON # our compiler, our flags: a warning is a fault here
 scripts/check-format.sh
 scripts/build.sh folivant_tests
 cd build

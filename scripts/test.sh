@@ -8,6 +8,7 @@
 # end, whatever happens. Arguments go to the last ctest (e.g. -R tst_desk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export FOLIVANT_WERROR=ON # our compiler, our flags: a warning is a fault here
 scripts/install-deps.sh
 scripts/check-format.sh
 scripts/build.sh

@@ -124,8 +124,8 @@ struct Desk::Statements {
 };
 
 const Desk::Statements& Desk::statements(const Dialect& dialect) {
-    static const Statements sqlite(Dialect(Engine::SQLite));
-    static const Statements postgresql(Dialect(Engine::PostgreSQL));
+    static const Statements sqlite{Dialect(Engine::SQLite)};
+    static const Statements postgresql{Dialect(Engine::PostgreSQL)};
     return dialect.engine() == Engine::PostgreSQL ? postgresql : sqlite;
 }
 
