@@ -48,7 +48,7 @@ private:
     double headingHeight() const { return mm(12 + rowMm * 3); }
     double footHeight() const { return mm(rowMm + 2); }
 
-    // Room for the heading, one book and the foot below `m_top`, or a new page.
+    // Room for `needed` below `m_top`, or a new page.
     void makeRoom(double needed) {
         if (m_pages == 0) {
             m_pages = 1;
@@ -117,6 +117,11 @@ private:
 
     void slip(const Overdue::Reader& reader) {
         const QFont body = PrintFonts::songti(11);
+        // A slip that fits on a page is kept whole: where the last one ended
+        // when it fits there, else on the next page.
+        const double whole = headingHeight() + mm(rowMm) * double(reader.loans.size()) + footHeight();
+        if (whole <= m_height && m_top + whole > m_height)
+            m_top = m_height;
         qsizetype next = 0;
         bool continued = false;
         while (next < reader.loans.size()) {

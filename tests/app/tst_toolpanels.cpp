@@ -92,6 +92,7 @@ private Q_SLOTS:
     void exportOfTheList();
     void slipsSavedAsPdf();
     void slipsReadAsPrinted();
+    void slipKeptWholeOnAPage();
     void longSlipGoesOnOverThePage();
     void printingAsksThePrintDialog();
     void nothingOverdue();
@@ -377,6 +378,35 @@ void ToolPanelsTest::slipsReadAsPrinted() {
         read << pages[0];
     }
     QCOMPARE(read[1], read[0]);
+}
+
+// A slip that fits on a page is not cut: under 张三's slip of twenty books
+// only four of 小日月人's six would fit, so that slip goes whole onto the next page.
+void ToolPanelsTest::slipKeptWholeOnAPage() {
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = ''"));
+    m_f->addReader(QStringLiteral("T0001"), QStringLiteral("小日月人"));
+    for (int i = 1; i <= 20; ++i)
+        lendOut(QStringLiteral("Z-%1").arg(i), QStringLiteral("《张三的书%1》").arg(i),
+                QStringLiteral("10001"), QStringLiteral("2026-01-01"));
+    QStringList books;
+    for (int i = 1; i <= 6; ++i) {
+        books << QStringLiteral("B-003%1").arg(i) << QStringLiteral("《小人书%1》").arg(i);
+        lendOut(books[books.size() - 2], books.last(), QStringLiteral("T0001"), QStringLiteral("2026-02-01"));
+    }
+    openOverdue();
+    const QStringList pages = saveSlips(m_f->path(QStringLiteral("slips.pdf")));
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(pages[0].contains(QStringLiteral("《张三的书20》")));
+    QVERIFY(pages[0].contains(QStringLiteral("催还日期：2026-4-10")));
+    QVERIFY2(!pages[0].contains(QStringLiteral("小日月人")) && !pages[0].contains(QStringLiteral("B-003")),
+             qPrintable(pages[0]));
+    const QString second = pages[1];
+    QVERIFY(second.contains(QStringLiteral("图书催还单")) && !second.contains(QStringLiteral("（续）")));
+    QVERIFY(second.contains(QStringLiteral("阅览证：T0001")) &&
+            second.contains(QStringLiteral("姓名：小日月人")));
+    for (const QString& book : books)
+        QVERIFY2(second.contains(book), qPrintable(book));
+    QVERIFY(second.contains(QStringLiteral("催还日期：2026-4-10")));
 }
 
 void ToolPanelsTest::longSlipGoesOnOverThePage() {
