@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev
   postgresql
   libzip-dev libpugixml-dev libpq-dev
-  fonts-noto-cjk qt6-translations-l10n xdg-utils
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core qt6-translations-l10n xdg-utils
   help2man dpkg-dev desktop-file-utils
   python3-openpyxl poppler-utils
   mdbtools

@@ -2,7 +2,7 @@
 
 #include "cards/Barcode.h"
 #include "common/Messages.h"
-#include "ui/Layout.h"
+#include "ui/PrintFonts.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -85,13 +85,6 @@ private:
     double m_scale = 1;
 };
 
-QFont codeFont(double points) {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(points);
-    return font;
-}
-
 // Cut marks in the margins along every edge of the cards' block.
 void cutMarks(Sheet& sheet, double left, double top) {
     const double right = left + cardColumns * cardWidth;
@@ -111,19 +104,20 @@ void cutMarks(Sheet& sheet, double left, double top) {
 
 void card(Sheet& sheet, double left, double top, const ReaderCards::Card& card, const Barcode::Symbol& symbol,
           const QString& library) {
-    sheet.text({left + 4, top + 3.5, cardWidth - 8, 8}, library, Layout::heiti(13, true));
-    sheet.text({left + 4, top + 11.5, cardWidth - 8, 6}, QStringLiteral("借  阅  证"), Layout::songti(10));
+    sheet.text({left + 4, top + 3.5, cardWidth - 8, 8}, library, PrintFonts::heiti(13, true));
+    sheet.text({left + 4, top + 11.5, cardWidth - 8, 6}, QStringLiteral("借  阅  证"),
+               PrintFonts::songti(10));
     sheet.text({left + 6, top + 18.5, cardWidth - 12, 7.5}, QStringLiteral("姓名：") + card.name,
-               Layout::songti(12));
+               PrintFonts::songti(12));
     sheet.bars(symbol, left, cardWidth, top + 28, 13, 0.38);
-    sheet.text({left + 4, top + 41.8, cardWidth - 8, 5.5}, card.card, codeFont(11));
+    sheet.text({left + 4, top + 41.8, cardWidth - 8, 5.5}, card.card, PrintFonts::code(11));
 }
 
 void label(Sheet& sheet, double left, double top, const ReaderCards::Label& label,
            const Barcode::Symbol& symbol, double module) {
     sheet.bars(symbol, left, labelWidth, top + 4, 11, module);
-    sheet.text({left + 3, top + 15.5, labelWidth - 6, 4.5}, label.barcode, codeFont(9));
-    sheet.text({left + 4, top + 20.5, labelWidth - 8, 13}, label.title, Layout::songti(10),
+    sheet.text({left + 3, top + 15.5, labelWidth - 6, 4.5}, label.barcode, PrintFonts::code(9));
+    sheet.text({left + 4, top + 20.5, labelWidth - 8, 13}, label.title, PrintFonts::songti(10),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
 }
 

@@ -1,7 +1,7 @@
 #include "circulation/ReminderSlips.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "ui/Layout.h"
+#include "ui/PrintFonts.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -48,7 +48,7 @@ private:
     double headingHeight() const { return mm(12 + rowMm * 3); }
     double footHeight() const { return mm(rowMm + 2); }
 
-    // Room for the heading, one book and the foot below `m_top`, or a new page.
+    // Room for `needed` below `m_top`, or a new page.
     void makeRoom(double needed) {
         if (m_pages == 0) {
             m_pages = 1;
@@ -67,9 +67,9 @@ private:
     }
 
     void heading(const Overdue::Reader& reader, bool continued) {
-        const QFont title = Layout::heiti(16, true);
-        const QFont body = Layout::songti(11);
-        const QFont bold = Layout::songti(11, true);
+        const QFont title = PrintFonts::heiti(16, true);
+        const QFont body = PrintFonts::songti(11);
+        const QFont bold = PrintFonts::songti(11, true);
         double y = m_top;
         text(QRectF(0, y, m_width, mm(12)),
              continued ? QStringLiteral("图书催还单（续）") : QStringLiteral("图书催还单"), title,
@@ -100,7 +100,7 @@ private:
 
     void foot() {
         text(QRectF(0, m_top + mm(2), m_width, mm(rowMm)), Messages::slipDate(Dates::toDisplay(m_today)),
-             Layout::songti(10), Qt::AlignRight);
+             PrintFonts::songti(10), Qt::AlignRight);
         m_top += footHeight();
     }
 
@@ -116,7 +116,12 @@ private:
     }
 
     void slip(const Overdue::Reader& reader) {
-        const QFont body = Layout::songti(11);
+        const QFont body = PrintFonts::songti(11);
+        // A slip that fits on a page is kept whole: where the last one ended
+        // when it fits there, else on the next page.
+        const double whole = headingHeight() + mm(rowMm) * double(reader.loans.size()) + footHeight();
+        if (whole <= m_height && m_top + whole > m_height)
+            m_top = m_height;
         qsizetype next = 0;
         bool continued = false;
         while (next < reader.loans.size()) {

@@ -13,7 +13,9 @@ class QPagedPaintDevice;
 // reader's overdue books with their lend day and days overdue, laid one
 // under another on A4 pages with a dashed line to cut along. A slip that
 // does not fit the rest of a page starts on the next; one longer than a page
-// goes on over the next page under its heading again.
+// starts where there is room for a book and goes on over the next page under
+// its heading again. Set in the fonts of PrintFonts, so that the PDF's text
+// reads as printed.
 namespace ReminderSlips {
 
 // A4 upright with margins of 15 mm: the page the slips are laid out for.

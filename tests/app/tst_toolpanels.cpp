@@ -3,6 +3,7 @@
 // and reminder slips (read back from the PDF as a reader of it sees it), the
 // desk's overdue loans in red, and the loan statistics with their chart.
 #include "FormFixture.h"
+#include "PrintedCodes.h"
 #include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
@@ -64,27 +65,6 @@ void answerFileDialog(const QString& path) {
     });
 }
 
-// The text of a PDF as pdftotext reads it, pages split at form feeds. The
-// PDF names some ideographs by the radical of the same glyph (水 as ⽔), which
-// NFKC takes back to the ideograph a reader sees.
-QStringList pdfPages(const QString& pdf) {
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(30000) || text.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(text.readAllStandardOutput())
-                            .normalized(QString::NormalizationForm_KC)
-                            .split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// A text as pdfPages gives it.
-QString asRead(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC);
-}
-
 // The first page rendered by pdftoppm at 50 dots per inch.
 QImage renderedPage(const QString& pdf, const QString& prefix) {
     QProcess render;
@@ -111,6 +91,8 @@ private Q_SLOTS:
     void deskShowsOverdueLoansInRed();
     void exportOfTheList();
     void slipsSavedAsPdf();
+    void slipsReadAsPrinted();
+    void slipKeptWholeOnAPage();
     void longSlipGoesOnOverThePage();
     void printingAsksThePrintDialog();
     void nothingOverdue();
@@ -127,6 +109,8 @@ private:
     void setPeriod(int days);
     void pickDay(const char* box, QDate day);
     void lendOut(const QString& barcode, const QString& title, const QString& card, const QString& day);
+    // The slips saved as PDF through 存为PDF and the file dialog, as the text of their pages.
+    QStringList saveSlips(const QString& pdf);
 
     std::unique_ptr<FormFixture> m_f;
 };
@@ -328,19 +312,19 @@ void ToolPanelsTest::slipsSavedAsPdf() {
     QCOMPARE(m_f->messages.shown, QStringList({QStringLiteral("催还单已保存为 %1.pdf。").arg(pdf)}));
 
     // One slip per reader, with the reader's overdue books only, on one page.
-    const QStringList pages = pdfPages(pdf + QStringLiteral(".pdf"));
+    const QStringList pages = PrintedCodes::pages(pdf + QStringLiteral(".pdf"));
     QCOMPARE(pages.size(), 1);
     const QString page = pages.first();
     QCOMPARE(page.count(QStringLiteral("图书催还单")), 3);
-    QCOMPARE(page.count(asRead(QStringLiteral("借期（30天）"))), 3);
+    QCOMPARE(page.count(QStringLiteral("借期（30天）")), 3);
     for (const char* text :
          {"阅览证：10001", "姓名：张三", "阅览证：10002", "姓名：李四", "联系电话：13900001111",
           "阅览证：99999", "《红楼梦》", "《水浒传》", "《三国》", "2026-1-1", "催还日期：2026-4-10"})
-        QVERIFY2(page.contains(asRead(QString::fromUtf8(text))), text);
+        QVERIFY2(page.contains(QString::fromUtf8(text)), text);
     QVERIFY(!page.contains(QStringLiteral("《西游记》")));
     // 张三's slip lists 红楼梦 and nothing of 李四's.
-    const qsizetype zhang = page.indexOf(asRead(QStringLiteral("姓名：张三")));
-    const qsizetype li = page.indexOf(asRead(QStringLiteral("姓名：李四")));
+    const qsizetype zhang = page.indexOf(QStringLiteral("姓名：张三"));
+    const qsizetype li = page.indexOf(QStringLiteral("姓名：李四"));
     QVERIFY(zhang < page.indexOf(QStringLiteral("《红楼梦》")));
     QVERIFY(page.indexOf(QStringLiteral("《红楼梦》")) < li);
     QVERIFY(li < page.indexOf(QStringLiteral("《水浒传》")));
@@ -364,6 +348,67 @@ void ToolPanelsTest::slipsSavedAsPdf() {
                             .arg(ink.bottom())));
 }
 
+QStringList ToolPanelsTest::saveSlips(const QString& pdf) {
+    m_f->messages.clear();
+    answerFileDialog(pdf);
+    m_f->click(QStringLiteral("saveSlipsPdf"));
+    if (m_f->messages.shown != QStringList{QStringLiteral("催还单已保存为 %1。").arg(pdf)})
+        return {};
+    return PrintedCodes::pages(pdf);
+}
+
+// What a search in the PDF finds: the codes whole, digits after letters too,
+// and the ideographs themselves, not the radicals that look alike (⼩ for 小).
+// The paper is the same at any scale of the window.
+void ToolPanelsTest::slipsReadAsPrinted() {
+    m_f->addReader(QStringLiteral("T0001"), QStringLiteral("小日月人"));
+    lendOut(QStringLiteral("B-0038"), QStringLiteral("《小王子》"), QStringLiteral("T0001"),
+            QStringLiteral("2026-02-01"));
+    lendOut(QStringLiteral("AB-12345"), QStringLiteral("《日月人 V2》"), QStringLiteral("T0001"),
+            QStringLiteral("2026-02-01"));
+    openOverdue();
+    QStringList read;
+    for (int percent : {100, 200}) {
+        m_f->chooseScale(percent);
+        const QStringList pages = saveSlips(m_f->path(QStringLiteral("催还单-%1.pdf").arg(percent)));
+        QCOMPARE(pages.size(), 1);
+        for (const char* text : {"阅览证：T0001", "姓名：小日月人", "B-0038", "《小王子》", "AB-12345",
+                                 "《日月人 V2》", "《水浒传》", "超期天数", "催还日期：2026-4-10"})
+            QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
+        read << pages[0];
+    }
+    QCOMPARE(read[1], read[0]);
+}
+
+// A slip that fits on a page is not cut: under 张三's slip of twenty books
+// only four of 小日月人's six would fit, so that slip goes whole onto the next page.
+void ToolPanelsTest::slipKeptWholeOnAPage() {
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = ''"));
+    m_f->addReader(QStringLiteral("T0001"), QStringLiteral("小日月人"));
+    for (int i = 1; i <= 20; ++i)
+        lendOut(QStringLiteral("Z-%1").arg(i), QStringLiteral("《张三的书%1》").arg(i),
+                QStringLiteral("10001"), QStringLiteral("2026-01-01"));
+    QStringList books;
+    for (int i = 1; i <= 6; ++i) {
+        books << QStringLiteral("B-003%1").arg(i) << QStringLiteral("《小人书%1》").arg(i);
+        lendOut(books[books.size() - 2], books.last(), QStringLiteral("T0001"), QStringLiteral("2026-02-01"));
+    }
+    openOverdue();
+    const QStringList pages = saveSlips(m_f->path(QStringLiteral("slips.pdf")));
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(pages[0].contains(QStringLiteral("《张三的书20》")));
+    QVERIFY(pages[0].contains(QStringLiteral("催还日期：2026-4-10")));
+    QVERIFY2(!pages[0].contains(QStringLiteral("小日月人")) && !pages[0].contains(QStringLiteral("B-003")),
+             qPrintable(pages[0]));
+    const QString second = pages[1];
+    QVERIFY(second.contains(QStringLiteral("图书催还单")) && !second.contains(QStringLiteral("（续）")));
+    QVERIFY(second.contains(QStringLiteral("阅览证：T0001")) &&
+            second.contains(QStringLiteral("姓名：小日月人")));
+    for (const QString& book : books)
+        QVERIFY2(second.contains(book), qPrintable(book));
+    QVERIFY(second.contains(QStringLiteral("催还日期：2026-4-10")));
+}
+
 void ToolPanelsTest::longSlipGoesOnOverThePage() {
     for (int i = 1; i <= 45; ++i)
         lendOut(QStringLiteral("L-%1").arg(i), QStringLiteral("《图书第%1本》").arg(i),
@@ -373,15 +418,14 @@ void ToolPanelsTest::longSlipGoesOnOverThePage() {
     answerFileDialog(pdf);
     m_f->click(QStringLiteral("saveSlipsPdf"));
     QCOMPARE(m_f->messages.shown, QStringList({QStringLiteral("催还单已保存为 %1。").arg(pdf)}));
-    const QStringList pages = pdfPages(pdf);
+    const QStringList pages = PrintedCodes::pages(pdf);
     QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
     const QString all = pages.join(QString());
     for (int i = 1; i <= 45; ++i)
-        QVERIFY2(all.contains(asRead(QStringLiteral("《图书第%1本》").arg(i))),
-                 qPrintable(QString::number(i)));
+        QVERIFY2(all.contains(QStringLiteral("《图书第%1本》").arg(i)), qPrintable(QString::number(i)));
     // Its heading again at the top of the page it goes on to.
-    QVERIFY(pages[1].contains(asRead(QStringLiteral("图书催还单（续）"))));
-    QVERIFY(pages[1].contains(asRead(QStringLiteral("姓名：李四"))));
+    QVERIFY(pages[1].contains(QStringLiteral("图书催还单（续）")));
+    QVERIFY(pages[1].contains(QStringLiteral("姓名：李四")));
 }
 
 void ToolPanelsTest::printingAsksThePrintDialog() {

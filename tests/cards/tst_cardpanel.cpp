@@ -1,6 +1,6 @@
 // 打印借阅证 through the real window: readers chosen by clicks in the grid,
 // by a 序号 range or all of them, saved as PDF through the file dialog and
-// read back by a barcode decoder; labels by range; the print dialog.
+// read back by a barcode decoder and as text; labels by range; the print dialog.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
 #include "WindowClicks.h"
@@ -84,10 +84,12 @@ private:
     std::unique_ptr<FormFixture> m_f;
 };
 
+// Readers 30001 to 30005, named with ideographs that Kangxi radicals look like.
 void CardPanelTest::init() {
     m_f = std::make_unique<FormFixture>();
+    const QStringList names{"王小明", "李日月", "张人杰", "刘大山", "陈月"};
     for (int i = 1; i <= 5; ++i)
-        m_f->addReader(QStringLiteral("3000%1").arg(i), QStringLiteral("读者%1").arg(i));
+        m_f->addReader(QStringLiteral("3000%1").arg(i), names[i - 1]);
     m_f->trigger(QStringLiteral("dayinjieyuezheng"));
 }
 
@@ -114,6 +116,10 @@ void CardPanelTest::chosenReadersArePrinted() {
     QStringList decoded = PrintedCodes::read(pdf).all();
     decoded.sort();
     QCOMPARE(decoded, (QStringList{"30002", "30004"}));
+    const QString text = PrintedCodes::text(pdf);
+    for (const char* shown : {"30002", "姓名：李日月", "30004", "姓名：刘大山"})
+        QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+    QVERIFY(!text.contains(QStringLiteral("王小明")));
 }
 
 void CardPanelTest::readersChangedMeanwhileAreNotPrinted() {
@@ -180,13 +186,17 @@ void CardPanelTest::rangeAndLibraryName() {
 void CardPanelTest::labelsByRange() {
     FormFixture& f = *m_f;
     f.addBook(QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"));
-    f.addBook(QStringLiteral("B-0001"), QStringLiteral("《本馆自编》"));
-    f.addBook(QStringLiteral("B-0002"), QStringLiteral("《本馆自编二》"));
+    f.addBook(QStringLiteral("AB-12345"), QStringLiteral("《小日月人》"));
+    f.addBook(QStringLiteral("B-0038"), QStringLiteral("《小王子》"));
     FormFixture::type(f.find<QLineEdit>(QStringLiteral("labelsFrom")), QStringLiteral("1"));
     FormFixture::type(f.find<QLineEdit>(QStringLiteral("labelsTo")), QStringLiteral("2"));
     const QString pdf = f.path(QStringLiteral("labels.pdf"));
     saveAs("labelsToPdf", pdf);
-    QCOMPARE(PrintedCodes::read(pdf).all(), QStringList{"B-0001"});
+    QCOMPARE(PrintedCodes::read(pdf).all(), QStringList{"AB-12345"});
+    const QString text = PrintedCodes::text(pdf);
+    QVERIFY2(text.contains(QStringLiteral("AB-12345")) && text.contains(QStringLiteral("《小日月人》")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("B-0038")));
 
     // A range with only ISBNs: nothing to print, no dialog.
     auto* to = f.find<QLineEdit>(QStringLiteral("labelsTo"));

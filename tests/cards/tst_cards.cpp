@@ -2,6 +2,8 @@
 // barcode on the rendered pages decodes to a card number (or a barcode) of
 // the database, and every card number decoded is one the desk takes for a
 // card, since only cards of exactly five typable characters are printed.
+// The text of the pages reads as printed: card numbers, barcodes, names and
+// titles whole, with ideographs that have look-alike radicals (小 ⼩, 日 ⽇).
 // Also the command line that writes the cards without the window.
 #include "DatabaseFixture.h"
 #include "PrintedCodes.h"
@@ -17,6 +19,11 @@ namespace {
 QStringList sorted(QStringList list) {
     list.sort();
     return list;
+}
+
+// A reader's name of ideographs that Kangxi radicals look like.
+QString nameOf(const QString& card) {
+    return QStringLiteral("小日月人") + card.trimmed();
 }
 } // namespace
 
@@ -95,19 +102,20 @@ void CardsTest::cardsDecodeToTheirReaders() {
     for (int i = 1; i <= 9; ++i)
         printable << QStringLiteral("1000%1").arg(i);
     // Letters, signs and a blank at the end are card numbers too.
-    printable << QStringLiteral("ab-Z9") << QStringLiteral("1234 ") << QStringLiteral("Q~!@#");
+    printable << QStringLiteral("ab-Z9") << QStringLiteral("1234 ") << QStringLiteral("Q~!@#")
+              << QStringLiteral("T0001");
     for (const QString& card : printable)
-        f.addReader(card, QString(QStringLiteral("读者") + card.trimmed()));
+        f.addReader(card, nameOf(card));
     // Left out: six characters (an old database's), and characters no scanner types.
     f.addReader(QStringLiteral("123456"), QStringLiteral("旧卡"));
     f.addReader(QStringLiteral("中文卡号甲"), QStringLiteral("中文"));
 
     const QList<ReaderCards::Card> cards = ReaderCards::allReaders(f.db());
-    QCOMPARE(cards.size(), 14);
+    QCOMPARE(cards.size(), 15);
     const QString pdf = f.path(QStringLiteral("cards.pdf"));
     const CardSheets::Printed printed = CardSheets::cardsToPdf(pdf, cards, QStringLiteral("城东社区图书室"));
     QVERIFY2(printed.done(), qPrintable(printed.message));
-    QCOMPARE(printed.printed, 12);
+    QCOMPARE(printed.printed, 13);
     QCOMPARE(printed.pages, 2);
     QCOMPARE(printed.leftOut, (QStringList{"123456", "中文卡号甲"}));
 
@@ -121,11 +129,14 @@ void CardsTest::cardsDecodeToTheirReaders() {
         QVERIFY2(Desk::isReaderCard(code), qPrintable(code));
         const std::optional<Desk::Reader> reader = desk.findReader(code);
         QVERIFY(reader);
-        QCOMPARE(reader->name, QStringLiteral("读者") + code.trimmed());
+        QCOMPARE(reader->name, nameOf(code));
     }
     const QString text = PrintedCodes::text(pdf);
     QVERIFY(text.contains(QStringLiteral("城东社区图书室")));
-    QVERIFY(text.contains(QStringLiteral("读者10001")));
+    for (const QString& card : printable) {
+        QVERIFY2(text.contains(card.trimmed()), qPrintable(card));
+        QVERIFY2(text.contains(QStringLiteral("姓名：") + nameOf(card)), qPrintable(card));
+    }
 
     // Nothing printable: refused, no file.
     const QString none = f.path(QStringLiteral("none.pdf"));
@@ -141,17 +152,18 @@ void CardsTest::labelsDecodeToTheirBarcodes() {
     QStringList labelled;
     f.addBook(QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"));     // 1: ISBN, no label
     f.addBook(QStringLiteral("978-7-02-000220-7"), QStringLiteral("《红楼梦》")); // 2: ISBN, no label
-    f.addBook(QStringLiteral("B-0001"), QStringLiteral("《本馆自编》"));          // 3, 4: a label each
-    f.addBook(QStringLiteral("B-0001"), QStringLiteral("《本馆自编》"));
+    f.addBook(QStringLiteral("B-0038"), QStringLiteral("《小王子》"));            // 3, 4: a label each
+    f.addBook(QStringLiteral("B-0038"), QStringLiteral("《小王子》"));
     f.addBook(QStringLiteral("ABCDE"), QStringLiteral("《五位》"));        // 5: would read as a card
     f.addBook(QStringLiteral("书-001"), QStringLiteral("《汉字条形码》")); // 6: no scanner types it
     const QString longCode = QStringLiteral("LOCAL-2026-000000012345");
     f.addBook(longCode, QStringLiteral("《一本书名很长很长很长很长很长很长很长很长很长很长很长的书》")); // 7
-    labelled << QStringLiteral("B-0001") << QStringLiteral("B-0001") << longCode;
+    labelled << QStringLiteral("B-0038") << QStringLiteral("B-0038") << longCode;
+    QStringList titles{QStringLiteral("《小王子》")};
     for (int i = 1; i <= 23; ++i) { // 8..30
-        f.addBook(QStringLiteral("L-%1").arg(i, 4, 10, QLatin1Char('0')),
-                  QStringLiteral("《标签%1》").arg(i));
-        labelled << QStringLiteral("L-%1").arg(i, 4, 10, QLatin1Char('0'));
+        titles << QStringLiteral("《日月人 V%1》").arg(i);
+        f.addBook(QStringLiteral("AB-%1").arg(12340 + i), titles.last());
+        labelled << QStringLiteral("AB-%1").arg(12340 + i);
     }
     f.addBook(QStringLiteral("L-9999"), QStringLiteral("《范围外》")); // 31: outside the range
 
@@ -174,14 +186,18 @@ void CardsTest::labelsDecodeToTheirBarcodes() {
     for (const QString& code : read.all())
         QVERIFY2(!Desk::isReaderCard(code), qPrintable(code));
     const QString text = PrintedCodes::text(pdf);
-    QCOMPARE(text.count(QStringLiteral("B-0001")), 2);
-    QVERIFY(text.contains(QStringLiteral("《标签23》"))); // the title under its barcode
+    QCOMPARE(text.count(QStringLiteral("B-0038")), 2);
+    for (const QString& code : labelled)
+        QVERIFY2(text.contains(code), qPrintable(code));
+    for (const QString& title : titles) // under its barcode; the long one cut short
+        QVERIFY2(text.contains(title), qPrintable(title));
 }
 
 void CardsTest::commandLineWritesTheCards() {
     DatabaseFixture f;
-    for (int i = 1; i <= 4; ++i)
-        f.addReader(QStringLiteral("2000%1").arg(i), QStringLiteral("读者%1").arg(i));
+    const QStringList cards{"20001", "20002", "20003", "20004", "T0001"};
+    for (const QString& card : cards)
+        f.addReader(card, nameOf(card));
     const auto run = [&](const QStringList& args, QString* out, QString* err) {
         QProcess program;
         program.start(
@@ -195,8 +211,11 @@ void CardsTest::commandLineWritesTheCards() {
     QString out, err;
     const QString all = f.path(QStringLiteral("all.pdf"));
     QCOMPARE(run({QStringLiteral("--print-cards"), all}, &out, &err), 0);
-    QVERIFY2(out.contains(QStringLiteral("已把 4 张借阅证写入")), qPrintable(out + err));
-    QCOMPARE(sorted(PrintedCodes::read(all).all()), (QStringList{"20001", "20002", "20003", "20004"}));
+    QVERIFY2(out.contains(QStringLiteral("已把 5 张借阅证写入")), qPrintable(out + err));
+    QCOMPARE(sorted(PrintedCodes::read(all).all()), cards);
+    const QString text = PrintedCodes::text(all);
+    for (const QString& card : cards)
+        QVERIFY2(text.contains(card) && text.contains(nameOf(card)), qPrintable(card));
 
     const QString some = f.path(QStringLiteral("some.pdf"));
     QCOMPARE(run({QStringLiteral("--print-cards"), some, QStringLiteral("--cards"), QStringLiteral("2-3")},

@@ -2,7 +2,8 @@
 
 // What a scanner reads off a printed PDF: each page rendered at 300 dpi by
 // pdftoppm, every barcode on it decoded by zbarimg. Also the page count and
-// the text of the pages (pdftotext), as a person reads them.
+// the text of the pages (pdftotext), as a person reads them or a search in
+// the PDF finds them: taken as it comes, never normalised.
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
@@ -56,6 +57,20 @@ inline Read read(const QString& pdf) {
 
 inline QString text(const QString& pdf) {
     return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+}
+
+// The text of each page, laid out as on the paper (-layout): a page's lines
+// as they stand, columns side by side.
+inline QStringList pages(const QString& pdf) {
+    int exitCode = 0;
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode)
+            .split(QLatin1Char('\f'));
+    if (exitCode != 0)
+        return {};
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 } // namespace PrintedCodes
