@@ -13,6 +13,7 @@
 #include "db/Schema.h"
 #include "db/ServerCopy.h"
 #include "folder/DataFolder.h"
+#include "folder/OfficeLock.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "rules/Invariants.h"
@@ -231,6 +232,18 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
         err << Messages::overdueNeedsExport() << Qt::endl;
         return 1;
     }
+    // Only a workbook: a file named otherwise (.csv, .xls) would hold workbook
+    // bytes under a name that promises something else.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0) {
+        err << Messages::overdueExportNotXlsx(file) << Qt::endl;
+        return 1;
+    }
+    // The panels' rule: never write under a spreadsheet program that has the workbook open.
+    if (OfficeLock::isWorkbookOpen(path)) {
+        err << Messages::exportWorkbookOpen() << Qt::endl;
+        return 1;
+    }
     const Connection connection(QStringLiteral("folivant-overdue"));
     const QString& name = connection.name();
     int status = 0;
@@ -250,7 +263,6 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
         }
         db.close();
         if (status == 0) {
-            const QString path = QFileInfo(file).absoluteFilePath();
             try {
                 if (!QFileInfo::exists(path))
                     spreadsheet::createWorkbook(path);

@@ -34,7 +34,10 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 // when it is not there; A1:AZ5000 of its active sheet replaced). `days`
 // empty: the loan period of the data folder's settings. Prints the number of
 // overdue books alone on `out`. 0 when written; 1 for a period or file that
-// can't be used; 2 when the database can't be read.
+// can't be used: a name not ending in .xlsx (in any letter case), or a
+// workbook a spreadsheet program has open (OfficeLock::isWorkbookOpen, as the
+// panels' exports see it), refused before anything is read or written; 2
+// when the database can't be read.
 int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
             QTextStream& err);
 

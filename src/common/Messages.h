@@ -261,6 +261,10 @@ inline QString overdueNeedsExport() {
 inline QString badLoanPeriod(const QString& given) {
     return QStringLiteral("借期“%1”无效：请给出 1 到 3650 之间的天数。").arg(given);
 }
+// --overdue --export given a name that is no .xlsx workbook's.
+inline QString overdueExportNotXlsx(const QString& file) {
+    return QStringLiteral("“%1”不是 .xlsx 工作簿：--overdue 只写入扩展名为 .xlsx 的工作簿。").arg(file);
+}
 
 // --- The database and the data folder ---------------------------------------
 
@@ -712,7 +716,9 @@ inline QString helpDays() {
         "else 30).");
 }
 inline QString helpExport() {
-    return QStringLiteral("With --overdue: the .xlsx workbook to write (made when missing).");
+    return QStringLiteral(
+        "With --overdue: the .xlsx workbook to write (made when missing; refused while a spreadsheet "
+        "program has it open).");
 }
 inline QString helpPrintCards() {
     return QStringLiteral(

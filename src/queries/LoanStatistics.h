@@ -83,7 +83,7 @@ Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate
 // own, the loans per month, the most lent titles and the most active readers.
 void write(spreadsheet::ExportWorkbook& workbook, const Figures& figures);
 
-// "2024-3": how the months are named in the chart and the export.
+// "2024-3": how the months are named in the export.
 QString monthName(QDate month);
 
 } // namespace LoanStatistics

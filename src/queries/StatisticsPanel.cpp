@@ -6,19 +6,13 @@
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
-#include "ui/Layout.h"
 #include "ui/MessageService.h"
+#include "ui/MonthChart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QValueAxis>
 
 namespace {
 
@@ -62,7 +56,7 @@ const FormTable::Table& StatisticsPanel::controls() {
         rows.insert(rows.end(), {
             {"saveChart",        Button,       "",  120, 4920, 1215,  375, "保存图表", {}, &P::saveChart},
             {"statisticsExport", ColourButton, "", 1800, 4920,  735,  375, "导出",     {}, &P::exportFigures},
-            {"loansChart",       Chart,        "", 2640,  120, 8775, 2175, "",         {}, &P::m_chartView},
+            {"loansChart",       Chart,        "", 2640,  120, 8775, 2175, "",         {}, &P::m_chart},
             {"topTitlesGrid",    Grid,         "", 2640, 2400, 5115, 3015, "",         {}, &P::m_titles},
             {"topReadersGrid",   Grid,         "", 7875, 2400, 3540, 3015, "",         {}, &P::m_readers},
         });
@@ -80,14 +74,6 @@ StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         m_countValues << value;
     }
-
-    QChart* chart = m_chartView->chart();
-    chart->legend()->hide();
-    chart->setTitleFont(Layout::songti(10.5, true));
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setBackgroundRoundness(0);
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setFrameShape(QFrame::Box);
 
     m_titles->setColumnWidthsTwips({600, 3150, 1000});
     m_readers->setColumnWidthsTwips({900, 1300, 1000});
@@ -126,49 +112,13 @@ void StatisticsPanel::showFigures() {
 }
 
 void StatisticsPanel::showChart() {
-    QChart* chart = m_chartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    auto* set = new QBarSet(QStringLiteral("借阅次数"));
-    set->setColor(Layout::fromWindowsColor(Layout::highlightColor));
-    set->setLabelColor(Qt::black);
-    QStringList months;
-    qint64 most = 0;
-    for (const LoanStatistics::Month& month : m_figures.months) {
-        *set << double(month.loans);
-        months << month.first.toString(QStringLiteral("yyyy-M"));
-        most = qMax(most, month.loans);
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setLabelsVisible(months.size() <= 24);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    chart->addSeries(series);
-    // Twelve months or fewer are named by their month alone (the title gives
-    // the years); more are named in full, on end.
-    if (months.size() <= 12) {
-        for (int i = 0; i < months.size(); ++i)
-            months[i] = QStringLiteral("%1月").arg(m_figures.months[i].first.month());
-    }
-    auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(months);
-    monthAxis->setLabelsFont(Layout::songti(8));
-    if (months.size() > 12)
-        monthAxis->setLabelsAngle(-90);
-    chart->addAxis(monthAxis, Qt::AlignBottom);
-    series->attachAxis(monthAxis);
-    auto* countAxis = new QValueAxis;
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setLabelsFont(Layout::songti(8));
-    // Room above the highest bar for its figure.
-    countAxis->setRange(0, qMax<qint64>(4, most + most / 8 + 1));
-    countAxis->applyNiceNumbers();
-    chart->addAxis(countAxis, Qt::AlignLeft);
-    series->attachAxis(countAxis);
-    chart->setTitle(
+    QList<MonthChart::Month> months;
+    for (const LoanStatistics::Month& month : m_figures.months)
+        months << MonthChart::Month{month.first, month.loans};
+    m_chart->setMonths(
         QStringLiteral("每月借阅次数（%1 至 %2）")
-            .arg(Dates::toDisplay(m_figures.range.first), Dates::toDisplay(m_figures.range.last)));
+            .arg(Dates::toDisplay(m_figures.range.first), Dates::toDisplay(m_figures.range.last)),
+        months);
 }
 
 void StatisticsPanel::exportFigures() {
@@ -203,7 +153,7 @@ void StatisticsPanel::saveChart() {
         return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
-    if (m_chartView->grab().save(path, "PNG"))
+    if (m_chart->picture().save(path, "PNG"))
         m_context.messages->inform(Messages::chartSaved(path));
     else
         m_context.messages->inform(Messages::cannotWriteFile(path));

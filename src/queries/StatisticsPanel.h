@@ -8,10 +8,9 @@
 #include <QList>
 
 class DataGrid;
-class QChart;
-class QChartView;
 class QDateEdit;
 class QLabel;
+class MonthChart;
 
 // 借阅统计: for a range of days (the last twelve months at first), a bar
 // chart of the loans per month, the most lent titles, the most active
@@ -23,7 +22,7 @@ public:
     StatisticsPanel(const PanelContext& context, QWidget* parent);
 
     const LoanStatistics::Figures& figures() const { return m_figures; }
-    QChartView* chartView() const { return m_chartView; }
+    MonthChart* chart() const { return m_chart; }
     QDateEdit* firstDayBox() const { return m_first; }
     void setLoanPeriod(int days) { m_period = days; }
 
@@ -44,7 +43,7 @@ private:
     QDateEdit* m_first;
     QDateEdit* m_last;
     QList<QLabel*> m_countValues;
-    QChartView* m_chartView;
+    MonthChart* m_chart;
     DataGrid* m_titles;
     DataGrid* m_readers;
 };

@@ -3,10 +3,10 @@
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
+#include "ui/MonthChart.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
-#include <QChartView>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHash>
@@ -118,7 +118,7 @@ QWidget* make(const Row& row, QWidget* root, QWidget* parent) {
         return grid;
     }
     case Kind::Chart:
-        return plain(new QChartView(parent), row, font);
+        return plain(new MonthChart(parent), row, font);
     }
     return nullptr;
 }

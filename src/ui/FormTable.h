@@ -31,7 +31,7 @@ enum class Kind {
     DateBox,      // a day, with a month calendar to pick it from
     Calendar,     // a month calendar
     Grid,         // a DataGrid
-    Chart,        // a chart view
+    Chart,        // a MonthChart
 };
 // The kinds by their names alone in a table, after `using namespace FormTable`.
 using enum Kind;

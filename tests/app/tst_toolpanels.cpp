@@ -1,7 +1,8 @@
 // The library's tools driven through the real window: the menu 馆务 and its
 // panels in the client area, the overdue list with its loan period, export
 // and reminder slips (read back from the PDF as a reader of it sees it), the
-// desk's overdue loans in red, and the loan statistics with their chart.
+// desk's overdue loans in red, and the loan statistics with their chart,
+// which grows with the window's scale and is saved large enough for a report.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
 #include "WindowClicks.h"
@@ -13,13 +14,10 @@
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/DataGrid.h"
+#include "ui/MonthChart.h"
 
 #include <QApplication>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCalendarWidget>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -98,6 +96,7 @@ private Q_SLOTS:
     void nothingOverdue();
     void statisticsOfARange();
     void statisticsExportAndChart();
+    void chartFollowsTheScale();
 
 private:
     OverduePanel* overdue() { return m_f->form().overduePanel(); }
@@ -480,19 +479,19 @@ void ToolPanelsTest::statisticsOfARange() {
                                   "期间借书读者 3", "期间借阅次数 5"}));
     // The bars of the chart as it is drawn now.
     const auto bars = [&] {
-        auto* series = qobject_cast<QBarSeries*>(statistics()->chartView()->chart()->series().value(0));
-        QList<double> values;
-        for (int i = 0; series && i < series->barSets().first()->count(); ++i)
-            values << series->barSets().first()->at(i);
+        QList<qint64> values;
+        for (const MonthChart::Month& month : statistics()->chart()->months())
+            values << month.value;
         return values;
     };
     // January: 红楼梦 and the returned 西游记; March: 水浒传 and 三国; April: 西游记.
-    QCOMPARE(bars(), QList<double>({0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 1}));
+    QCOMPARE(bars(), QList<qint64>({0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 1}));
+    QCOMPARE(statistics()->chart()->months().first().first, QDate(2025, 5, 1));
 
     pickDay("statisticsFirst", QDate(2026, 3, 1));
     pickDay("statisticsLast", QDate(2026, 3, 31));
     m_f->click(QStringLiteral("statisticsRun"));
-    QCOMPARE(bars(), QList<double>({2}));
+    QCOMPARE(bars(), QList<qint64>({2}));
     QCOMPARE(rows(m_f->find<DataGrid>(QStringLiteral("topTitlesGrid"))),
              QList<QStringList>({{"1", "《三国》", "1"}, {"2", "《水浒传》", "1"}}));
     QCOMPARE(rows(m_f->find<DataGrid>(QStringLiteral("topReadersGrid"))),
@@ -521,13 +520,44 @@ void ToolPanelsTest::statisticsExportAndChart() {
     QCOMPARE(m_f->messages.shown, QStringList({QStringLiteral("图表已保存为 %1.png。").arg(png)}));
     const QImage image(png + QStringLiteral(".png"));
     QVERIFY(!image.isNull());
-    QCOMPARE(image.size(), statistics()->chartView()->size() * statistics()->chartView()->devicePixelRatio());
+    // A4's width at 300 dpi, for a report.
+    QCOMPARE(image.size(), QSize(2480, 1240));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 300);
     // The bars' colour is on the picture.
     bool bar = false;
     for (int y = 0; y < image.height() && !bar; ++y)
         for (int x = 0; x < image.width() && !bar; ++x)
             bar = image.pixelColor(x, y) == QColor(0, 128, 192);
     QVERIFY(bar);
+}
+
+// 界面缩放 enlarges the chart with its title, counts and month names, and
+// the screen shows what the drawing lays out.
+void ToolPanelsTest::chartFollowsTheScale() {
+    openStatistics();
+    MonthChart* chart = statistics()->chart();
+    const MonthChart::Drawing before = chart->drawing();
+    QCOMPARE(before.monthNames.size(), 12);
+    QCOMPARE(before.values.size(), 12);
+    m_f->chooseScale(200);
+    const MonthChart::Drawing after = chart->drawing();
+    QCOMPARE(chart->size(), QSize(1170, 290));
+    QCOMPARE(after.titleFont.pointSizeF(), before.titleFont.pointSizeF() * 2);
+    QCOMPARE(after.font.pointSizeF(), before.font.pointSizeF() * 2);
+    QCOMPARE(after.title.box.height(), before.title.box.height() * 2);
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(after.monthNames[i].text, before.monthNames[i].text);
+        QVERIFY(qAbs(after.values[i].box.width() - before.values[i].box.width() * 2) <= 1);
+    }
+    // On the screen, March's bar and its count where the drawing has them.
+    const QImage shown = chart->grab().toImage().scaled(chart->size());
+    QCOMPARE(shown.pixelColor(after.bars[10].center().toPoint()), QColor(0, 128, 192));
+    const QRect count = after.values[10].box.toAlignedRect();
+    int ink = 0;
+    for (int y = count.top(); y <= count.bottom(); ++y)
+        for (int x = count.left(); x <= count.right(); ++x)
+            ink += qGray(shown.pixel(x, y)) < 128;
+    QVERIFY(ink > 10);
 }
 
 QTEST_MAIN(ToolPanelsTest)

@@ -1,14 +1,22 @@
 // Overdue books: the rule of the loan period, the list with its readers and
 // its order, the slips' grouping by reader, and the command line's
-// --overdue writing the list into a workbook.
+// --overdue writing the list into a workbook, never into one a spreadsheet
+// program has open nor into a file named otherwise.
 #include "DatabaseFixture.h"
+#include "TestFiles.h"
 #include "circulation/Overdue.h"
 #include "cli/CommandLine.h"
 #include "common/Dates.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 const QDate today(2026, 4, 10);
@@ -28,6 +36,8 @@ private Q_SLOTS:
     void commandLinePeriods();
     void commandLineRefusals_data();
     void commandLineRefusals();
+    void commandLineLeavesAnOpenWorkbook_data();
+    void commandLineLeavesAnOpenWorkbook();
 
 private:
     std::unique_ptr<DatabaseFixture> m_f;
@@ -207,7 +217,12 @@ void OverdueTest::commandLineRefusals_data() {
                              << "o.xlsx" << 1 << "借期“0”无效：请给出 1 到 3650 之间的天数。";
     QTest::newRow("no file") << QString() << QString() << 1 << "--overdue 需要 --export 文件名.xlsx。";
     QTest::newRow("a folder that is not there") << QString() << "无/o.xlsx" << 1 << "o.xlsx";
-    QTest::newRow("not a workbook") << QString() << "folivant.ini" << 1 << "folivant.ini";
+    QTest::newRow("not a workbook") << QString() << "文本.xlsx" << 1 << "文本.xlsx";
+    const QString notXlsx = QStringLiteral("”不是 .xlsx 工作簿：--overdue 只写入扩展名为 .xlsx 的工作簿。");
+    QTest::newRow("a .csv name") << QString() << "x.csv" << 1 << "x.csv" + notXlsx;
+    QTest::newRow("an .xls name") << QString() << "x.xls" << 1 << "x.xls" + notXlsx;
+    QTest::newRow("no ending") << QString() << "超期" << 1 << "超期" + notXlsx;
+    QTest::newRow("the settings file") << QString() << "folivant.ini" << 1 << "folivant.ini" + notXlsx;
 }
 
 void OverdueTest::commandLineRefusals() {
@@ -216,12 +231,89 @@ void OverdueTest::commandLineRefusals() {
     QFETCH(int, status);
     QFETCH(QString, error);
     QVERIFY(Settings::saveLoanPeriod(m_f->dataDir(), 30).done());
+    TestFiles::write(m_f->path(QStringLiteral("文本.xlsx")), "not a workbook\n");
     QString output, errors;
     QTextStream out(&output), err(&errors);
     const QString path = file.isEmpty() ? QString() : m_f->path(file);
+    const bool existed = QFileInfo::exists(path);
+    const QByteArray before = TestFiles::read(path);
     QCOMPARE(CommandLine::overdue(m_f->dataDir(), days, path, out, err), status);
     QCOMPARE(output, QString());
     QVERIFY2(errors.contains(error), qPrintable(errors));
+    // Nothing written: no file made, none changed.
+    QCOMPARE(QFileInfo::exists(path), existed);
+    QCOMPARE(TestFiles::read(path), before);
+}
+
+void OverdueTest::commandLineLeavesAnOpenWorkbook_data() {
+    QTest::addColumn<QString>("lockName"); // beside 超期.xlsx
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("held");     // another process has the workbook open
+    QTest::addColumn<bool>("existing"); // the workbook is there before the command
+    QTest::addColumn<bool>("refused");
+    // "office user,system user,host,time,profile;" as the other spreadsheet program writes it.
+    const QByteArray user = ::getpwuid(::geteuid())->pw_name;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray profile = ",13.12.2026 09:14,file:///home/desk/.config/libreoffice/4;";
+    const QString office = QStringLiteral(".~lock.超期.xlsx#");
+    const QString other = QStringLiteral("~$超期.xlsx");
+    QTest::newRow("open on this machine")
+        << office << "李老师," + user + "," + host + profile << true << true << true;
+    QTest::newRow("open on another machine")
+        << office << "李老师," + user + ",desk-2" + profile << false << true << true;
+    QTest::newRow("another user's") << office << "李老师,someone-else," + host + profile << false << true
+                                    << true;
+    QTest::newRow("the other program's lock") << other << QByteArray("x") << false << true << true;
+    QTest::newRow("not made yet, a lock beside it") << other << QByteArray("x") << false << false << true;
+    QTest::newRow("left by a crash") << office << "李老师," + user + "," + host + profile << false << true
+                                     << false;
+}
+
+// The command follows the panels' exports: a workbook a spreadsheet program
+// has open is left as it is, with the panels' message; a lock file whose
+// program has ended does not stop it.
+void OverdueTest::commandLineLeavesAnOpenWorkbook() {
+    QFETCH(QString, lockName);
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, held);
+    QFETCH(bool, existing);
+    QFETCH(bool, refused);
+    const QString file = m_f->path(QStringLiteral("超期.xlsx"));
+    QString output, errors;
+    QTextStream out(&output), err(&errors);
+    if (existing) {
+        m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = '' WHERE 条形码 <> 'C-1'"));
+        QCOMPARE(CommandLine::overdue(m_f->dataDir(), QString(), file, out, err), 0);
+        m_f->exec(QStringLiteral(
+            "UPDATE 图书目录 SET 出借时间 = '2026-01-01', 阅览证 = '10001' WHERE 条形码 = 'A-1'"));
+        output.clear();
+    }
+    const QByteArray before = TestFiles::read(file);
+    const QString lockPath = m_f->path(lockName);
+    TestFiles::write(lockPath, lock);
+    // The spreadsheet program, as it keeps the workbook open.
+    QProcess holder;
+    if (held) {
+        holder.setStandardInputFile(file);
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+    }
+
+    const int status = CommandLine::overdue(m_f->dataDir(), QString(), file, out, err);
+    holder.kill();
+    holder.waitForFinished();
+    if (refused) {
+        QCOMPARE(status, 1);
+        QCOMPARE(output, QString());
+        QCOMPARE(errors, QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！\n"));
+        QCOMPARE(QFileInfo::exists(file), existing);
+        QCOMPARE(TestFiles::read(file), before);
+    } else {
+        QCOMPARE(status, 0);
+        QCOMPARE(output, QStringLiteral("2\n"));
+        QCOMPARE(spreadsheet::readActiveSheet(file).lastRow(), 8);
+    }
+    QCOMPARE(TestFiles::read(lockPath), lock); // another program's file: left as it is
 }
 
 QTEST_GUILESS_MAIN(OverdueTest)
