@@ -13,6 +13,7 @@
 #include "ui/BusyNotice.h"
 #include "ui/Layout.h"
 #include "ui/MessageService.h"
+#include "ui/ScanGuard.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +63,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     Layout::setScale(
         Layout::scaleFor(m_context.settings.scalePercent, primary ? primary->devicePixelRatio() : 1));
     setFont(Layout::songti(9));
+    // Scans are told from typing in every window, panel and message box.
+    ScanGuard::install();
     if (!messages) {
         m_ownMessages = std::make_unique<MessageBoxService>(this);
         messages = m_ownMessages.get();

@@ -29,7 +29,7 @@ const FormTable::Table& DeskPanel::controls() {
         // The scan line
         {"Frame5",       Frame,      "",         120,  120, 11295,  975, "",           {},   &P::m_scanLine},
         {"Label3",       Caption,    "Frame5",   240,  240,  1575,  495, "阅览证和书籍条  形码通用扫描框"},
-        {"Text3",        ScannerBox, "Frame5",  1920,  240,  2775,  405, "",           scan, {&P::m_scanBox, &P::onScan}},
+        {"Text3",        CodeBox,    "Frame5",  1920,  240,  2775,  405, "",           scan, {&P::m_scanBox, &P::onScan}},
         {"Label33",      Label,      "Frame5",  2280,  675,  2175,  255, "手工输入以回车键确认", hint},
         {"Label27",      Label,      "Frame5",  5400,  285,   975,  375, "阅览证："},
         {"Label28",      Label,      "Frame5",  6480,  285,  1575,  375, "",           {},   &P::m_readerCard},

@@ -227,6 +227,35 @@ inline QString cannotSaveScale(const QString& path, const QString& cause) {
         .arg(path, cause);
 }
 
+// --- Scans that arrive where codes are not taken (ScanGuard) ----------------
+
+// The codes, each in quotation marks, one after another: “30009”、“9787111”.
+inline QString quotedCodes(const QStringList& codes) {
+    QStringList quoted;
+    for (const QString& code : codes)
+        quoted << QStringLiteral("“") + code + QStringLiteral("”");
+    return quoted.join(QStringLiteral("、"));
+}
+// Added to a message box under which scans arrived: they did not close it and were not taken.
+inline QString scansNotTakenInBox(const QStringList& codes) {
+    return QStringLiteral("本提示未关闭时扫描的%1没有收下，关闭本提示后请重新扫描。").arg(quotedCodes(codes));
+}
+// Beside the box that has the keyboard once such a message box is closed.
+inline QString scansNotTakenAfterBox(const QStringList& codes) {
+    return QStringLiteral("提示框未关闭时扫描的%1没有收下，请重新扫描。").arg(quotedCodes(codes));
+}
+// A scan typed into a box that takes no codes (a setting, a day, a name, a
+// number); `box` is the box's caption, empty when it has none.
+inline QString scanNotTakenByBox(const QString& code, const QString& box) {
+    if (box.isEmpty())
+        return QStringLiteral("扫描的“%1”没有收下：这个框不收条形码和阅览证，框中内容没有改动。").arg(code);
+    return QStringLiteral("扫描的“%1”没有收下：“%2”框不收条形码和阅览证，框中内容没有改动。").arg(code, box);
+}
+// A scan where nothing takes codes (a button, a grid of a panel that uses none).
+inline QString scanNotTakenHere(const QString& code) {
+    return QStringLiteral("扫描的“%1”没有收下：这里不收条形码和阅览证。").arg(code);
+}
+
 // --- Overdue reminders and loan statistics ----------------------------------
 
 inline QString cannotSaveSetting(const QString& file) {
