@@ -255,6 +255,15 @@ inline QString scanNotTakenByBox(const QString& code, const QString& box) {
 inline QString scanNotTakenHere(const QString& code) {
     return QStringLiteral("扫描的“%1”没有收下：这里不收条形码和阅览证。").arg(code);
 }
+// The desk after a card that no reader holds: nobody is current, and no book
+// is lent to the reader shown before.
+inline QString unknownCardNoReader(const QString& card) {
+    return QStringLiteral("阅览证“%1”无此读者，目前没有借阅人员，请扫描阅览证。").arg(card);
+}
+// The desk after the reader shown was cleared.
+inline QString noReaderAtDesk() {
+    return QStringLiteral("目前没有借阅人员，请扫描阅览证。");
+}
 
 // --- Overdue reminders and loan statistics ----------------------------------
 
