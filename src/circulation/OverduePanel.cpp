@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
+#include <limits>
 
 namespace {
 const QList<int> widths{900, 1100, 1600, 2000, 3000, 1300, 1000};
@@ -49,7 +50,9 @@ OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
     FormTable::build(this, controls());
     m_grid->setColumnWidthsTwips(widths);
-    m_periodBox->setRange(1, Settings::longestLoanPeriod);
+    // Any whole number can be typed, so that one out of range is refused
+    // with its message rather than cut to fit by the box (3651 to 365).
+    m_periodBox->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     m_periodBox->setSuffix(QStringLiteral(" 天"));
     m_periodBox->setValue(m_period);
 }
@@ -78,6 +81,13 @@ void OverduePanel::showList() {
 
 void OverduePanel::applyPeriod() {
     const int days = m_periodBox->value();
+    if (!Settings::isLoanPeriod(days)) {
+        m_context.messages->inform(Messages::badLoanPeriod(QString::number(days)));
+        m_periodBox->setValue(m_period); // the period in force, as nothing was applied
+        m_periodBox->setFocus();
+        m_periodBox->selectAll();
+        return;
+    }
     if (days != m_period) {
         m_period = days;
         const Verdict saved = Settings::saveLoanPeriod(m_context.dataDir, days);

@@ -26,7 +26,9 @@ public:
     // Reads the list anew for the loan period in force and shows it.
     void showList();
 
-    void applyPeriod();  // 确定: the period in the box becomes the loan period
+    // 确定: the period in the box becomes the loan period; one out of range
+    // is refused with its message.
+    void applyPeriod();
     void exportList();   // 导出
     void printSlips();   // 打印催还单: through the print dialog
     void saveSlipsPdf(); // 存为PDF

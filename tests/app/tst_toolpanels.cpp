@@ -3,6 +3,7 @@
 // and reminder slips (read back from the PDF as a reader of it sees it), the
 // desk's overdue loans in red, and the loan statistics with their chart.
 #include "FormFixture.h"
+#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void menuShowsEachPanelInTheClientArea();
     void overdueListOfToday();
     void loanPeriodChangedOnThePanel();
+    void loanPeriodOutOfRangeIsRefused();
     void deskShowsOverdueLoansInRed();
     void exportOfTheList();
     void slipsSavedAsPdf();
@@ -269,6 +271,37 @@ void ToolPanelsTest::loanPeriodChangedOnThePanel() {
     QCOMPARE(overdueGrid()->rowCountAll(), 3);
     QVERIFY(QDir().rmdir(ini));
     QVERIFY(QFile::rename(ini + QStringLiteral(".kept"), ini));
+}
+
+// Typed by hand, a number out of range is refused with its message, never
+// cut to fit (3651 to 365) and applied.
+void ToolPanelsTest::loanPeriodOutOfRangeIsRefused() {
+    QWidget* window = &m_f->form();
+    openOverdue();
+    auto* box = m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"));
+    const QString ini = m_f->path(Settings::fileName());
+    const QByteArray settings = TestFiles::read(ini);
+    for (const char* typed : {"3651", "0"}) {
+        m_f->clickAt(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        typeByHand(window, QString::fromLatin1(typed));
+        enterByHand(window);
+        QCOMPARE(m_f->messages.shown,
+                 QStringList{QStringLiteral("借期“%1”无效：请给出 1 到 3650 之间的天数。").arg(typed)});
+        QCOMPARE(box->value(), 30);
+        QCOMPARE(overdue()->loanPeriod(), 30);
+        QCOMPARE(TestFiles::read(ini), settings);
+        m_f->messages.clear();
+    }
+    // The longest period, typed by hand as well, is applied.
+    m_f->clickAt(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    typeByHand(window, QStringLiteral("3650"));
+    enterByHand(window);
+    QVERIFY(m_f->messages.shown.isEmpty());
+    QCOMPARE(overdue()->loanPeriod(), 3650);
+    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 3650);
+    QCOMPARE(overdueGrid()->rowCountAll(), 0);
 }
 
 void ToolPanelsTest::deskShowsOverdueLoansInRed() {
