@@ -264,6 +264,23 @@ inline QString unknownCardNoReader(const QString& card) {
 inline QString noReaderAtDesk() {
     return QStringLiteral("目前没有借阅人员，请扫描阅览证。");
 }
+// A card or barcode scanned on the overdue list.
+inline QString overdueOfCode(const QString& code, qsizetype copies) {
+    return QStringLiteral("阅览证或条形码“%1”：超期图书 %2 册，已选中。").arg(code, QString::number(copies));
+}
+inline QString noOverdueOfCode(const QString& code) {
+    return QStringLiteral("超期名单中没有阅览证或条形码为“%1”的图书。").arg(code);
+}
+// A code scanned on the card panel: a card chooses its reader in the reader grid.
+inline QString readerChosenByCard(const QString& card) {
+    return QStringLiteral("已在读者表中选中阅览证“%1”的读者。").arg(card);
+}
+inline QString noReaderWithCard(const QString& card) {
+    return QStringLiteral("读者表中没有阅览证为“%1”的读者。").arg(card);
+}
+inline QString scanIsNoCard(const QString& code) {
+    return QStringLiteral("扫描的“%1”不是阅览证（阅览证为5个字符），没有收下。").arg(code);
+}
 
 // --- Overdue reminders and loan statistics ----------------------------------
 

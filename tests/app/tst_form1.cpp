@@ -135,7 +135,9 @@ void Form1Test::keysGoOnlyToThePanelShown_data() {
     row("query, then back to the desk", {"jieyueqingkuang", "tushuchujie"}, "Text3", "Frame4");
     row("desk twice", {"tushuchujie"}, "Text3", "Frame4");
     row("stocktake over the desk", {"tushupandian"}, "stocktakeScanBox", "StocktakePanel");
-    row("cards over the desk", {"dayinjieyuezheng"}, "libraryName", "CardPanel");
+    row("cards over the desk", {"dayinjieyuezheng"}, "cardReaders", "CardPanel");
+    row("overdue over the desk", {"chaoqicuihuan"}, "overdueGrid", "overduePanel");
+    row("statistics over the desk", {"jieyuetongji"}, "topTitlesGrid", "statisticsPanel");
     row("overdue, then stocktake", {"chaoqicuihuan", "tushupandian"}, "stocktakeScanBox", "StocktakePanel");
 }
 

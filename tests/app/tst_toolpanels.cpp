@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void overdueListOfToday();
     void loanPeriodChangedOnThePanel();
     void loanPeriodOutOfRangeIsRefused();
+    void scansOnTheToolPanels();
     void deskShowsOverdueLoansInRed();
     void exportOfTheList();
     void slipsSavedAsPdf();
@@ -302,6 +304,43 @@ void ToolPanelsTest::loanPeriodOutOfRangeIsRefused() {
     QCOMPARE(overdue()->loanPeriod(), 3650);
     QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 3650);
     QCOMPARE(overdueGrid()->rowCountAll(), 0);
+}
+
+// The tools' panels open where a scan does no harm, and a code scanned where
+// it means something is used: on the overdue list a card or a barcode
+// chooses its rows.
+void ToolPanelsTest::scansOnTheToolPanels() {
+    QWidget* window = &m_f->form();
+    const auto notice = [&] {
+        auto* label = m_f->form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    openOverdue();
+    QVERIFY(overdueGrid()->hasFocus());
+    const auto chosen = [&] {
+        QStringList barcodes;
+        for (const QModelIndex& row : overdueGrid()->selectionModel()->selectedRows())
+            barcodes << overdueGrid()->text(row.row() + 1, 3);
+        return barcodes;
+    };
+    scanOnWindow(window, QStringLiteral("10001"));
+    QCOMPARE(chosen(), QStringList{"A-1"});
+    QCOMPARE(notice(), QStringLiteral("阅览证或条形码“10001”：超期图书 1 册，已选中。"));
+    scanOnWindow(window, QStringLiteral("b-1")); // whatever the case of its letters, as the desk finds it
+    QCOMPARE(chosen(), QStringList{"B-1"});
+    QCOMPARE(overdueGrid()->currentRow(), 2);
+    scanOnWindow(window, QStringLiteral("X-404"));
+    QCOMPARE(chosen(), QStringList());
+    QCOMPARE(notice(), QStringLiteral("超期名单中没有阅览证或条形码为“X-404”的图书。"));
+    QCOMPARE(overdue()->loanPeriod(), 30);
+
+    // 借阅统计 opens on a grid: a code means nothing there and is named, not taken.
+    openStatistics();
+    QVERIFY(m_f->find<DataGrid>(QStringLiteral("topTitlesGrid"))->hasFocus());
+    scanOnWindow(window, QStringLiteral("10001"));
+    QCOMPARE(notice(), QStringLiteral("扫描的“10001”没有收下：这里不收条形码和阅览证。"));
+    QCOMPARE(m_f->find<QDateEdit>(QStringLiteral("statisticsFirst"))->date(), QDate(2025, 5, 1));
+    QVERIFY(m_f->messages.shown.isEmpty());
 }
 
 void ToolPanelsTest::deskShowsOverdueLoansInRed() {
