@@ -11,8 +11,10 @@
 #include "readers/ReaderPanel.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
+#include "ui/DataGrid.h"
 #include "ui/Layout.h"
 #include "ui/MessageService.h"
+#include "ui/ScanGuard.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +64,8 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     Layout::setScale(
         Layout::scaleFor(m_context.settings.scalePercent, primary ? primary->devicePixelRatio() : 1));
     setFont(Layout::songti(9));
+    // Scans are told from typing in every window, panel and message box.
+    ScanGuard::install();
     if (!messages) {
         m_ownMessages = std::make_unique<MessageBoxService>(this);
         messages = m_ownMessages.get();
@@ -144,10 +148,13 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
         m_statistics->setLoanPeriod(days);
     });
 
-    // The panels from the bottom of the stacking order up, each with the box
-    // that takes the keys when the panel is shown and the focus is elsewhere.
-    m_panels = {{m_overdue, m_overdue->periodBox()},      {m_stocktake, m_stocktake->scanBox()},
-                {m_cards, m_cards->libraryBox()},         {m_statistics, m_statistics->firstDayBox()},
+    // The panels from the bottom of the stacking order up, each with the
+    // control that takes the keys when the panel is shown and the focus is
+    // elsewhere. On the tools' panels that is where a scan does no harm: the
+    // grid, where the overdue list and the reader cards use a code scanned,
+    // never a box of settings or days.
+    m_panels = {{m_overdue, m_overdue->grid()},           {m_stocktake, m_stocktake->scanBox()},
+                {m_cards, m_cards->readerGrid()},         {m_statistics, m_statistics->titlesGrid()},
                 {m_catalogue, m_catalogue->barcodeBox()}, {m_desk, m_desk->scanBox()},
                 {m_readers, m_readers->nameBox()},        {m_queries, m_queries->personBox()}};
 

@@ -1,10 +1,13 @@
 #include "cards/CardPanel.h"
 
+#include "circulation/Desk.h"
 #include "common/Messages.h"
+#include "db/Dialect.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Layout.h"
 #include "ui/MessageService.h"
+#include "ui/ScanGuard.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -87,6 +90,8 @@ CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(p
     connect(m_readersTo, &QLineEdit::textEdited, m_readerRange, [this] { m_readerRange->setChecked(true); });
     // Choosing a reader in the grid chooses the chosen readers.
     connect(m_grid, &DataGrid::clicked, m_chosenReaders, [this] { m_chosenReaders->setChecked(true); });
+    // A card scanned on the panel chooses its reader as a click does.
+    ScanGuard::useScans(this, [this](const QString& code) { chooseByCard(code); });
 }
 
 void CardPanel::open() {
@@ -102,6 +107,34 @@ void CardPanel::loadGrid() {
     });
     // Nobody is chosen after a reading: rows may have moved.
     m_grid->selectionModel()->clearSelection();
+}
+
+void CardPanel::chooseByCard(const QString& code) {
+    if (!Desk::isReaderCard(code)) {
+        ScanGuard::showNotice(m_grid, Messages::scanIsNoCard(code));
+        return;
+    }
+    const QString wanted = Dialect::foldedCode(code);
+    int found = 0;
+    QString card; // as stored
+    guarded(*m_context.messages, [&] {
+        const int rows = m_grid->rowCountAll();
+        for (int row = 1; row <= rows && found == 0; ++row) {
+            card = m_grid->text(row, 1);
+            if (Dialect::foldedCode(card) == wanted)
+                found = row;
+        }
+    });
+    if (found == 0) {
+        ScanGuard::showNotice(m_grid, Messages::noReaderWithCard(code));
+        return;
+    }
+    // Chosen, and kept chosen when it was: a scan picks, it does not let go.
+    const QModelIndex row = m_grid->model()->index(found - 1, 0);
+    m_grid->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_grid->scrollTo(row);
+    m_chosenReaders->setChecked(true);
+    ScanGuard::showNotice(m_grid, Messages::readerChosenByCard(card));
 }
 
 QStringList CardPanel::chosenCards() const {

@@ -32,6 +32,8 @@ public:
     QLineEdit* libraryBox() const { return m_library; }
     // The card numbers of the rows chosen in the reader grid, top down.
     QStringList chosenCards() const;
+    // A card scanned on the panel: its reader is chosen in the reader grid.
+    void chooseByCard(const QString& code);
 
     // The panel's controls and where they sit.
     static const FormTable::Table& controls();

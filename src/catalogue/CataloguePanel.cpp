@@ -22,7 +22,7 @@ const FormTable::Table& CataloguePanel::controls() {
         {"Frame2",       Panel,        "",        -120, -240, 12135, 6015, "图书录入窗口"},
         {"Frame1",       Frame,        "",         240, 4440, 11535, 1335, "图书资料",     text},
         {"Label1(0)",    Caption,      "Frame1",   120,  480,   735,  375, "条形码",       text},
-        {"Text1(0)",     Box,          "Frame1",   840,  420,  2055,  320, "",             box,    {&P::m_barcode, &P::findBarcode}},
+        {"Text1(0)",     CodeBox,      "Frame1",   840,  420,  2055,  320, "",             box,    {&P::m_barcode, &P::findBarcode}},
         {"Label1(1)",    Caption,      "Frame1",  3120,  480,   495,  375, "书名",         text},
         {"Text1(1)",     Box,          "Frame1",  3720,  420,  6495,  320, "",             box,    &P::m_title},
         {"Label1(2)",    Caption,      "Frame1",   120,  960,   735,  255, "金  额",       text},

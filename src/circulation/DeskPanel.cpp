@@ -29,7 +29,7 @@ const FormTable::Table& DeskPanel::controls() {
         // The scan line
         {"Frame5",       Frame,      "",         120,  120, 11295,  975, "",           {},   &P::m_scanLine},
         {"Label3",       Caption,    "Frame5",   240,  240,  1575,  495, "阅览证和书籍条  形码通用扫描框"},
-        {"Text3",        ScannerBox, "Frame5",  1920,  240,  2775,  405, "",           scan, {&P::m_scanBox, &P::onScan}},
+        {"Text3",        CodeBox,    "Frame5",  1920,  240,  2775,  405, "",           scan, {&P::m_scanBox, &P::onScan}},
         {"Label33",      Label,      "Frame5",  2280,  675,  2175,  255, "手工输入以回车键确认", hint},
         {"Label27",      Label,      "Frame5",  5400,  285,   975,  375, "阅览证："},
         {"Label28",      Label,      "Frame5",  6480,  285,  1575,  375, "",           {},   &P::m_readerCard},
@@ -37,6 +37,8 @@ const FormTable::Table& DeskPanel::controls() {
         {"Label5",       Label,      "Frame5",  9000,  285,   855,  375, "",           {},   &P::m_readerName},
         {"Label6",       Label,      "Frame5",  9960,  285,   735,  375, "性别："},
         {"Label7",       Label,      "Frame5", 10680,  285,   495,  375, "",           {},   &P::m_readerSex},
+        // Why nobody is current, when a reader was cleared.
+        {"deskReaderState", Label,   "Frame5",  5400,  675,  5775,  255, "",           hint.inRed(), &P::m_readerState},
         // The book last lent or taken back
         {"Frame6",       Frame,      "",         120, 1080,  3255, 2775, "",           {},   &P::m_bookDetails},
         {"Label10",      Label,      "Frame6",   120,  360,  1200,  375, "条形码："},
@@ -120,6 +122,9 @@ void DeskPanel::scan(const QString& code) {
     if (Desk::isReaderCard(code)) {
         const std::optional<Desk::Reader> reader = m_desk.findReader(code);
         if (!reader) {
+            // The reader shown before is current no longer: the next book
+            // must not go to a reader who may have left the desk.
+            clearReader(Messages::unknownCardNoReader(code));
             messages.inform(Messages::noSuchReaderCard());
             m_scanBox->clear();
             return;
@@ -131,6 +136,7 @@ void DeskPanel::scan(const QString& code) {
         m_readerName->setText(reader->name);
         m_readerSex->setText(reader->sex);
         m_readerCard->setText(m_currentReader.card);
+        m_readerState->clear();
         clearScanBox();
         return;
     }
@@ -179,7 +185,7 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
         m_operationWord->clear();
         m_lendMark->hide();
         m_returnMark->hide();
-        clearReader();
+        clearReader(Messages::noReaderAtDesk());
         m_context.messages->inform(scan.message);
         clearScanBox();
         return;
@@ -212,9 +218,10 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     clearScanBox();
 }
 
-void DeskPanel::clearReader() {
+void DeskPanel::clearReader(const QString& why) {
     m_currentReader = {};
     for (QLabel* shown : {m_readerCard, m_readerName, m_readerSex})
         shown->clear();
+    m_readerState->setText(why);
     m_grid->gridModel()->clear();
 }

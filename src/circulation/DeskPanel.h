@@ -17,6 +17,7 @@ class QLineEdit;
 //   m_scanLine, m_bookDetails, m_operation, m_loansFrame   Frame5, Frame6, Frame7, Frame8
 //   m_scanBox                                             Text3
 //   m_readerCard, m_readerName, m_readerSex               Label28, Label5, Label7
+//   m_readerState                                         deskReaderState (why nobody is current)
 //   m_barcode, m_title, m_price                           Label11, Label9, Label13
 //   m_lentOn, m_returnedOn                                Label15 (出借日期), Label17 (入库日期)
 //   m_operationWord, m_lendMark, m_returnMark             Label18, Label25 (左), Label26 (右)
@@ -50,8 +51,9 @@ private:
     void afterFailure();
     void showScan(const Desk::Scan& scan);
     void showCopy(const Desk::Copy& copy);
-    // No reader is current any more: labels and loans emptied, as at the start.
-    void clearReader();
+    // No reader is current any more: labels and loans emptied, as at the
+    // start, and the desk says why.
+    void clearReader(const QString& why);
 
     PanelContext m_context;
     Desk m_desk;
@@ -71,6 +73,7 @@ private:
     QLabel* m_readerCard;
     QLabel* m_readerName;
     QLabel* m_readerSex;
+    QLabel* m_readerState;
     QLabel* m_barcode;
     QLabel* m_title;
     QLabel* m_price;

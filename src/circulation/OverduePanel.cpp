@@ -3,18 +3,23 @@
 #include "circulation/ReminderSlips.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "db/Dialect.h"
 #include "folder/Workbooks.h"
 #include "ui/DataGrid.h"
 #include "ui/ExportRun.h"
 #include "ui/Guard.h"
+#include "ui/Layout.h"
 #include "ui/MessageService.h"
+#include "ui/ScanGuard.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
+#include <limits>
 
 namespace {
 const QList<int> widths{900, 1100, 1600, 2000, 3000, 1300, 1000};
@@ -49,9 +54,19 @@ OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
     FormTable::build(this, controls());
     m_grid->setColumnWidthsTwips(widths);
-    m_periodBox->setRange(1, Settings::longestLoanPeriod);
+    // Any whole number can be typed, so that one out of range is refused
+    // with its message rather than cut to fit by the box (3651 to 365).
+    m_periodBox->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     m_periodBox->setSuffix(QStringLiteral(" 天"));
     m_periodBox->setValue(m_period);
+    // The rows of a card or barcode scanned are chosen, as the cards' reader grid shows them.
+    QPalette palette = m_grid->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, Layout::fromWindowsColor(Layout::highlightColor));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    m_grid->setPalette(palette);
+    ScanGuard::useScans(this, [this](const QString& code) { findCode(code); });
 }
 
 std::optional<QList<Overdue::Loan>> OverduePanel::readList() {
@@ -66,6 +81,7 @@ void OverduePanel::showList() {
     const std::optional<QList<Overdue::Loan>> loans = readList();
     if (!loans)
         return;
+    m_loans = *loans;
     QList<GridRows::Row> rows;
     rows.reserve(loans->size());
     for (const Overdue::Loan& loan : *loans)
@@ -78,6 +94,13 @@ void OverduePanel::showList() {
 
 void OverduePanel::applyPeriod() {
     const int days = m_periodBox->value();
+    if (!Settings::isLoanPeriod(days)) {
+        m_context.messages->inform(Messages::badLoanPeriod(QString::number(days)));
+        m_periodBox->setValue(m_period); // the period in force, as nothing was applied
+        m_periodBox->setFocus();
+        m_periodBox->selectAll();
+        return;
+    }
     if (days != m_period) {
         m_period = days;
         const Verdict saved = Settings::saveLoanPeriod(m_context.dataDir, days);
@@ -144,4 +167,28 @@ void OverduePanel::saveSlipsPdf() {
         m_context.messages->inform(Messages::slipsSaved(path));
     else
         m_context.messages->inform(Messages::cannotWriteFile(path));
+}
+
+void OverduePanel::findCode(const QString& code) {
+    const QString wanted = Dialect::foldedCode(code);
+    QItemSelection found;
+    int first = 0;
+    qsizetype count = 0;
+    for (int i = 0; i < m_loans.size(); ++i) {
+        const Overdue::Loan& loan = m_loans[i];
+        if (Dialect::foldedCode(loan.card) != wanted && Dialect::foldedCode(loan.barcode) != wanted)
+            continue;
+        const QModelIndex row = m_grid->model()->index(i, 0);
+        found.select(row, row);
+        ++count;
+        if (first == 0)
+            first = i + 1;
+    }
+    m_grid->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (first == 0) {
+        ScanGuard::showNotice(m_grid, Messages::noOverdueOfCode(code));
+        return;
+    }
+    m_grid->selectRow(first);
+    ScanGuard::showNotice(m_grid, Messages::overdueOfCode(code, count));
 }

@@ -26,10 +26,14 @@ public:
     // Reads the list anew for the loan period in force and shows it.
     void showList();
 
-    void applyPeriod();  // 确定: the period in the box becomes the loan period
+    // 确定: the period in the box becomes the loan period; one out of range
+    // is refused with its message.
+    void applyPeriod();
     void exportList();   // 导出
     void printSlips();   // 打印催还单: through the print dialog
     void saveSlipsPdf(); // 存为PDF
+    // A card or barcode scanned on the panel: its rows of the list are chosen.
+    void findCode(const QString& code);
 
     // The panel's controls and where they sit.
     static const FormTable::Table& controls();
@@ -47,6 +51,7 @@ private:
 
     PanelContext m_context;
     int m_period;
+    QList<Overdue::Loan> m_loans; // the rows of the grid
     QSpinBox* m_periodBox;
     QLabel* m_summary;
     DataGrid* m_grid;

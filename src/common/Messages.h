@@ -227,6 +227,61 @@ inline QString cannotSaveScale(const QString& path, const QString& cause) {
         .arg(path, cause);
 }
 
+// --- Scans that arrive where codes are not taken (ScanGuard) ----------------
+
+// The codes, each in quotation marks, one after another: “30009”、“9787111”.
+inline QString quotedCodes(const QStringList& codes) {
+    QStringList quoted;
+    for (const QString& code : codes)
+        quoted << QStringLiteral("“") + code + QStringLiteral("”");
+    return quoted.join(QStringLiteral("、"));
+}
+// Added to a message box under which scans arrived: they did not close it and were not taken.
+inline QString scansNotTakenInBox(const QStringList& codes) {
+    return QStringLiteral("本提示未关闭时扫描的%1没有收下，关闭本提示后请重新扫描。").arg(quotedCodes(codes));
+}
+// Beside the box that has the keyboard once such a message box is closed.
+inline QString scansNotTakenAfterBox(const QStringList& codes) {
+    return QStringLiteral("提示框未关闭时扫描的%1没有收下，请重新扫描。").arg(quotedCodes(codes));
+}
+// A scan typed into a box that takes no codes (a setting, a day, a name, a
+// number); `box` is the box's caption, empty when it has none.
+inline QString scanNotTakenByBox(const QString& code, const QString& box) {
+    if (box.isEmpty())
+        return QStringLiteral("扫描的“%1”没有收下：这个框不收条形码和阅览证，框中内容没有改动。").arg(code);
+    return QStringLiteral("扫描的“%1”没有收下：“%2”框不收条形码和阅览证，框中内容没有改动。").arg(code, box);
+}
+// A scan where nothing takes codes (a button, a grid of a panel that uses none).
+inline QString scanNotTakenHere(const QString& code) {
+    return QStringLiteral("扫描的“%1”没有收下：这里不收条形码和阅览证。").arg(code);
+}
+// The desk after a card that no reader holds: nobody is current, and no book
+// is lent to the reader shown before.
+inline QString unknownCardNoReader(const QString& card) {
+    return QStringLiteral("阅览证“%1”无此读者，目前没有借阅人员，请扫描阅览证。").arg(card);
+}
+// The desk after the reader shown was cleared.
+inline QString noReaderAtDesk() {
+    return QStringLiteral("目前没有借阅人员，请扫描阅览证。");
+}
+// A card or barcode scanned on the overdue list.
+inline QString overdueOfCode(const QString& code, qsizetype copies) {
+    return QStringLiteral("阅览证或条形码“%1”：超期图书 %2 册，已选中。").arg(code, QString::number(copies));
+}
+inline QString noOverdueOfCode(const QString& code) {
+    return QStringLiteral("超期名单中没有阅览证或条形码为“%1”的图书。").arg(code);
+}
+// A code scanned on the card panel: a card chooses its reader in the reader grid.
+inline QString readerChosenByCard(const QString& card) {
+    return QStringLiteral("已在读者表中选中阅览证“%1”的读者。").arg(card);
+}
+inline QString noReaderWithCard(const QString& card) {
+    return QStringLiteral("读者表中没有阅览证为“%1”的读者。").arg(card);
+}
+inline QString scanIsNoCard(const QString& code) {
+    return QStringLiteral("扫描的“%1”不是阅览证（阅览证为5个字符），没有收下。").arg(code);
+}
+
 // --- Overdue reminders and loan statistics ----------------------------------
 
 inline QString cannotSaveSetting(const QString& file) {

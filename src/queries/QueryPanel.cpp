@@ -68,7 +68,7 @@ const FormTable::Table& QueryPanel::controls() {
         // the box starts in Latin and the input method can be switched on.
         {"Frame14",      Frame,        "",          120, 1560,  2055, 1125, "个人借阅模糊查找"},
         {"Label31",      Caption,      "Frame14",   120,  240,  1815,  375, "请输入阅览证号或姓名"},
-        {"Text10",       ScannerBox,   "Frame14",   160,  480,  1695,  345, "",             person, &P::m_personBox},
+        {"Text10",       CodeBox,      "Frame14",   160,  480,  1695,  345, "",             person, &P::m_personBox},
         {"Label30",      Label,        "Frame14",   360,  840,  1335,  255, "以回车键确认", hint},
         // The stock lists
         {"Frame13",      Frame,        "",          120,  240,  2055, 1245, "书籍出借情况"},

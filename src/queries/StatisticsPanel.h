@@ -24,6 +24,7 @@ public:
     const LoanStatistics::Figures& figures() const { return m_figures; }
     MonthChart* chart() const { return m_chart; }
     QDateEdit* firstDayBox() const { return m_first; }
+    DataGrid* titlesGrid() const { return m_titles; }
     void setLoanPeriod(int days) { m_period = days; }
 
     // Gathers the figures of the range in the two boxes and shows them.

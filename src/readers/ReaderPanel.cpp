@@ -30,7 +30,7 @@ const FormTable::Table& ReaderPanel::controls() {
         {"Label21",      Caption,      "Frame10",  120,  360,   855,  255, "姓  名", text},
         {"Text5",        ScannerBox,   "Frame10",  960,  240,  1815,  405, "",       text,   &P::m_name},
         {"Label20",      Caption,      "Frame10",  120,  840,   855,  255, "阅览证", text},
-        {"Text4",        ScannerBox,   "Frame10",  960,  720,  1815,  405, "",       text,   &P::m_card},
+        {"Text4",        CodeBox,      "Frame10",  960,  720,  1815,  405, "",       text,   &P::m_card},
         {"Label22",      Caption,      "Frame10",  120, 1320,   855,  255, "性  别", text},
         {"Text6",        ScannerBox,   "Frame10",  960, 1200,  1815,  405, "",       text,   &P::m_sex},
         {"Label23",      Caption,      "Frame10",  120, 1800,   855,  255, "电  话", text},

@@ -78,7 +78,7 @@ Settings Settings::load(const QString& dataDir) {
     // A period that is no number of days from 1 to the longest is the default.
     bool number = false;
     const int days = ini.value(QStringLiteral("loans/period_days")).toInt(&number);
-    if (number && days >= 1 && days <= longestLoanPeriod)
+    if (number && isLoanPeriod(days))
         s.loanPeriodDays = days;
     s.libraryName = ini.value(QStringLiteral("cards/library_name"), s.libraryName).toString();
     ini.beginGroup(QStringLiteral("database"));

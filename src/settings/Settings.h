@@ -16,6 +16,7 @@ struct Settings {
     // Days a book may stay out before it is overdue ([loans] period_days).
     static constexpr int defaultLoanPeriod = 30;
     static constexpr int longestLoanPeriod = 3650;
+    static constexpr bool isLoanPeriod(int days) { return days >= 1 && days <= longestLoanPeriod; }
     int loanPeriodDays = defaultLoanPeriod;
 
     // Connection of the database. The embedded default is SQLite on

@@ -54,7 +54,7 @@ const FormTable::Table& StocktakePanel::controls() {
         // The scan line
         {"stocktakeScanLine",           Frame,        "",                    120, 1320,  3480,  975},
         {"stocktakeScanLabel",          Caption,      "stocktakeScanLine",   120,  300,  1095,  375, "盘点扫描框"},
-        {"stocktakeScanBox",            ScannerBox,   "stocktakeScanLine",  1200,  240,  2160,  405, "",           scan,      {&P::m_scanBox, &P::onScan}},
+        {"stocktakeScanBox",            CodeBox,      "stocktakeScanLine",  1200,  240,  2160,  405, "",           scan,      {&P::m_scanBox, &P::onScan}},
         {"stocktakeScanHint",           Label,        "stocktakeScanLine",  1440,  690,  1935,  255, "手工输入以回车键确认", hint},
         // The last barcode scanned
         {"stocktakeLast",               Frame,        "",                    120, 2400,  3480, 1515, "最近扫描"},

@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 #include "ui/MonthChart.h"
+#include "ui/ScanGuard.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -94,12 +95,15 @@ QWidget* make(const Row& row, QWidget* root, QWidget* parent) {
         return b;
     }
     case Kind::Box:
-    case Kind::ScannerBox: {
+    case Kind::ScannerBox:
+    case Kind::CodeBox: {
         QLineEdit* box = lineEdit(parent, row.name, l, t, w, h, font);
         if (!row.caption.isEmpty())
             box->setText(row.caption);
-        if (row.kind == Kind::ScannerBox)
+        if (row.kind != Kind::Box)
             scannerInput(box);
+        if (row.kind == Kind::CodeBox)
+            ScanGuard::takeCodes(box);
         return box;
     }
     case Kind::TextArea:
@@ -151,6 +155,7 @@ bool isBox(Kind kind) {
     switch (kind) {
     case Kind::Box:
     case Kind::ScannerBox:
+    case Kind::CodeBox:
     case Kind::TextArea:
     case Kind::SpinBox:
     case Kind::DateBox:

@@ -25,6 +25,7 @@ enum class Kind {
     ColourButton, // a command button in the panels' button colour
     Box,          // a text box; the caption is its first text
     ScannerBox,   // a text box that takes a scanner's keys (see Controls::scannerInput)
+    CodeBox,      // a ScannerBox whose job is a card or a barcode: it takes a scan (see ScanGuard)
     TextArea,     // a text box of several lines
     Radio,        // a radio button
     SpinBox,      // a box of whole numbers

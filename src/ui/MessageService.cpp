@@ -1,6 +1,7 @@
 #include "ui/MessageService.h"
 
 #include "ui/Layout.h"
+#include "ui/ScanGuard.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,7 @@ void scaleText(QMessageBox& box) {
 } // namespace
 
 void MessageBoxService::inform(const QString& text) {
+    ScanGuard::install(); // a scan neither closes the box nor is lost under it
     QMessageBox box(QMessageBox::NoIcon, captionOf(m_parent), text, QMessageBox::Ok, m_parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     scaleText(box);
@@ -33,6 +35,7 @@ void MessageBoxService::inform(const QString& text) {
 }
 
 bool MessageBoxService::ask(const QString& text, Answer byDefault) {
+    ScanGuard::install();
     QMessageBox box(QMessageBox::NoIcon, captionOf(m_parent), text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     // The questions name their answers （是/否）: the buttons carry those words

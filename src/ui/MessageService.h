@@ -19,7 +19,8 @@ public:
 };
 
 // The real thing: modal QMessageBox without icon, the window title as caption,
-// its buttons 确定, 是 and 否.
+// its buttons 确定, 是 and 否. A scan typed while one is up neither closes it
+// nor is lost: the box names the code not taken (ScanGuard).
 class MessageBoxService : public MessageService {
 public:
     explicit MessageBoxService(QWidget* parent) : m_parent(parent) {}

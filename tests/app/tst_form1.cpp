@@ -13,6 +13,7 @@
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/FormTable.h"
+#include "ui/ScanGuard.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -134,12 +135,16 @@ void Form1Test::keysGoOnlyToThePanelShown_data() {
     row("query, then back to the desk", {"jieyueqingkuang", "tushuchujie"}, "Text3", "Frame4");
     row("desk twice", {"tushuchujie"}, "Text3", "Frame4");
     row("stocktake over the desk", {"tushupandian"}, "stocktakeScanBox", "StocktakePanel");
-    row("cards over the desk", {"dayinjieyuezheng"}, "libraryName", "CardPanel");
+    row("cards over the desk", {"dayinjieyuezheng"}, "cardReaders", "CardPanel");
+    row("overdue over the desk", {"chaoqicuihuan"}, "overdueGrid", "overduePanel");
+    row("statistics over the desk", {"jieyuetongji"}, "topTitlesGrid", "statisticsPanel");
     row("overdue, then stocktake", {"chaoqicuihuan", "tushupandian"}, "stocktakeScanBox", "StocktakePanel");
 }
 
 // With a reader current at the desk, a scan on another panel lends nothing:
-// the keys reach the box of the panel shown, and Tab never leaves that panel.
+// the keys reach the control the panel shown opens on (a box that takes the
+// code gets it; elsewhere a notice names it, used or not taken), and Tab
+// never leaves that panel.
 void Form1Test::keysGoOnlyToThePanelShown() {
     QFETCH(QStringList, menus);
     QFETCH(QString, box);
@@ -148,19 +153,28 @@ void Form1Test::keysGoOnlyToThePanelShown() {
     f.addReader(QStringLiteral("R0001"), QStringLiteral("甲"));
     f.addBook(QStringLiteral("B-1001"), QStringLiteral("《书》"));
     f.trigger(QStringLiteral("tushuchujie"));
-    typeOnWindow(&f.form(), QStringLiteral("R0001"));
-    pressOnWindow(&f.form(), Qt::Key_Return);
+    scanOnWindow(&f.form(), QStringLiteral("R0001"));
     QCOMPARE(f.form().deskPanel()->currentReaderCard(), QStringLiteral("R0001"));
 
     for (const QString& menu : menus)
         f.trigger(menu);
-    typeOnWindow(&f.form(), QStringLiteral("B-1001"));
-    auto* target = f.find<QLineEdit>(box);
-    QCOMPARE(target->text(), QStringLiteral("B-1001"));
+    auto* target = f.find<QWidget>(box);
+    QCOMPARE(f.form().focusWidget(), target);
+    scannerTypes(&f.form(), QStringLiteral("B-1001"));
+    const bool takes = ScanGuard::takesCodes(target);
+    if (takes)
+        QCOMPARE(qobject_cast<QLineEdit*>(target)->text(), QStringLiteral("B-1001"));
     const bool desk = panel == QLatin1String("Frame4");
     if (!desk)
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("Text3"))->text(), QString());
-    pressOnWindow(&f.form(), Qt::Key_Return);
+    scannerEnds(&f.form());
+    if (!takes) {
+        auto* notice = f.form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("“B-1001”")), qPrintable(notice->text()));
+        if (auto* line = qobject_cast<QLineEdit*>(target))
+            QCOMPARE(line->text(), QString());
+    }
     const QString loans = QStringLiteral("SELECT COUNT(*) FROM 借阅记录");
     QCOMPARE(f.scalar(loans).toInt(), desk ? 1 : 0);
     QVERIFY2(!f.messages.shown.contains(Messages::noSuchBook()), qPrintable(f.messages.shown.join('|')));

@@ -5,6 +5,7 @@
 // which grows with the window's scale and is saved large enough for a report.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
+#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void menuShowsEachPanelInTheClientArea();
     void overdueListOfToday();
     void loanPeriodChangedOnThePanel();
+    void loanPeriodOutOfRangeIsRefused();
+    void scansOnTheToolPanels();
     void deskShowsOverdueLoansInRed();
     void exportOfTheList();
     void slipsSavedAsPdf();
@@ -252,6 +256,74 @@ void ToolPanelsTest::loanPeriodChangedOnThePanel() {
     QCOMPARE(overdueGrid()->rowCountAll(), 3);
     QVERIFY(QDir().rmdir(ini));
     QVERIFY(QFile::rename(ini + QStringLiteral(".kept"), ini));
+}
+
+// Typed by hand, a number out of range is refused with its message, never
+// cut to fit (3651 to 365) and applied.
+void ToolPanelsTest::loanPeriodOutOfRangeIsRefused() {
+    QWidget* window = &m_f->form();
+    openOverdue();
+    auto* box = m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"));
+    const QString ini = m_f->path(Settings::fileName());
+    const QByteArray settings = TestFiles::read(ini);
+    for (const char* typed : {"3651", "0"}) {
+        m_f->clickAt(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        typeByHand(window, QString::fromLatin1(typed));
+        enterByHand(window);
+        QCOMPARE(m_f->messages.shown,
+                 QStringList{QStringLiteral("借期“%1”无效：请给出 1 到 3650 之间的天数。").arg(typed)});
+        QCOMPARE(box->value(), 30);
+        QCOMPARE(overdue()->loanPeriod(), 30);
+        QCOMPARE(TestFiles::read(ini), settings);
+        m_f->messages.clear();
+    }
+    // The longest period, typed by hand as well, is applied.
+    m_f->clickAt(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    typeByHand(window, QStringLiteral("3650"));
+    enterByHand(window);
+    QVERIFY(m_f->messages.shown.isEmpty());
+    QCOMPARE(overdue()->loanPeriod(), 3650);
+    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 3650);
+    QCOMPARE(overdueGrid()->rowCountAll(), 0);
+}
+
+// The tools' panels open where a scan does no harm, and a code scanned where
+// it means something is used: on the overdue list a card or a barcode
+// chooses its rows.
+void ToolPanelsTest::scansOnTheToolPanels() {
+    QWidget* window = &m_f->form();
+    const auto notice = [&] {
+        auto* label = m_f->form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    openOverdue();
+    QVERIFY(overdueGrid()->hasFocus());
+    const auto chosen = [&] {
+        QStringList barcodes;
+        for (const QModelIndex& row : overdueGrid()->selectionModel()->selectedRows())
+            barcodes << overdueGrid()->text(row.row() + 1, 3);
+        return barcodes;
+    };
+    scanOnWindow(window, QStringLiteral("10001"));
+    QCOMPARE(chosen(), QStringList{"A-1"});
+    QCOMPARE(notice(), QStringLiteral("阅览证或条形码“10001”：超期图书 1 册，已选中。"));
+    scanOnWindow(window, QStringLiteral("b-1")); // whatever the case of its letters, as the desk finds it
+    QCOMPARE(chosen(), QStringList{"B-1"});
+    QCOMPARE(overdueGrid()->currentRow(), 2);
+    scanOnWindow(window, QStringLiteral("X-404"));
+    QCOMPARE(chosen(), QStringList());
+    QCOMPARE(notice(), QStringLiteral("超期名单中没有阅览证或条形码为“X-404”的图书。"));
+    QCOMPARE(overdue()->loanPeriod(), 30);
+
+    // 借阅统计 opens on a grid: a code means nothing there and is named, not taken.
+    openStatistics();
+    QVERIFY(m_f->find<DataGrid>(QStringLiteral("topTitlesGrid"))->hasFocus());
+    scanOnWindow(window, QStringLiteral("10001"));
+    QCOMPARE(notice(), QStringLiteral("扫描的“10001”没有收下：这里不收条形码和阅览证。"));
+    QCOMPARE(m_f->find<QDateEdit>(QStringLiteral("statisticsFirst"))->date(), QDate(2025, 5, 1));
+    QVERIFY(m_f->messages.shown.isEmpty());
 }
 
 void ToolPanelsTest::deskShowsOverdueLoansInRed() {

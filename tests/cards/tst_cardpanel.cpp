@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void rangeAndLibraryName();
     void labelsByRange();
     void printGoesThroughThePrintDialog();
+    void aScannedCardChoosesItsReader();
 
 private:
     DataGrid* grid() { return m_f->find<DataGrid>(QStringLiteral("cardReaders")); }
@@ -218,6 +220,31 @@ void CardPanelTest::printGoesThroughThePrintDialog() {
         },
         [&] { f.click(QStringLiteral("printCards")); });
     QCOMPARE(title, QStringLiteral("打印借阅证"));
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+// The panel opens on its reader grid, where a card scanned chooses its
+// reader as a click does; it never reaches the library's name.
+void CardPanelTest::aScannedCardChoosesItsReader() {
+    FormFixture& f = *m_f;
+    QWidget* window = &f.form();
+    const auto notice = [&] {
+        auto* label = f.form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    QVERIFY(grid()->hasFocus());
+    clickRow(2);
+    scanOnWindow(window, QStringLiteral("30004"));
+    QCOMPARE(notice(), QStringLiteral("已在读者表中选中阅览证“30004”的读者。"));
+    scanOnWindow(window, QStringLiteral("30004")); // scanned again, it stays chosen
+    QCOMPARE(f.form().cardPanel()->chosenCards(), (QStringList{"30002", "30004"}));
+    QVERIFY(f.find<QRadioButton>(QStringLiteral("chosenReaders"))->isChecked());
+    scanOnWindow(window, QStringLiteral("39999"));
+    QCOMPARE(notice(), QStringLiteral("读者表中没有阅览证为“39999”的读者。"));
+    scanOnWindow(window, QStringLiteral("9787111213826"));
+    QCOMPARE(notice(), QStringLiteral("扫描的“9787111213826”不是阅览证（阅览证为5个字符），没有收下。"));
+    QCOMPARE(f.form().cardPanel()->chosenCards(), (QStringList{"30002", "30004"}));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("libraryName"))->text(), QStringLiteral("图书室"));
     QVERIFY(f.messages.shown.isEmpty());
 }
 

@@ -1,5 +1,7 @@
 // The lending desk driven through the real window: scan box, labels, loans grid.
 #include "FormFixture.h"
+#include "MessageBoxes.h"
+#include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
@@ -34,7 +36,8 @@ private Q_SLOTS:
     void readerScanShowsReaderAndLoans();
     void refusedCodes_data();
     void refusedCodes();
-    void failedLookupKeepsPreviousReader();
+    void unknownCardClearsTheReader();
+    void bookScannedUnderTheUnknownCardsBoxIsLentToNobody();
     void lendsAFreeCopy();
     void lendsTheFreeCopyAmongCopiesOut();
     void refusesWhenEveryCopyIsOut();
@@ -142,25 +145,99 @@ void DeskPanelTest::refusedCodes() {
     QCOMPARE(label("Label18"), QString());
 }
 
-void DeskPanelTest::failedLookupKeepsPreviousReader() {
+// Unlike the old desk, a card that no reader holds leaves nobody current:
+// the next book is lent to nobody, not to the reader shown before, who may
+// have left the desk.
+void DeskPanelTest::unknownCardClearsTheReader() {
     FormFixture& f = *m_f;
-    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"), QStringLiteral("女"));
     f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
     openDesk();
     scan(QStringLiteral("10001"));
     scan(QStringLiteral("A-1"));
+    QCOMPARE(label("deskReaderState"), QString());
     scan(QStringLiteral("20002"));
     QCOMPARE(f.messages.shown, QStringList{QStringLiteral("    无此阅览证号！")});
-    QCOMPARE(label("Label5"), QStringLiteral("李四"));
+    QCOMPARE(f.form().deskPanel()->currentReaderCard(), QString());
+    for (const char* reader : {"Label28", "Label5", "Label7"})
+        QVERIFY2(label(reader).isEmpty(), reader);
+    QCOMPARE(label("deskReaderState"),
+             QStringLiteral("阅览证“20002”无此读者，目前没有借阅人员，请扫描阅览证。"));
+    QVERIFY(visible("deskReaderState"));
+    QCOMPARE(grid()->rowCountAll(), 0);
     QCOMPARE(label("Label11"), QStringLiteral("A-1")); // book details stay
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    f.messages.clear();
+    scan(QStringLiteral("B-1"));
+    QCOMPARE(f.messages.shown,
+             QStringList{QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 条形码 FROM 借阅记录")),
+             (QList<QVariantList>{{QStringLiteral("10001"), QStringLiteral("A-1")}}));
+    // The reader's card scanned again makes the reader current, with the loans.
+    f.messages.clear();
+    scan(QStringLiteral("10001"));
+    QCOMPARE(label("Label5"), QStringLiteral("李四"));
+    QCOMPARE(label("deskReaderState"), QString());
     QCOMPARE(grid()->rowCountAll(), 1);
-    scan(QStringLiteral("A-1")); // the previous reader takes it back
+    scan(QStringLiteral("A-1"));
     QCOMPARE(label("Label18"), QStringLiteral("入库"));
     // Another visit to the desk keeps reader and loans.
     f.trigger(QStringLiteral("tushuluru"));
     openDesk();
     QCOMPARE(f.form().deskPanel()->currentReaderCard(), QStringLiteral("10001"));
     QCOMPARE(grid()->rowCountAll(), 1);
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+// The desk as a scanner drives it, with the window's own message boxes: a
+// pupil's card is not registered, and his book, scanned while the box says
+// so, neither closes the box nor goes to the pupil before; scanned again
+// once the box is closed, it is lent to nobody.
+void DeskPanelTest::bookScannedUnderTheUnknownCardsBoxIsLentToNobody() {
+    m_f = std::make_unique<FormFixture>(FormFixture::Boxes::Real);
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("30001"), QStringLiteral("王五"));
+    f.addBook(QStringLiteral("9787111000001"), QStringLiteral("《第一本》"));
+    f.addBook(QStringLiteral("9787111000002"), QStringLiteral("《第二本》"));
+    openDesk();
+    QWidget* window = &f.form();
+    scanOnWindow(window, QStringLiteral("30001"));
+    scanOnWindow(window, QStringLiteral("9787111000001"));
+    QCOMPARE(label("Label18"), QStringLiteral("出借"));
+
+    QStringList seen;
+    bool nobodyWhileUp = false;
+    whenMessageBoxUp([&](QMessageBox* box) {
+        seen << box->text();
+        nobodyWhileUp = label("Label28").isEmpty() && f.form().deskPanel()->currentReaderCard().isEmpty();
+        scanOnWindow(box, QStringLiteral("9787111000002")); // the pupil's book
+        seen << (box->isVisible() ? box->text() : QString());
+        clickOnWindow(box->button(QMessageBox::Ok)); // the librarian closes it
+    });
+    scanOnWindow(window, QStringLiteral("30009"));
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("    无此阅览证号！"),
+                          QStringLiteral("    无此阅览证号！\n\n本提示未关闭时扫描的“9787111000002”没有收"
+                                         "下，关闭本提示后请重新扫描。")}));
+    QVERIFY(nobodyWhileUp);
+    auto* notice = f.form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+    QTRY_VERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("提示框未关闭时扫描的“9787111000002”没有收下，请重新扫描。"));
+
+    // The librarian scans the book again: nobody is current, so nobody gets it.
+    QString refusal;
+    whenMessageBoxUp([&](QMessageBox* box) {
+        refusal = box->text();
+        enterByHand(box);
+    });
+    scanOnWindow(window, QStringLiteral("9787111000002"));
+    QCOMPARE(refusal, QStringLiteral("目前借阅人员的编号还未输入，不能进行书籍的借阅归还操作！"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 条形码 FROM 借阅记录")),
+             (QList<QVariantList>{{QStringLiteral("30001"), QStringLiteral("9787111000001")}}));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 IS NOT NULL")).toInt(), 1);
+    QCOMPARE(scanBox()->text(), QString());
+    QCOMPARE(f.form().focusWidget(), scanBox());
 }
 
 void DeskPanelTest::lendsAFreeCopy() {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-FormFixture::FormFixture() {
+FormFixture::FormFixture(Boxes boxes) : m_boxes(boxes) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Appearance::apply(*app); // the style, fonts and translation of the program
     m_context.dataDir = dataDir();
@@ -18,7 +18,7 @@ FormFixture::FormFixture() {
     m_context.settings.pauseMilliseconds = 0;
     m_context.settings.openExportedWorkbook = false;
     m_context.db = db();
-    m_form = std::make_unique<Form1>(m_context, &messages);
+    m_form = std::make_unique<Form1>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qWarning("window not exposed");
@@ -30,7 +30,7 @@ FormFixture::~FormFixture() {
 }
 
 void FormFixture::restart() {
-    m_form = std::make_unique<Form1>(m_context, &messages);
+    m_form = std::make_unique<Form1>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qWarning("the window was not exposed");

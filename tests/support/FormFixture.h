@@ -10,14 +10,15 @@ class QLineEdit;
 class QWidget;
 
 // The database fixture with the real window over it, with a pause of 0 and
-// scripted messages.
+// scripted messages, or the window's own message boxes.
 class FormFixture : public DatabaseFixture {
 public:
-    FormFixture();
+    enum class Boxes { Scripted, Real };
+    explicit FormFixture(Boxes boxes = Boxes::Scripted);
     ~FormFixture();
 
     Form1& form() { return *m_form; }
-    ScriptedMessages messages;
+    ScriptedMessages messages; // unused with the real message boxes
 
     // A second window on the same data folder, as after a restart, with the
     // settings as they are then.
@@ -52,5 +53,6 @@ public:
 
 private:
     PanelContext m_context;
+    Boxes m_boxes;
     std::unique_ptr<Form1> m_form;
 };

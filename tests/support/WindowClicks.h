@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +36,63 @@ inline void typeOnWindow(QWidget* window, const QString& text) {
 // A person's key press (Enter, Tab …), delivered to the window in the same way.
 inline void pressOnWindow(QWidget* window, Qt::Key key) {
     QTest::keyClick(window->window()->windowHandle(), key);
+}
+
+// Keys stamped with their time, as the window system stamps them, on a clock
+// of the tests' own that only goes forward: how fast they come is set by the
+// test, whatever the machine's load. Each goes to the window of `window`
+// (a message box is a window of its own), which gives it to its focus.
+namespace keyclock {
+inline ulong& now() {
+    static ulong time = 100000000;
+    return time;
+}
+inline void send(QWidget* window, QEvent::Type type, int key, const QString& text) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    event.setTimestamp(now());
+    QCoreApplication::sendEvent(window->window()->windowHandle(), &event);
+}
+inline void click(QWidget* window, QChar ch) {
+    // Printable ASCII keys are named by their upper-case character; others by their text alone.
+    const int key = ch.unicode() > 0x20 && ch.unicode() < 0x7f ? ch.toUpper().unicode() : 0;
+    send(window, QEvent::KeyPress, key, QString(ch));
+    send(window, QEvent::KeyRelease, key, QString(ch));
+}
+inline void enter(QWidget* window) {
+    send(window, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    send(window, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+}
+} // namespace keyclock
+
+// A barcode scanner's keys: after a pause, the code's characters a few
+// milliseconds apart, without the Enter that scannerEnds() then types.
+inline void scannerTypes(QWidget* window, const QString& code, ulong gapMs = 4) {
+    keyclock::now() += 1000;
+    for (const QChar ch : code) {
+        keyclock::now() += gapMs;
+        keyclock::click(window, ch);
+    }
+}
+inline void scannerEnds(QWidget* window, ulong gapMs = 4) {
+    keyclock::now() += gapMs;
+    keyclock::enter(window);
+}
+// A scan as a scanner types it: the code and Enter, a few milliseconds apart.
+inline void scanOnWindow(QWidget* window, const QString& code) {
+    scannerTypes(window, code);
+    scannerEnds(window);
+}
+// A person's typing: each key a good while after the one before.
+inline void typeByHand(QWidget* window, const QString& text, ulong gapMs = 150) {
+    for (const QChar ch : text) {
+        keyclock::now() += gapMs;
+        keyclock::click(window, ch);
+    }
+}
+// A person's Enter, a good while after the last key.
+inline void enterByHand(QWidget* window, ulong gapMs = 150) {
+    keyclock::now() += gapMs;
+    keyclock::enter(window);
 }
 
 // A person's choice of a menu command: a click where the menu bar shows the
