@@ -29,7 +29,7 @@ const QString connectionName = QStringLiteral("folivant-mdb-import");
 // Column positions in the rows that OldDatabase returns (the new schema's order).
 constexpr int copyId = 0, copyLentOn = 7, copyCard = 8;
 constexpr int readerId = 0, readerCard = 2;
-constexpr int loanId = 0, loanCopy = 2;
+constexpr int loanCopy = 2;
 
 QString text(const QVariant& value) {
     return value.isNull() ? QStringLiteral("Null") : value.toString();

@@ -151,8 +151,11 @@ public:
                     Messages::mdbColumnType(m_path, table, name, types.value(name), expected(field.kind)));
         }
         for (const auto& [name, type] : schema.value(table)) {
+            // Compared through a copy: a lambda may not capture a structured binding before C++20's
+            // compilers all allow it (Clang 14 refuses).
+            const QString column = name;
             const bool known = std::any_of(spec.fields.begin(), spec.fields.end(), [&](const FieldSpec& f) {
-                return QString::fromUtf8(f.name) == name;
+                return QString::fromUtf8(f.name) == column;
             });
             if (!known)
                 ignored << table + QLatin1Char('.') + name;
