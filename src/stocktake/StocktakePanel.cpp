@@ -160,6 +160,9 @@ void StocktakePanel::onScan() {
     m_scanBox->clear();
     if (code.isEmpty())
         return; // an Enter alone counts nothing
+    // Another desk may have started one since the panel read the state.
+    if (!m_session || !m_session->isOpen())
+        readState();
     if (!m_session || !m_session->isOpen()) {
         messages.inform(Messages::noOpenStocktake());
         readyForScans();

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void scansAreCountedAndShown();
     void aBurstOfScansLosesNone();
     void stocktakeSurvivesARestartAndEnds();
+    void anotherDeskStartsTheStocktake();
     void aCopyLentAfterItsScanIsNeitherMissingNorSurplus();
     void resultViewsAndExport();
 
@@ -233,6 +234,44 @@ void StocktakePanelTest::stocktakeSurvivesARestartAndEnds() {
              QStringList{QStringLiteral("这次盘点已经结束（可能是在另一台电脑上结束的），扫描没有计入！")});
     QVERIFY(!f.form().stocktakePanel()->session()->isOpen());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 盘点扫描")).toInt(), 3);
+}
+
+void StocktakePanelTest::anotherDeskStartsTheStocktake() {
+    // Two desks show 图书盘点, each on a connection of its own; the other one
+    // starts the stocktake, and this one's scans count in it.
+    FormFixture& f = *m_f;
+    open();
+    QCOMPARE(label("stocktakeStateText"), QStringLiteral("还没有盘点过"));
+    const Connection secondDesk(QStringLiteral("second desk"));
+    {
+        PanelContext context;
+        context.dataDir = f.dataDir();
+        context.settings = f.scratch().settings();
+        context.settings.pauseMilliseconds = 0;
+        context.db = f.scratch().open(secondDesk.name());
+        ScriptedMessages otherMessages;
+        {
+            Form1 other(context, &otherMessages);
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            chooseOnMenuBar(&other, QStringLiteral("tushupandian"));
+            clickOnWindow(other.findChild<QPushButton*>(QStringLiteral("startStocktake")));
+            QVERIFY(other.stocktakePanel()->session()->isOpen());
+            QVERIFY(otherMessages.shown.isEmpty());
+        }
+        context.db.close();
+    }
+    f.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    scan(QStringLiteral("A-1"));
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.join(QLatin1Char('\n'))));
+    QVERIFY(label("stocktakeStateText").startsWith(QStringLiteral("盘点进行中")));
+    QVERIFY(!f.find<QPushButton>(QStringLiteral("startStocktake"))->isEnabled());
+    QCOMPARE(label("stocktakeLastCounts"), QStringLiteral("已扫描 1 册 / 应在架 2 册"));
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT 盘点扫描.条形码 FROM 盘点扫描 JOIN 盘点 ON 盘点.ID = 盘点扫描.盘点ID "
+                              "WHERE 盘点.结束时间 IS NULL")),
+        QList<QVariantList>{{QStringLiteral("A-1")}});
 }
 
 void StocktakePanelTest::aCopyLentAfterItsScanIsNeitherMissingNorSurplus() {
