@@ -6,6 +6,7 @@
 // whole. Prints one line per figure.
 #include "BenchSupport.h"
 #include "app/Form1.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "stocktake/Stocktake.h"
 #include "stocktake/StocktakePanel.h"
@@ -14,30 +15,54 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSqlRecord>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <string>
 
 namespace {
 
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The wall-clock time of each run, and the processor time of this process
+// (the program's own work with the embedded engine's, not the disk's wait
+// for a commit, nor a server's work): on a machine shared with other work
+// the second shows what the program costs when the first does not.
 void measure(const char* figure, int repetitions, const std::function<void(int)>& work) {
-    std::vector<double> samples;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
         timer.start();
         work(i);
-        samples.push_back(Bench::elapsedMs(timer));
+        wall.push_back(Bench::elapsedMs(timer));
+        cpu.push_back(cpuMs() - cpuBefore);
     }
-    Bench::print(figure, samples);
+    Bench::print(figure, wall);
+    Bench::print((std::string(figure) + "_cpu").c_str(), cpu);
 }
 
 // The shelf scanned so far: one scan per copy not on loan of the barcodes
-// below `barcodes`, as the desks would have stored them.
+// below `barcodes`, as the desks would have stored them (with the copies of
+// the barcode not on loan, where the schema keeps them with each scan).
 void fillScans(const QSqlDatabase& db, qint64 id, int barcodes) {
+    const bool shelfKept = db.record(QStringLiteral("盘点扫描")).contains(QStringLiteral("应在架"));
     Transaction transaction(db);
     Sql::run(db,
-             QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) "
-                            "SELECT ?, 条形码, '2026-01-05 10:00:00', 1 FROM 图书目录 "
-                            "WHERE 出借时间 IS NULL AND 条形码 < ?"),
+             QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别%1) "
+                            "SELECT ?, 条形码, '2026-01-05 10:00:00', 1%2 FROM 图书目录 "
+                            "WHERE 出借时间 IS NULL AND 条形码 < ?")
+                 .arg(shelfKept ? QStringLiteral(", 应在架") : QString(),
+                      shelfKept ? QStringLiteral(", (SELECT COUNT(*) FROM 图书目录 AS c WHERE %1 AND "
+                                                 "c.出借时间 IS NULL)")
+                                      .arg(Dialect::of(db).sameCodes(QStringLiteral("c.条形码"),
+                                                                     QStringLiteral("图书目录.条形码")))
+                                : QString()),
              {id, Bench::barcode(barcodes)});
     transaction.commit();
 }
