@@ -103,6 +103,10 @@ inline QString duplicateReaderCard(const QString& holderName) {
 inline QString readerHasBooksOut(const QString& card) {
     return card + QStringLiteral(" 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
 }
+// 修改 with no row of the reader grid chosen.
+inline QString chooseReaderToChange() {
+    return QStringLiteral("请先在右边的读者表中点选要修改的读者！");
+}
 // The reader a grid row showed, with the card `card` and the name `name`, is
 // gone or no longer what the row showed.
 inline QString readerChangedMeanwhile(const QString& card, const QString& name) {

@@ -191,6 +191,13 @@ const QList<Step>& steps() {
              {QStringLiteral("DROP INDEX 借阅记录_阅览证"),
               QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (lower(阅览证), 入库时间, 出借时间, "
                              "书藉ID) INCLUDE (阅览证, ID)")}});
+        // What the shelf should hold of a barcode as it is scanned (its
+        // copies not on loan then), kept with each scan: a stocktake spans
+        // days while the desk lends, and its result judges a barcode by what
+        // the shelf held at its scans. Scans stored before hold Null.
+        steps.append({6,
+                      {QStringLiteral("ALTER TABLE 盘点扫描 ADD COLUMN 应在架 INTEGER")},
+                      {QStringLiteral("ALTER TABLE 盘点扫描 ADD COLUMN 应在架 bigint")}});
         return steps;
     }();
     return list;

@@ -43,10 +43,12 @@ QList<Table> tables() {
                                QStringLiteral("出借时间"), QStringLiteral("入库时间")};
     const QStringList stocktakes = {QStringLiteral("ID"), QStringLiteral("开始时间"),
                                     QStringLiteral("结束时间"), QStringLiteral("进行中")};
-    const QStringList scans = {QStringLiteral("ID"), QStringLiteral("盘点ID"), QStringLiteral("条形码"),
-                               QStringLiteral("扫描时间"), QStringLiteral("已识别")};
+    const QStringList scans = {QStringLiteral("ID"),     QStringLiteral("盘点ID"),
+                               QStringLiteral("条形码"), QStringLiteral("扫描时间"),
+                               QStringLiteral("已识别"), QStringLiteral("应在架")};
     const QStringList whole = {QStringLiteral("ID"),     QStringLiteral("序号"),   QStringLiteral("书藉ID"),
-                               QStringLiteral("进行中"), QStringLiteral("盘点ID"), QStringLiteral("已识别")};
+                               QStringLiteral("进行中"), QStringLiteral("盘点ID"), QStringLiteral("已识别"),
+                               QStringLiteral("应在架")};
     return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
             {QStringLiteral("用户数据"), readers, text(readers, whole)},
             {QStringLiteral("借阅记录"), loans, text(loans, whole)},

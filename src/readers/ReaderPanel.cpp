@@ -130,8 +130,10 @@ void ReaderPanel::changeReader() {
     QString action = Messages::actionChangeReader();
     guarded(messages, action, [&] {
         const int row = m_grid->currentRow();
-        if (row == 0)
-            return; // no reader row to change
+        if (row == 0) {
+            messages.inform(Messages::chooseReaderToChange());
+            return;
+        }
         // The reader the row shows, found again by its key.
         Readers::Shown shown;
         shown.id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();

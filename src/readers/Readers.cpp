@@ -82,12 +82,15 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
         if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
             return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     }
-    // A copy out carries its reader's card; an empty card marks a copy taken back.
-    if (!storedCard.isEmpty() && Sql::scalar(m_db,
-                                             QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
-                                                 .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
-                                             {storedCard})
-                                     .isValid())
+    // A copy out carries its reader's card (an empty card marks a copy taken
+    // back), so the card stays as stored, to the letter, while one is out;
+    // the other fields change.
+    if (reader.card != storedCard && !storedCard.isEmpty() &&
+        Sql::scalar(m_db,
+                    QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 LIMIT 1")
+                        .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
+                    {storedCard})
+            .isValid())
         return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(storedCard));
     Sql::run(m_db,
              QStringLiteral(

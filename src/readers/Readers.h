@@ -10,10 +10,10 @@
 
 // The rules of the register of readers (用户数据): adding a reader with a
 // card number of five characters that no other reader holds, changing the
-// reader of a grid row while that reader has no book out, and clearing the
-// register together with the loan history while no book is out. No widgets:
-// the reader panel reads its boxes, calls these and shows what they return.
-// Every write is one transaction.
+// reader of a grid row (its card only while that reader has no book out),
+// and clearing the register together with the loan history while no book
+// is out. No widgets: the reader panel reads its boxes, calls these and
+// shows what they return. Every write is one transaction.
 class Readers {
 public:
     // The fields the entry form edits.
@@ -66,8 +66,9 @@ public:
 
     // Changes the reader `shown` (found by its key) to `reader`; its 序号
     // stays. Refused, with nothing written, when the reader is gone or is no
-    // longer what `shown` holds, and while copies are out under the card
-    // stored, whatever field is being changed.
+    // longer what `shown` holds, and when the card is to change (any
+    // character of it, letter case too) while copies are out under the card
+    // stored; the other fields change while copies are out.
     Result change(const Shown& shown, const Reader& reader);
 
     // The copies out (CopyState): while there is one, the register is not cleared.

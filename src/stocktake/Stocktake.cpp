@@ -1,10 +1,12 @@
 #include "stocktake/Stocktake.h"
 
 #include "common/Messages.h"
+#include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -20,18 +22,32 @@ QString onShelf(const QString& lentColumn) {
     return QStringLiteral("NOT ") + Dialect::holdsDay(lentColumn);
 }
 
-// Every barcode of the catalogue with its title, the copies that should be
-// on the shelf and the copies seen in the stocktake bound first.
+// Every barcode of the catalogue (k: its title and the copies on the shelf
+// now) with the scans of the stocktake bound first (s: how many, and the
+// fewest and most copies the shelf should have held at them; scans stored
+// before the shelf was kept with them hold none). A stocktake spans days
+// while the desk lends and takes back, so the shelf should have held any of
+// those counts, or the one of now: 应在架 is the one of them nearest to the
+// copies seen. A barcode is short (缺失) only when fewer were seen than each
+// count, over (多出) only when more were seen than each; a copy lent or
+// taken back after its scan makes it neither.
 QString byBarcode(const Dialect& dialect) {
-    const QString key = dialect.codeKey(QStringLiteral("图书目录.条形码"));
-    return QStringLiteral("SELECT g.条形码, g.书名, g.应在架, g.已扫描, g.已扫描 - g.应在架 AS 差异 FROM ("
-                          "SELECT k.条形码, k.书名, k.应在架, (SELECT COUNT(*) FROM 盘点扫描 "
-                          "WHERE 盘点扫描.盘点ID = ? AND %1 = %2) AS 已扫描 FROM ("
-                          "SELECT MIN(图书目录.条形码) AS 条形码, MIN(图书目录.书名) AS 书名, "
-                          "SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS 应在架 "
-                          "FROM 图书目录 WHERE 图书目录.条形码 IS NOT NULL GROUP BY %4) k) g ")
-        .arg(dialect.codeKey(QStringLiteral("盘点扫描.条形码")), dialect.codeKey(QStringLiteral("k.条形码")),
-             onShelf(QStringLiteral("图书目录.出借时间")), key);
+    return QStringLiteral(
+               "SELECT g.条形码, g.书名, g.应在架, g.已扫描, g.已扫描 - g.应在架 AS 差异 FROM ("
+               "SELECT r.条形码, r.书名, r.已扫描, CASE WHEN r.已扫描 < r.最少 THEN r.最少 "
+               "WHEN r.已扫描 > r.最多 THEN r.最多 ELSE r.已扫描 END AS 应在架 FROM ("
+               "SELECT k.条形码, k.书名, COALESCE(s.已扫描, 0) AS 已扫描, "
+               "CASE WHEN s.最少 IS NULL OR s.最少 > k.在架 THEN k.在架 ELSE s.最少 END AS 最少, "
+               "CASE WHEN s.最多 IS NULL OR s.最多 < k.在架 THEN k.在架 ELSE s.最多 END AS 最多 FROM ("
+               "SELECT MIN(图书目录.条形码) AS 条形码, MIN(图书目录.书名) AS 书名, "
+               "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS 在架 "
+               "FROM 图书目录 WHERE 图书目录.条形码 IS NOT NULL GROUP BY %2) k LEFT JOIN ("
+               "SELECT %3 AS 键, COUNT(*) AS 已扫描, MIN(盘点扫描.应在架) AS 最少, "
+               "MAX(盘点扫描.应在架) AS 最多 FROM 盘点扫描 WHERE 盘点扫描.盘点ID = ? GROUP BY %3) s "
+               "ON %4) r) g ")
+        .arg(onShelf(QStringLiteral("图书目录.出借时间")), dialect.codeKey(QStringLiteral("图书目录.条形码")),
+             dialect.codeKey(QStringLiteral("盘点扫描.条形码")),
+             dialect.sameCodes(QStringLiteral("s.键"), QStringLiteral("k.条形码")));
 }
 
 } // namespace
@@ -75,48 +91,60 @@ Verdict Stocktake::end(qint64 id) {
 }
 
 Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
+    const Dialect dialect = Dialect::of(m_db);
     Scanned result;
     result.seen.code = code;
     {
         Transaction transaction(m_db);
         // The stocktake stays open until the scan is stored: ending it waits.
-        if (!Sql::scalar(m_db,
-                         QStringLiteral("SELECT ID FROM 盘点 WHERE ID = ? AND 结束时间 IS NULL") +
-                             Dialect::of(m_db).holdRowsRead(),
-                         {id})
-                 .isValid())
+        if (!Sql::kept(m_db,
+                       QStringLiteral("SELECT ID FROM 盘点 WHERE ID = ? AND 结束时间 IS NULL") +
+                           dialect.holdRowsRead(),
+                       {id})
+                 ->next())
             return {Verdict::refuse(Messages::stocktakeEnded()), result.seen};
-        QSqlQuery copy =
-            Sql::run(m_db,
-                     QStringLiteral("SELECT 条形码, 书名 FROM 图书目录 WHERE %1 ORDER BY ID LIMIT 1")
-                         .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
-                     {code});
-        if (copy.next()) {
-            result.seen.known = true;
-            result.seen.barcode = textOf(copy.value(0));
-            result.seen.title = textOf(copy.value(1));
+        {
+            Sql::Kept copy =
+                Sql::kept(m_db,
+                          QStringLiteral("SELECT 条形码, 书名 FROM 图书目录 WHERE %1 ORDER BY ID LIMIT 1")
+                              .arg(dialect.sameCode(QStringLiteral("条形码"))),
+                          {code});
+            if (copy->next()) {
+                result.seen.known = true;
+                result.seen.barcode = textOf(copy->value(0));
+                result.seen.title = textOf(copy->value(1));
+            }
         }
-        copy.finish();
-        Sql::run(
-            m_db,
-            QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) VALUES (?, ?, ?, ?)"),
-            {id, code, now(), result.seen.known ? 1 : 0});
+        // With the scan, in its own statement, what the shelf should hold of
+        // the barcode at this moment: its copies not on loan. A copy lent or
+        // taken back later does not change it.
+        {
+            Sql::Kept stored = Sql::kept(
+                m_db,
+                QStringLiteral(
+                    "INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别, 应在架) VALUES (?, ?, ?, ?, "
+                    "(SELECT COUNT(*) FROM 图书目录 WHERE %1 AND %2)) RETURNING 应在架")
+                    .arg(dialect.sameCode(QStringLiteral("条形码")), onShelf(QStringLiteral("出借时间"))),
+                {id, code, now(), result.seen.known ? 1 : 0, code});
+            if (!stored->next())
+                throw DatabaseError(stored->lastError().text());
+            result.seen.onShelf = stored->value(0).toLongLong();
+        }
         transaction.commit();
     }
     // Read after the commit: the scans of every desk count.
-    result.seen.seen = Sql::scalar(m_db,
-                                   QStringLiteral("SELECT COUNT(*) FROM 盘点扫描 WHERE 盘点ID = ? AND %1")
-                                       .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码"))),
-                                   {id, code})
-                           .toLongLong();
-    if (result.seen.known)
-        result.seen.onShelf = Sql::scalar(m_db,
-                                          QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE %1 AND %2")
-                                              .arg(Dialect::of(m_db).sameCode(QStringLiteral("条形码")),
-                                                   onShelf(QStringLiteral("出借时间"))),
-                                          {code})
-                                  .toLongLong();
+    Sql::Kept seen = Sql::kept(m_db,
+                               QStringLiteral("SELECT COUNT(*) FROM 盘点扫描 WHERE 盘点ID = ? AND %1")
+                                   .arg(dialect.sameCode(QStringLiteral("条形码"))),
+                               {id, code});
+    result.seen.seen = seen->next() ? seen->value(0).toLongLong() : 0;
     return result;
+}
+
+qint64 Stocktake::onShelfNow() const {
+    return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
+                                 onShelf(QStringLiteral("出借时间")))
+        .toLongLong();
 }
 
 Stocktake::Totals Stocktake::totals(qint64 id) const {
@@ -131,9 +159,7 @@ Stocktake::Totals Stocktake::totals(qint64 id) const {
         totals.unknownScans = q.value(1).toLongLong();
     }
     q.finish();
-    totals.onShelf = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
-                                           onShelf(QStringLiteral("出借时间")))
-                         .toLongLong();
+    totals.onShelf = onShelfNow();
     return totals;
 }
 

@@ -12,9 +12,11 @@
 // shelves is scanned once (each scan counts one copy seen, on any number of
 // desks at once), and it is ended. It lives in the database (盘点 and
 // 盘点扫描), so it survives a restart and may span days; one is open at a
-// time. Its result compares, per barcode, the copies seen with the copies
-// that should be on the shelf: those with the barcode that are not on loan
-// now. No widgets: the stocktake panel and the export call these.
+// time. Each scan stores what the shelf should hold of its barcode at that
+// moment (the copies not on loan then), since the desk lends and takes back
+// while the stocktake runs. Its result compares, per barcode, the copies
+// seen with what the shelf should have held at each of its scans and holds
+// now (view). No widgets: the stocktake panel and the export call these.
 class Stocktake {
 public:
     struct Session {
@@ -31,7 +33,7 @@ public:
         QString barcode; // as the catalogue holds it (known codes)
         QString title;
         qint64 seen = 0;    // scans of the barcode in this stocktake, every desk's
-        qint64 onShelf = 0; // copies with the barcode not on loan
+        qint64 onShelf = 0; // copies with the barcode not on loan as it was scanned
     };
 
     struct Totals {
@@ -48,8 +50,14 @@ public:
     };
 
     // What the result lists: every barcode seen or expected, those with fewer
-    // copies seen than expected (missing), more (surplus: a copy recorded as
-    // lent is on the shelf), and the codes no copy carries.
+    // copies seen than the shelf should have held at every scan of the
+    // barcode and now (missing), more than at every one of them (surplus: a
+    // copy recorded as lent is on the shelf), and the codes no copy carries.
+    // A barcode scanned several times across a lend or a return counts every
+    // scan, and is neither missing nor surplus while the copies seen lie
+    // between the fewest and the most the shelf should have held; a barcode
+    // never scanned is judged by its copies not on loan now. Scans stored
+    // before the shelf was kept with each scan are judged by the others and now.
     enum class View { All, Missing, Surplus, Unknown };
 
     struct Statement {
@@ -58,7 +66,9 @@ public:
     };
 
     // A row of the result: a barcode of the catalogue (onShelf, seen), or an
-    // unknown code (seen only).
+    // unknown code (seen only). onShelf is, of what the shelf should have held
+    // at the barcode's scans and now, the count nearest to the copies seen,
+    // so that difference() is 0 unless the barcode is missing or surplus.
     struct Row {
         QString barcode;
         QString title;
@@ -83,6 +93,9 @@ public:
     Scanned scan(qint64 id, const QString& code);
 
     Totals totals(qint64 id) const;
+    // The copies of the catalogue not on loan now (Totals::onShelf), also
+    // before the first stocktake.
+    qint64 onShelfNow() const;
 
     // The statement of a view, for a grid: 条形码, 书名, 应在架, 已扫描, 差异,
     // by barcode; the unknown codes as 条形码, 已扫描.

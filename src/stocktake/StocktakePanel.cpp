@@ -125,7 +125,13 @@ void StocktakePanel::showSession() {
 
 void StocktakePanel::showTotals() {
     Stocktake::Totals totals;
-    if (m_session && !guarded(*m_context.messages, [&] { totals = m_stocktake.totals(m_session->id); }))
+    // Before the first stocktake, the shelf as it is.
+    if (!guarded(*m_context.messages, [&] {
+            if (m_session)
+                totals = m_stocktake.totals(m_session->id);
+            else
+                totals.onShelf = m_stocktake.onShelfNow();
+        }))
         return;
     m_totalScans->setText(Messages::copiesCount(totals.scans));
     m_totalUnknown->setText(Messages::timesCount(totals.unknownScans));
@@ -154,6 +160,9 @@ void StocktakePanel::onScan() {
     m_scanBox->clear();
     if (code.isEmpty())
         return; // an Enter alone counts nothing
+    // Another desk may have started one since the panel read the state.
+    if (!m_session || !m_session->isOpen())
+        readState();
     if (!m_session || !m_session->isOpen()) {
         messages.inform(Messages::noOpenStocktake());
         readyForScans();

@@ -11,6 +11,7 @@
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "queries/LoanQueries.h"
+#include "stocktake/Stocktake.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,6 +203,7 @@ private Q_SLOTS:
     void readersLoansComeFromTheCardIndex();
     void loanQueriesSeek_data();
     void loanQueriesSeek();
+    void stocktakeScanSeeksAndResultReadsOnlyItsScans();
 
 private:
     std::unique_ptr<DatabaseFixture> m_data;
@@ -285,6 +287,41 @@ void PlansTest::loanQueriesSeek() {
     QCOMPARE(wholeReads(db, statement.text + QStringLiteral(" LIMIT ? OFFSET ?"), Plan::AsLoops,
                         statement.values + QVariantList{257, 0}),
              readWhole);
+}
+
+void PlansTest::stocktakeScanSeeksAndResultReadsOnlyItsScans() {
+    DatabaseFixture& f = *m_data;
+    const bool server = Dialect::of(f.db()).engine() == Engine::PostgreSQL;
+    // An ended stocktake of every copy on the shelf, and the open one half way.
+    Stocktake stocktake(f.db());
+    const qint64 earlier = stocktake.start().session.id;
+    QVERIFY(stocktake.end(earlier).done());
+    const qint64 id = stocktake.start().session.id;
+    const QString scans = QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别, 应在架) "
+                                         "SELECT ?, 条形码, '2026-01-05 10:00:00', 1, 4 FROM 图书目录 "
+                                         "WHERE 出借时间 IS NULL AND ID % ? = 0");
+    f.exec(scans, {earlier, 1});
+    f.exec(scans, {id, 2});
+    f.exec(server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    // A scan of a copy and one of an unknown code, so that each statement of
+    // the scan has run and is kept on the connection.
+    QVERIFY(stocktake.scan(id, QStringLiteral("b7")).seen.known);
+    QVERIFY(!stocktake.scan(id, QStringLiteral("NO-SUCH")).seen.known);
+    // (盘点 holds a row per stocktake: a few rows, which a server rightly reads whole.)
+    for (const QString& statement : Sql::keptStatements(f.db())) {
+        QStringList whole = wholeReads(f.db(), statement);
+        whole.removeAll(QStringLiteral("盘点"));
+        QVERIFY2(whole.isEmpty(),
+                 qPrintable(whole.join(QLatin1Char(' ')) + QStringLiteral(" in ") + statement));
+    }
+    // The result reads the whole catalogue, but only the scans of its stocktake.
+    for (const Stocktake::View view : {Stocktake::View::All, Stocktake::View::Missing,
+                                       Stocktake::View::Surplus, Stocktake::View::Unknown}) {
+        const Stocktake::Statement statement = stocktake.view(view, id);
+        QVERIFY2(!wholeReads(f.db(), statement.text, Plan::Chosen, statement.values)
+                      .contains(QStringLiteral("盘点扫描")),
+                 qPrintable(statement.text));
+    }
 }
 
 QTEST_MAIN(PlansTest)

@@ -35,7 +35,8 @@ private Q_SLOTS:
     void gridClickFillsBoxesAndMovesHighlight();
     void change_data();
     void change();
-    void changeWithoutRowDoesNothing();
+    void changePhoneWhileABookIsOut();
+    void changeWithoutRowSaysWhatToDo();
     void changeKeepsEarlierLoansUnderTheOldCard();
     void anotherDeskBetweenClickAndChange_data();
     void anotherDeskBetweenClickAndChange();
@@ -199,8 +200,8 @@ void ReaderPanelTest::change_data() {
     QTest::newRow("card of another reader") << 1 << "10001" << duplicate(QStringLiteral("张三"));
     QTest::newRow("card of a reader holding a book") << 3 << "10002" << duplicate(QStringLiteral("李四"));
     QTest::newRow("card too short") << 1 << "1003" << badCard;
-    QTest::newRow("book out, card unchanged")
-        << 2 << "10002" << QStringLiteral("10002 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
+    QTest::newRow("book out, card unchanged") << 2 << "10002"
+                                              << "";
     QTest::newRow("book out, new card")
         << 2 << "20002" << QStringLiteral("10002 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！");
 }
@@ -239,17 +240,43 @@ void ReaderPanelTest::change() {
     QCOMPARE(grid()->highlightedRow(), row);
 }
 
-void ReaderPanelTest::changeWithoutRowDoesNothing() {
+void ReaderPanelTest::changePhoneWhileABookIsOut() {
+    // 李四 (10002) holds 《红楼梦》: the phone number is corrected, the card stays.
     FormFixture& f = *m_f;
+    addThreeReaders();
+    open();
+    clickRow(2);
+    QCOMPARE(boxes(), (QStringList{"李四", "10002", "女", "222", "西路"}));
+    clickOnWindow(box("Text7"));
+    QTRY_COMPARE(box("Text7")->selectedText(), QStringLiteral("222"));
+    typeOnWindow(&f.form(), QStringLiteral("13900001111"));
+    f.click(QStringLiteral("Command4"));
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.join(QLatin1Char('\n'))));
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 WHERE 阅览证 = '10002'")),
+             (QList<QVariantList>{{2, QStringLiteral("10002"), QStringLiteral("李四"), QStringLiteral("女"),
+                                   QStringLiteral("13900001111"), QStringLiteral("西路")}}));
+    QCOMPARE(grid()->text(2, 4), QStringLiteral("13900001111"));
+    QCOMPARE(grid()->highlightedRow(), 2);
+    for (const Invariants::Violation& v : Invariants::check(f.db())) // the copy still out to a reader
+        QVERIFY2(v.rule != Invariants::Rule::CopyOutToNoReader, qPrintable(v.text));
+}
+
+void ReaderPanelTest::changeWithoutRowSaysWhatToDo() {
+    FormFixture& f = *m_f;
+    const QStringList chooseFirst{QStringLiteral("请先在右边的读者表中点选要修改的读者！")};
     open();
     type(QStringLiteral("新名"), QStringLiteral("10001"));
     f.click(QStringLiteral("Command4")); // empty register
+    QCOMPARE(f.messages.shown, chooseFirst);
     QCOMPARE(grid()->currentRow(), 0);
+    f.messages.clear();
     f.addReader(QStringLiteral("10001"), QStringLiteral("张三"));
     open();
     f.click(QStringLiteral("Command4")); // a reader, but no row chosen
-    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.messages.shown, chooseFirst);
     QCOMPARE(f.scalar(QStringLiteral("SELECT 姓名 FROM 用户数据")).toString(), QStringLiteral("张三"));
+    QCOMPARE(boxes(), (QStringList{"新名", "10001", "", "", ""}));
 }
 
 void ReaderPanelTest::changeKeepsEarlierLoansUnderTheOldCard() {
@@ -329,7 +356,7 @@ void ReaderPanelTest::anotherDeskBetweenClickAndChange() {
     QCOMPARE(boxes(), (QStringList{"张三", "33333", "男", "111", "东路"}));
     f.messages.clear();
     f.click(QStringLiteral("Command4"));
-    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.messages.shown, QStringList{QStringLiteral("请先在右边的读者表中点选要修改的读者！")});
     QCOMPARE(register_(), before);
 }
 

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void failedClearDeletesNothing();
     void changeOfAReaderChangedMeanwhileWritesNothing_data();
     void changeOfAReaderChangedMeanwhileWritesNothing();
+    void changeWhileABookIsOut_data();
+    void changeWhileABookIsOut();
     void clearIsRefusedWhileCopiesAreOut();
 };
 
@@ -126,6 +128,58 @@ void ReadersTest::changeOfAReaderChangedMeanwhileWritesNothing() {
     QCOMPARE(result.message, QStringLiteral("阅览证号为 11111（甲）的读者已被另一台服务台修改或删除，"
                                             "列表已刷新，请重新选择要修改的读者。"));
     QCOMPARE(f.rows(QStringLiteral("SELECT * FROM 用户数据 ORDER BY ID")), before);
+    for (const Invariants::Violation& v : Invariants::check(f.db()))
+        QFAIL(qPrintable(v.text));
+}
+
+void ReadersTest::changeWhileABookIsOut_data() {
+    // Reader ab123 (甲, phone 111) holds 《围城》; the change as typed.
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("the phone only") << "ab123"
+                                    << "甲"
+                                    << "13900001111" << true;
+    QTest::newRow("name and phone") << "ab123"
+                                    << "甲二"
+                                    << "222" << true;
+    QTest::newRow("a new card") << "cd456"
+                                << "甲"
+                                << "111" << false;
+    QTest::newRow("the card in other letter case") << "AB123"
+                                                   << "甲"
+                                                   << "111" << false;
+}
+
+void ReadersTest::changeWhileABookIsOut() {
+    QFETCH(QString, card);
+    QFETCH(QString, name);
+    QFETCH(QString, phone);
+    QFETCH(bool, changed);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("ab123"), QStringLiteral("甲"));
+    f.exec(QStringLiteral("UPDATE 用户数据 SET 联系电话 = '111'"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    QCOMPARE(Desk(f.db()).LendBook(QStringLiteral("B-1"), QStringLiteral("ab123")).outcome,
+             Desk::Outcome::Lent);
+    const qint64 id = f.scalar(QStringLiteral("SELECT ID FROM 用户数据")).toLongLong();
+    const Readers::Shown shown{
+        id, {QStringLiteral("ab123"), QStringLiteral("甲"), QStringLiteral("男"), QStringLiteral("111"), {}}};
+    const QList<QVariantList> before = f.rows(QStringLiteral("SELECT 阅览证, 姓名, 联系电话 FROM 用户数据"));
+
+    const Readers::Result result =
+        Readers(f.db()).change(shown, {card, name, QStringLiteral("男"), phone, QString()});
+    if (changed) {
+        QVERIFY2(result.done(), qPrintable(result.message));
+        QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 姓名, 联系电话 FROM 用户数据")),
+                 (QList<QVariantList>{{card, name, phone}}));
+    } else {
+        QCOMPARE(result.outcome, Readers::Outcome::BooksOut);
+        QCOMPARE(result.message,
+                 QStringLiteral("ab123 还有所借书藉没有归还，先进行归还完毕才可以修改阅览号！"));
+        QCOMPARE(f.rows(QStringLiteral("SELECT 阅览证, 姓名, 联系电话 FROM 用户数据")), before);
+    }
     for (const Invariants::Violation& v : Invariants::check(f.db()))
         QFAIL(qPrintable(v.text));
 }

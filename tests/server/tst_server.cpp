@@ -37,7 +37,7 @@ const QStringList everything = {
     QStringLiteral("SELECT ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"),
     QStringLiteral("SELECT ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录 ORDER BY ID"),
     QStringLiteral("SELECT ID, 开始时间, 结束时间, 进行中 FROM 盘点 ORDER BY ID"),
-    QStringLiteral("SELECT ID, 盘点ID, 条形码, 扫描时间, 已识别 FROM 盘点扫描 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 盘点ID, 条形码, 扫描时间, 已识别, 应在架 FROM 盘点扫描 ORDER BY ID"),
 };
 
 } // namespace
@@ -71,14 +71,15 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         Sql::run(file,
                  QStringLiteral("INSERT INTO 借阅记录 VALUES (40, 'Rd001', 5, 'AB-1', '2026-03-01', NULL), "
                                 "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03')"));
-        // An ended stocktake and an open one, each with scans (one of a code not in the catalogue).
+        // An ended stocktake and an open one, each with scans (one of a code
+        // not in the catalogue, one stored before scans kept the shelf's count).
         Sql::run(file, QStringLiteral(
                            "INSERT INTO 盘点 VALUES (3, '2026-01-10 09:00:00', '2026-01-10 17:30:00', NULL), "
                            "(6, '2026-03-02 08:15:00', NULL, 1)"));
-        Sql::run(file,
-                 QStringLiteral("INSERT INTO 盘点扫描 VALUES (20, 3, 'AB-1', '2026-01-10 09:01:00', 1), "
-                                "(21, 6, 'c-3', '2026-03-02 08:16:00', 1), "
-                                "(25, 6, 'X-404', '2026-03-02 08:17:00', 0)"));
+        Sql::run(file, QStringLiteral(
+                           "INSERT INTO 盘点扫描 VALUES (20, 3, 'AB-1', '2026-01-10 09:01:00', 1, NULL), "
+                           "(21, 6, 'c-3', '2026-03-02 08:16:00', 1, 1), "
+                           "(25, 6, 'X-404', '2026-03-02 08:17:00', 0, 0)"));
         file.close();
     }
     Connection(QStringLiteral("file")).release();

@@ -2,7 +2,9 @@
 // copy seen against the copies not on loan, unknown codes counted, the
 // result by barcode, and two desks scanning at once adding up.
 #include "DatabaseFixture.h"
+#include "circulation/Desk.h"
 #include "db/Connection.h"
+#include "db/Schema.h"
 #include "db/Sql.h"
 #include "stocktake/Stocktake.h"
 
@@ -39,6 +41,9 @@ private Q_SLOTS:
     void oneOpenAtATime();
     void scansCountAgainstTheShelf();
     void resultByBarcode();
+    void lendsAndReturnsDuringTheStocktake_data();
+    void lendsAndReturnsDuringTheStocktake();
+    void scansStoredBeforeTheUpgrade();
     void scanAfterAnotherDeskEndedIsRefused();
     void twoDesksAddUp();
 };
@@ -135,13 +140,118 @@ void StocktakeTest::resultByBarcode() {
     QCOMPARE(unknown[0].seen, 2);
     QCOMPARE(unknown[1].barcode, QStringLiteral("Q"));
 
-    // A copy lent after it was scanned: one seen, none expected now. The
-    // copy of A-1 that is out comes back: three expected, two seen.
-    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL WHERE 条形码 = 'A-1'"));
-    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Missing, id)), QStringList{"A-1 《红楼梦》 2/3"});
+    // A copy never scanned is judged by the shelf as it is: the copy of D-4
+    // comes back and is missing.
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL WHERE 条形码 = 'D-4'"));
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Missing, id)), QStringList{"D-4 《三国演义》 0/1"});
     // A barcode added to the catalogue afterwards is known from then on.
     f.addBook(QStringLiteral("NEW-1"), QStringLiteral("《新书》"));
     QCOMPARE(stocktake.rows(Stocktake::View::Unknown, id).size(), 1);
+}
+
+void StocktakeTest::lendsAndReturnsDuringTheStocktake_data() {
+    // A-1 has two copies on the shelf. Before the "|" the desk acts before
+    // the stocktake starts, after it while it runs: S scans A-1, L1 and L2
+    // lend a copy to reader 1 or 2 at the desk, R1 takes reader 1's back.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("row");  // of 盘点结果: barcode, title, seen/应在架
+    QTest::addColumn<QString>("view"); // 缺失, 多出 or neither
+    QTest::newRow("the whole shelf scanned, then a copy lent") << "| S S L1"
+                                                               << "A-1 《红楼梦》 2/2"
+                                                               << "";
+    QTest::newRow("one copy scanned, the other lent unscanned") << "| S L1"
+                                                                << "A-1 《红楼梦》 1/1"
+                                                                << "";
+    QTest::newRow("scans across a lend") << "| S L1 S"
+                                         << "A-1 《红楼梦》 2/2"
+                                         << "";
+    QTest::newRow("a copy taken back after the shelf was scanned") << "L1 | S R1"
+                                                                   << "A-1 《红楼梦》 1/1"
+                                                                   << "";
+    QTest::newRow("the shelf scanned, both copies lent") << "| S S L1 L2"
+                                                         << "A-1 《红楼梦》 2/2"
+                                                         << "";
+    QTest::newRow("a copy missing") << "| S"
+                                    << "A-1 《红楼梦》 1/2"
+                                    << "缺失";
+    QTest::newRow("a copy missing, taken back before its scan") << "L1 | R1 S"
+                                                                << "A-1 《红楼梦》 1/2"
+                                                                << "缺失";
+    QTest::newRow("a copy missing, the other lent and taken back") << "| L1 R1 S"
+                                                                   << "A-1 《红楼梦》 1/2"
+                                                                   << "缺失";
+    QTest::newRow("never scanned, a copy lent") << "| L1"
+                                                << "A-1 《红楼梦》 0/1"
+                                                << "缺失";
+    QTest::newRow("a copy recorded as lent found on the shelf") << "L1 | S S"
+                                                                << "A-1 《红楼梦》 2/1"
+                                                                << "多出";
+    QTest::newRow("a copy scanned twice, then one lent") << "| S S S L1"
+                                                         << "A-1 《红楼梦》 3/2"
+                                                         << "多出";
+}
+
+void StocktakeTest::lendsAndReturnsDuringTheStocktake() {
+    QFETCH(QString, events);
+    QFETCH(QString, row);
+    QFETCH(QString, view);
+    DatabaseFixture f;
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addReader(QStringLiteral("10001"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("10002"), QStringLiteral("李四"));
+    Desk desk(f.db());
+    Stocktake stocktake(f.db());
+    qint64 id = 0;
+    for (const QString& event : events.split(QLatin1Char(' '))) {
+        const QString card = QStringLiteral("1000") + event.right(1);
+        if (event == QStringLiteral("|"))
+            id = stocktake.start().session.id;
+        else if (event == QStringLiteral("S"))
+            QVERIFY(stocktake.scan(id, QStringLiteral("A-1")).done());
+        else if (event.startsWith(QLatin1Char('L')))
+            QCOMPARE(desk.LendBook(QStringLiteral("A-1"), card).outcome, Desk::Outcome::Lent);
+        else
+            QCOMPARE(desk.ReturnBook(QStringLiteral("A-1"), card).outcome, Desk::Outcome::Returned);
+    }
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::All, id)), QStringList{row});
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Missing, id)),
+             view == QStringLiteral("缺失") ? QStringList{row} : QStringList());
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Surplus, id)),
+             view == QStringLiteral("多出") ? QStringList{row} : QStringList());
+}
+
+void StocktakeTest::scansStoredBeforeTheUpgrade() {
+    // A database of schema version 5, whose scans hold no shelf count, with
+    // a stocktake open and A-1 (two copies) scanned once.
+    DatabaseFixture f;
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addReader(QStringLiteral("10001"), QStringLiteral("张三"));
+    f.exec(QStringLiteral("ALTER TABLE 盘点扫描 DROP COLUMN 应在架"));
+    f.exec(QStringLiteral("UPDATE 数据库版本 SET 版本 = 5"));
+    const qint64 id = Stocktake(f.db()).start().session.id;
+    f.exec(QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) "
+                          "VALUES (?, 'A-1', '2026-03-02 08:16:00', 1)"),
+           {id});
+
+    // A desk opens it: the upgrade keeps the scan, with no shelf count.
+    const Connection upgraded(QStringLiteral("upgraded desk"));
+    QSqlDatabase db = f.scratch().open(upgraded.name());
+    QCOMPARE(Schema::version(db), Schema::current());
+    Stocktake stocktake(db);
+    // Judged by the shelf now: one of two seen.
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Missing, id)), QStringList{"A-1 《红楼梦》 1/2"});
+    // The second copy scanned, then one lent: the scan that holds a count
+    // and the shelf now judge the barcode.
+    QCOMPARE(stocktake.scan(id, QStringLiteral("A-1")).seen.onShelf, 2);
+    QCOMPARE(Desk(db).LendBook(QStringLiteral("A-1"), QStringLiteral("10001")).outcome, Desk::Outcome::Lent);
+    QCOMPARE(f.rows(QStringLiteral("SELECT 应在架 FROM 盘点扫描 ORDER BY ID")),
+             (QList<QVariantList>{{QVariant()}, {2}}));
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::All, id)), QStringList{"A-1 《红楼梦》 2/2"});
+    QCOMPARE(stocktake.rows(Stocktake::View::Surplus, id).size(), 0);
+    db.close();
+    db = QSqlDatabase();
 }
 
 void StocktakeTest::scanAfterAnotherDeskEndedIsRefused() {

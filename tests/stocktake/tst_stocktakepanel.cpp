@@ -30,6 +30,8 @@ private Q_SLOTS:
     void scansAreCountedAndShown();
     void aBurstOfScansLosesNone();
     void stocktakeSurvivesARestartAndEnds();
+    void anotherDeskStartsTheStocktake();
+    void aCopyLentAfterItsScanIsNeitherMissingNorSurplus();
     void resultViewsAndExport();
 
 private:
@@ -88,6 +90,7 @@ void StocktakePanelTest::menuOpensThePanelInThePlaceOfTheOthers() {
     QVERIFY(scanBox()->hasFocus());
     QCOMPARE(f.widgetAt(f.shownRect(scanBox()).center()), scanBox());
     QCOMPARE(label("stocktakeStateText"), QStringLiteral("还没有盘点过"));
+    QCOMPARE(label("stocktakeOnShelf"), QStringLiteral("2 册")); // the shelf as it is: B-2 is out
     // Beneath the notices (the four panels, hidden, cover nothing).
     const QObjectList stacking = f.form().centralWidget()->children();
     QVERIFY(stacking.indexOf(panel) < stacking.indexOf(static_cast<QObject*>(f.form().busyNotice())));
@@ -231,6 +234,72 @@ void StocktakePanelTest::stocktakeSurvivesARestartAndEnds() {
              QStringList{QStringLiteral("这次盘点已经结束（可能是在另一台电脑上结束的），扫描没有计入！")});
     QVERIFY(!f.form().stocktakePanel()->session()->isOpen());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 盘点扫描")).toInt(), 3);
+}
+
+void StocktakePanelTest::anotherDeskStartsTheStocktake() {
+    // Two desks show 图书盘点, each on a connection of its own; the other one
+    // starts the stocktake, and this one's scans count in it.
+    FormFixture& f = *m_f;
+    open();
+    QCOMPARE(label("stocktakeStateText"), QStringLiteral("还没有盘点过"));
+    const Connection secondDesk(QStringLiteral("second desk"));
+    {
+        PanelContext context;
+        context.dataDir = f.dataDir();
+        context.settings = f.scratch().settings();
+        context.settings.pauseMilliseconds = 0;
+        context.db = f.scratch().open(secondDesk.name());
+        ScriptedMessages otherMessages;
+        {
+            Form1 other(context, &otherMessages);
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            chooseOnMenuBar(&other, QStringLiteral("tushupandian"));
+            clickOnWindow(other.findChild<QPushButton*>(QStringLiteral("startStocktake")));
+            QVERIFY(other.stocktakePanel()->session()->isOpen());
+            QVERIFY(otherMessages.shown.isEmpty());
+        }
+        context.db.close();
+    }
+    f.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    scan(QStringLiteral("A-1"));
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.join(QLatin1Char('\n'))));
+    QVERIFY(label("stocktakeStateText").startsWith(QStringLiteral("盘点进行中")));
+    QVERIFY(!f.find<QPushButton>(QStringLiteral("startStocktake"))->isEnabled());
+    QCOMPARE(label("stocktakeLastCounts"), QStringLiteral("已扫描 1 册 / 应在架 2 册"));
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT 盘点扫描.条形码 FROM 盘点扫描 JOIN 盘点 ON 盘点.ID = 盘点扫描.盘点ID "
+                              "WHERE 盘点.结束时间 IS NULL")),
+        QList<QVariantList>{{QStringLiteral("A-1")}});
+}
+
+void StocktakePanelTest::aCopyLentAfterItsScanIsNeitherMissingNorSurplus() {
+    // The shelf of A-1 (two copies) scanned whole, then one copy lent at the desk.
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10002"), QStringLiteral("李四"));
+    open();
+    f.click(QStringLiteral("startStocktake"));
+    scan(QStringLiteral("A-1"));
+    scan(QStringLiteral("A-1"));
+    f.trigger(QStringLiteral("tushuchujie"));
+    scan(QStringLiteral("10002"));
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 = '10002'")).toInt(), 1);
+    open();
+    QCOMPARE(label("stocktakeOnShelf"), QStringLiteral("1 册")); // the shelf now
+    f.click(QStringLiteral("stocktakeSurplus"));
+    QCOMPARE(gridRows(5), QStringList());
+    f.click(QStringLiteral("stocktakeMissing"));
+    QCOMPARE(gridRows(5), QStringList());
+    f.click(QStringLiteral("stocktakeAll"));
+    QCOMPARE(gridRows(5), QStringList{"A-1 《红楼梦》 2 2 0"});
+    // The copy scanned again after the lend: one more than the shelf ever held.
+    scan(QStringLiteral("A-1"));
+    QCOMPARE(label("stocktakeLastCounts"), QStringLiteral("已扫描 3 册 / 应在架 1 册"));
+    f.click(QStringLiteral("stocktakeSurplus"));
+    QCOMPARE(gridRows(5), QStringList{"A-1 《红楼梦》 2 3 1"});
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 void StocktakePanelTest::resultViewsAndExport() {
