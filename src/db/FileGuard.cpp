@@ -117,24 +117,18 @@ int guardedOpenat(int dirfd, const char* path, int flags, mode_t mode) {
 
 using FopenFunction = FILE* (*)(const char*, const char*);
 
-FILE* guardedFopen(const char* symbol, const char* path, const char* mode) {
+FILE* guardedFopen(const char* path, const char* mode) {
     if (refused(AT_FDCWD, path)) {
         errno = EACCES;
         return nullptr;
     }
-    static std::atomic<FopenFunction> fopen64Next{nullptr};
-    static std::atomic<FopenFunction> fopenNext{nullptr};
-    std::atomic<FopenFunction>& next = std::strcmp(symbol, "fopen64") == 0 ? fopen64Next : fopenNext;
-    FopenFunction function = next.load();
-    if (!function) {
-        function = reinterpret_cast<FopenFunction>(::dlsym(RTLD_NEXT, symbol));
-        next.store(function);
-    }
-    if (!function) {
+    // The C library's own, found once.
+    static const auto next = reinterpret_cast<FopenFunction>(::dlsym(RTLD_NEXT, "fopen"));
+    if (!next) {
         errno = ENOSYS;
         return nullptr;
     }
-    return function(path, mode);
+    return next(path, mode);
 }
 
 } // namespace
@@ -142,17 +136,6 @@ FILE* guardedFopen(const char* symbol, const char* path, const char* mode) {
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    return guardedOpenat(AT_FDCWD, path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
     if (needsMode(flags)) {
         va_list args;
@@ -174,23 +157,8 @@ int openat(int dirfd, const char* path, int flags, ...) {
     return guardedOpenat(dirfd, path, flags, mode);
 }
 
-int openat64(int dirfd, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (needsMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    return guardedOpenat(dirfd, path, flags, mode);
-}
-
 // What a build with _FORTIFY_SOURCE calls when it can't see the flags.
 int __open_2(const char* path, int flags) {
-    return guardedOpenat(AT_FDCWD, path, flags, 0);
-}
-
-int __open64_2(const char* path, int flags) {
     return guardedOpenat(AT_FDCWD, path, flags, 0);
 }
 
@@ -198,25 +166,23 @@ int __openat_2(int dirfd, const char* path, int flags) {
     return guardedOpenat(dirfd, path, flags, 0);
 }
 
-int __openat64_2(int dirfd, const char* path, int flags) {
-    return guardedOpenat(dirfd, path, flags, 0);
-}
-
 int creat(const char* path, mode_t mode) {
     return guardedOpenat(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
 }
 
-int creat64(const char* path, mode_t mode) {
-    return guardedOpenat(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
-}
-
 FILE* fopen(const char* path, const char* mode) {
-    return guardedFopen("fopen", path, mode);
+    return guardedFopen(path, mode);
 }
 
-FILE* fopen64(const char* path, const char* mode) {
-    return guardedFopen("fopen64", path, mode);
-}
+// The large-file names are the same functions on a 64-bit system, where the
+// kernel opens every file as a large one.
+static_assert(sizeof(long) == 8, "the guard's open is written for 64-bit systems");
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
+int __open64_2(const char* path, int flags) __attribute__((alias("__open_2")));
+int __openat64_2(int dirfd, const char* path, int flags) __attribute__((alias("__openat_2")));
+int creat64(const char* path, mode_t mode) __attribute__((alias("creat")));
+FILE* fopen64(const char* path, const char* mode) __attribute__((alias("fopen")));
 
 } // extern "C"
 
