@@ -223,7 +223,7 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
     if (!days.isNull()) {
         bool number = false;
         period = days.trimmed().toInt(&number);
-        if (!number || period < 1 || period > Settings::longestLoanPeriod) {
+        if (!number || !Settings::isLoanPeriod(period)) {
             err << Messages::badLoanPeriod(days) << Qt::endl;
             return 1;
         }
