@@ -5,7 +5,7 @@
 // selects the grid's last row, and a delete of the newest copy. Each runs
 // through the panel's own handler. Prints one line per figure.
 #include "BenchSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "catalogue/CataloguePanel.h"
 #include "common/Messages.h"
 #include "db/Sql.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     Bench::Size size;
     size.loans = 100000; // the catalogue's figures do not read the loan history; a smaller one fills faster
     Bench::FilledWindow window(size);
-    Form1& form = window.form();
+    MainWindow& form = window.form();
     CataloguePanel* panel = form.cataloguePanel();
     DataGrid* grid = panel->grid();
     auto timed = [](auto&& work) {

@@ -6,7 +6,7 @@
 // one line per figure.
 #include "BenchSupport.h"
 #include "RawDesk.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "circulation/DeskPanel.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
     const Bench::Size size;
     Bench::FilledWindow window(size);
-    Form1& form = window.form();
+    MainWindow& form = window.form();
     form.openDesk();
     DeskPanel* desk = form.deskPanel();
     QLineEdit* box = desk->scanBox();

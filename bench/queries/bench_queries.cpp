@@ -4,7 +4,7 @@
 // the database each time) and the export of a query result of about 5,000
 // loans. Prints one line per figure.
 #include "BenchSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "common/Dates.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     std::vector<double> byDate, byDateRecent, byTitle, byCard, byName, bySurname, allBooks, inStock, lent,
         exports;
     {
-        Form1 form(context, &messages);
+        MainWindow form(context, &messages);
         form.show();
         form.openQueries();
         QueryPanel* panel = form.queryPanel();
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         const QString name = QStringLiteral("bench-deletion-%1").arg(i);
         fresh.db = Database::open(copy.path(), Settings(), name).db;
         {
-            Form1 form(fresh, &messages);
+            MainWindow form(fresh, &messages);
             QueryPanel* panel = form.queryPanel();
             panel->pickStartDay(QDate::currentDate().addMonths(-1));
             panel->pickEndDay(QDate::currentDate());

@@ -3,7 +3,7 @@
 // its grid shows rows, adding a reader and changing one. Prints one line per
 // figure.
 #include "BenchSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "readers/ReaderPanel.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
 
     const Bench::Size size;
     Bench::FilledWindow window(size);
-    Form1& form = window.form();
+    MainWindow& form = window.form();
     ReaderPanel* panel = form.readerPanel();
     DataGrid* grid = panel->grid();
     auto box = [&](const char* name) { return form.findChild<QLineEdit*>(QString::fromLatin1(name)); };

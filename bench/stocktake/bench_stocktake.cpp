@@ -5,7 +5,7 @@
 // panel (the box, Enter, the counts shown), and each view of the result read
 // whole. Prints one line per figure.
 #include "BenchSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "stocktake/Stocktake.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             qFatal("scan refused");
     });
 
-    Form1& form = window.form();
+    MainWindow& form = window.form();
     measure("stocktake_panel_open", views, [&](int) {
         form.openStocktake();
         QCoreApplication::processEvents();

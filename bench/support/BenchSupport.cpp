@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
 #include "TestServer.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "common/Dates.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -229,7 +229,7 @@ PanelContext panelContext(const QString& dataDir) {
 
 FilledWindow::FilledWindow(const Size& size) {
     createFilled(m_dir.path(), size);
-    m_form = std::make_unique<Form1>(panelContext(m_dir.path()), &m_messages);
+    m_form = std::make_unique<MainWindow>(panelContext(m_dir.path()), &m_messages);
     m_form->show();
 }
 

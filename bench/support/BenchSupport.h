@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class Form1;
+class MainWindow;
 
 namespace Bench {
 
@@ -85,7 +85,7 @@ class FilledWindow {
 public:
     explicit FilledWindow(const Size& size);
     ~FilledWindow();
-    Form1& form() { return *m_form; }
+    MainWindow& form() { return *m_form; }
     QString dataDir() const { return m_dir.path(); }
     SilentMessages& messages() { return m_messages; }
     // Prints a comment line when a message was shown.
@@ -94,7 +94,7 @@ public:
 private:
     QTemporaryDir m_dir;
     SilentMessages m_messages;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 } // namespace Bench

@@ -5,7 +5,7 @@
 // alone, then through the window (the menu command until its panel shows
 // everything), and the command line's --overdue writing its workbook. Prints one line per figure.
 #include "BenchSupport.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "circulation/Overdue.h"
 #include "cli/CommandLine.h"
 #include "common/Dates.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
     Bench::SilentMessages messages;
     {
-        Form1 form(context, &messages);
+        MainWindow form(context, &messages);
         form.show();
         measure("overdue_panel_open", repetitions, [&] {
             form.openOverdue();

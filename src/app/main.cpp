@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "cli/Options.h"
 #include "db/Connection.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        Form1 window(context);
+        MainWindow window(context);
         window.show();
         status = QApplication::exec();
     }

@@ -47,7 +47,7 @@ public:
         bool changedMeanwhile = false;
     };
 
-    struct DeleteResult : ChangeResult {
+    struct [[nodiscard]] DeleteResult : ChangeResult {
         int number = 0;    // 序号 the deleted record had, as stored
         int remaining = 0; // records left after the delete
     };

@@ -51,7 +51,7 @@ public:
     enum class Action { Lend, Return, UnknownBook };
 
     // A scanned barcode: the action the desk chose, and what came of it.
-    struct Scan : Result {
+    struct [[nodiscard]] Scan : Result {
         Action action = Action::UnknownBook;
     };
 

@@ -8,11 +8,13 @@
 // as for a row that names no record). A result that carries more than this
 // derives from it and adds its own fields:
 //
-//     struct AddResult : Verdict { int number = 0; };
+//     struct [[nodiscard]] AddResult : Verdict { int number = 0; };
 //     return AddResult{Verdict::refuse(Messages::incompleteEntry())};
 //
 // Errors of the database or of a file are not refusals: they are thrown
 // (DatabaseError, spreadsheet::WorkbookError) and shown by the caller's guard.
+//
+// The attribute is not inherited: every result type repeats [[nodiscard]].
 struct [[nodiscard]] Verdict {
     QString message; // the refusal's text; empty when done
     bool refused = false;

@@ -235,9 +235,9 @@ void QueryPanel::exportResult() {
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);
     if (query->family == LoanQueries::Family::Loans)
-        ExportLoanRecords(statement);
+        exportLoanRecords(statement);
     else
-        ExportBookList(statement);
+        exportBookList(statement);
 }
 
 namespace {
@@ -270,7 +270,7 @@ void exportRows(const PanelContext& context, const LoanQueries::Statement& state
 
 } // namespace
 
-void QueryPanel::ExportBookList(const LoanQueries::Statement& statement) {
+void QueryPanel::exportBookList(const LoanQueries::Statement& statement) {
     const QString kind = m_queryKind;
     exportRows(
         m_context, statement,
@@ -280,7 +280,7 @@ void QueryPanel::ExportBookList(const LoanQueries::Statement& statement) {
         Messages::exportEnd());
 }
 
-void QueryPanel::ExportLoanRecords(const LoanQueries::Statement& statement) {
+void QueryPanel::exportLoanRecords(const LoanQueries::Statement& statement) {
     const QString kind = m_queryKind;
     const QDate start = m_startDate;
     const QDate end = m_endDate;

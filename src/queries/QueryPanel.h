@@ -61,8 +61,8 @@ public:
     void deleteReturnedLoans(); // the history of returned loans
     void exportResult();        // the result of the kind asked for last
 
-    void ExportBookList(const LoanQueries::Statement& statement);
-    void ExportLoanRecords(const LoanQueries::Statement& statement);
+    void exportBookList(const LoanQueries::Statement& statement);
+    void exportLoanRecords(const LoanQueries::Statement& statement);
 
     // The panel's controls and where they sit.
     static const FormTable::Table& controls();

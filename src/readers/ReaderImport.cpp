@@ -32,7 +32,7 @@ Verdict ReaderImport::check(QSqlDatabase db) const {
     for (const Row& row : m_rows) {
         if (row.card.size() != 5)
             return Verdict::refuse(Messages::importCardNotFive(fileName(), row.sheetRow));
-        if (const std::optional<QString> holder = readers.CheckReaderDuplicate(row.card))
+        if (const std::optional<QString> holder = readers.holderOfCard(row.card))
             return Verdict::refuse(Messages::importCardHeld(fileName(), row.sheetRow, *holder));
         const auto earlier = rowOfCard.constFind(Dialect::foldedCode(row.card));
         if (earlier != rowOfCard.constEnd())

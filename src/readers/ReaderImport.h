@@ -32,7 +32,7 @@ public:
     // unreadable.
     Verdict read();
     // Validates the rows read, in file order: the card is five characters,
-    // held by no stored reader (Readers::CheckReaderDuplicate, the register's
+    // held by no stored reader (Readers::holderOfCard, the register's
     // one duplicate test) and by no earlier row of the file. Refused with the
     // message about the first bad row. Throws DatabaseError.
     Verdict validate(QSqlDatabase db) const;

@@ -24,7 +24,7 @@ QString Readers::gridStatement() {
         "用户数据.地址, 用户数据.ID FROM 用户数据 ORDER BY ID DESC");
 }
 
-std::optional<QString> Readers::CheckReaderDuplicate(const QString& card) const {
+std::optional<QString> Readers::holderOfCard(const QString& card) const {
     // Prepared once: the import asks this for every row of its file.
     if (!m_duplicateLookup)
         m_duplicateLookup = Sql::prepare(
@@ -46,7 +46,7 @@ Readers::Result Readers::add(const Reader& reader) {
     Transaction transaction(m_db);
     // One add at a time: the card check and the number see every other add.
     transaction.serialiseNumbering(table());
-    if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
+    if (const std::optional<QString> holder = holderOfCard(reader.card))
         return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     Sql::run(
         m_db,
@@ -79,7 +79,7 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
     const QString storedCard = textOf(q.value(0));
     q.finish();
     if (Dialect::foldedCode(storedCard) != Dialect::foldedCode(reader.card)) {
-        if (const std::optional<QString> holder = CheckReaderDuplicate(reader.card))
+        if (const std::optional<QString> holder = holderOfCard(reader.card))
             return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     }
     // A copy out carries its reader's card (an empty card marks a copy taken

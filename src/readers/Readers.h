@@ -59,7 +59,7 @@ public:
 
     // The name of the reader who holds the card number (exact, case-sensitive),
     // or nothing when no reader holds it.
-    std::optional<QString> CheckReaderDuplicate(const QString& card) const;
+    std::optional<QString> holderOfCard(const QString& card) const;
 
     // Adds the reader with the next number (Numbering::next).
     Result add(const Reader& reader);

@@ -3,7 +3,7 @@
 #include "ScriptedMessages.h"
 #include "TestData.h"
 #include "WindowClicks.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -125,7 +125,7 @@ void StartupTest::firstStartAsksOnceThenOpensTheWindow() {
         QVERIFY2(QFile::exists(QDir(dir).filePath(QString::fromUtf8(file))), file);
 
     {
-        Form1 window(m_context, &messages);
+        MainWindow window(m_context, &messages);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The desk, chosen on the menu bar where it is shown.

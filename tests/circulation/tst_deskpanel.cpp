@@ -427,7 +427,7 @@ void DeskPanelTest::realMessageBoxHasNoIcon() {
     context.db = f.db();
     context.dataDir = f.dataDir();
     context.settings.pauseMilliseconds = 0;
-    Form1 form(context);
+    MainWindow form(context);
     form.show();
     form.openDesk();
     QString text;

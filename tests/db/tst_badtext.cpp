@@ -112,7 +112,7 @@ void BadTextTest::throughTheRules() {
     Readers readers(f.db());
     const Readers::Result added = readers.add({card, value, value, value, value});
     QVERIFY2(added.done(), qPrintable(QString::number(int(added.outcome)) + added.message));
-    QCOMPARE(readers.CheckReaderDuplicate(card), std::optional<QString>(value));
+    QCOMPARE(readers.holderOfCard(card), std::optional<QString>(value));
     QCOMPARE(readers.add({card, QStringLiteral("别人"), {}, {}, {}}).outcome,
              Readers::Outcome::DuplicateCard);
 

@@ -157,9 +157,7 @@ void ReaderImportTest::checkReaderDuplicate() {
     addReader(data, 2, QStringLiteral("00001"), QVariant(QMetaType(QMetaType::QString)));
     // The import's duplicate test is the register's own.
     const Readers readers(data.db());
-    const auto check = [&](const char* card) {
-        return readers.CheckReaderDuplicate(QString::fromUtf8(card));
-    };
+    const auto check = [&](const char* card) { return readers.holderOfCard(QString::fromUtf8(card)); };
     QCOMPARE(check("abcde"), std::optional<QString>(QStringLiteral("张三")));
     QCOMPARE(check("00001"), std::optional<QString>(QString())); // held, by a reader with no name
     QCOMPARE(check("ABCDE"), std::optional<QString>(QStringLiteral("张三"))); // ASCII letter case aside

@@ -57,9 +57,8 @@ void ReadersTest::cardNumbersAreUniqueInTheDatabase() {
     // Letter case makes no other card: the schema refuses it too.
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.addReader(QStringLiteral("0000A"), QStringLiteral("丁")));
     Readers readers(f.db());
-    QCOMPARE(readers.CheckReaderDuplicate(QStringLiteral("0000A")),
-             std::optional<QString>(QStringLiteral("丙")));
-    QCOMPARE(readers.CheckReaderDuplicate(QStringLiteral("0000B")), std::nullopt);
+    QCOMPARE(readers.holderOfCard(QStringLiteral("0000A")), std::optional<QString>(QStringLiteral("丙")));
+    QCOMPARE(readers.holderOfCard(QStringLiteral("0000B")), std::nullopt);
 }
 
 void ReadersTest::failedAddWritesNothing() {

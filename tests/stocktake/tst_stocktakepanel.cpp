@@ -251,7 +251,7 @@ void StocktakePanelTest::anotherDeskStartsTheStocktake() {
         context.db = f.scratch().open(secondDesk.name());
         ScriptedMessages otherMessages;
         {
-            Form1 other(context, &otherMessages);
+            MainWindow other(context, &otherMessages);
             other.show();
             QVERIFY(QTest::qWaitForWindowExposed(&other));
             chooseOnMenuBar(&other, QStringLiteral("tushupandian"));

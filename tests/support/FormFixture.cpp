@@ -18,7 +18,7 @@ FormFixture::FormFixture(Boxes boxes) : m_boxes(boxes) {
     m_context.settings.pauseMilliseconds = 0;
     m_context.settings.openExportedWorkbook = false;
     m_context.db = db();
-    m_form = std::make_unique<Form1>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
+    m_form = std::make_unique<MainWindow>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qWarning("window not exposed");
@@ -30,7 +30,7 @@ FormFixture::~FormFixture() {
 }
 
 void FormFixture::restart() {
-    m_form = std::make_unique<Form1>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
+    m_form = std::make_unique<MainWindow>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qWarning("the window was not exposed");

@@ -2,7 +2,7 @@
 
 #include "DatabaseFixture.h"
 #include "ScriptedMessages.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ public:
     explicit FormFixture(Boxes boxes = Boxes::Scripted);
     ~FormFixture();
 
-    Form1& form() { return *m_form; }
+    MainWindow& form() { return *m_form; }
     ScriptedMessages messages; // unused with the real message boxes
 
     // A second window on the same data folder, as after a restart, with the
@@ -54,5 +54,5 @@ public:
 private:
     PanelContext m_context;
     Boxes m_boxes;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -39,13 +39,13 @@ class StocktakePanel;
 //   openStocktake                                tushupandian_Click (图书盘点)
 //   openCards                                    dayinjieyuezheng_Click (打印借阅证)
 //   openStatistics                               jieyuetongji_Click (借阅统计)
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // messages: where the window's messages go; a message box service of
     // the window's own when null.
-    Form1(const PanelContext& context, MessageService* messages = nullptr, QWidget* parent = nullptr);
-    ~Form1() override;
+    MainWindow(const PanelContext& context, MessageService* messages = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The window's own controls (the picture, its caption and the two
     // calendars of the query panel) and where they sit.

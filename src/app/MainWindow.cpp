@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "app/WheelPaging.h"
 #include "cards/CardPanel.h"
@@ -37,9 +37,9 @@ static void loadResources() {
     Q_INIT_RESOURCE(resources);
 }
 
-const FormTable::Table& Form1::controls() {
+const FormTable::Table& MainWindow::controls() {
     using namespace FormTable;
-    using P = Form1;
+    using P = MainWindow;
     constexpr Font title = songti(35.25, true).inRed();
     // clang-format off
     static const Table table{
@@ -53,7 +53,7 @@ const FormTable::Table& Form1::controls() {
     return table;
 }
 
-Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* parent)
+MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QWidget* parent)
     : QMainWindow(parent), m_context(context) {
     loadResources(); // the picture and the icon live in the GUI library
     setObjectName(QStringLiteral("Form1"));
@@ -115,13 +115,13 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     struct Command {
         const char* name;
         const char* caption;
-        void (Form1::*handler)();
+        void (MainWindow::*handler)();
     };
     const Command commands[] = {
-        {"jieyuerenyuanluru", "借阅人员录入", &Form1::openReaders},
-        {"tushuluru", "图书录入", &Form1::openCatalogue},
-        {"jieyueqingkuang", "借阅记录查询", &Form1::openQueries},
-        {"tushuchujie", "图书出借/归还", &Form1::openDesk},
+        {"jieyuerenyuanluru", "借阅人员录入", &MainWindow::openReaders},
+        {"tushuluru", "图书录入", &MainWindow::openCatalogue},
+        {"jieyueqingkuang", "借阅记录查询", &MainWindow::openQueries},
+        {"tushuchujie", "图书出借/归还", &MainWindow::openDesk},
     };
     for (const Command& command : commands) {
         QAction* action = menuBar()->addAction(QString::fromUtf8(command.caption));
@@ -131,10 +131,10 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
 
     // 馆务, after the four commands: the library's own tools.
     const Command tools[] = {
-        {"chaoqicuihuan", "超期催还", &Form1::openOverdue},
-        {"tushupandian", "图书盘点", &Form1::openStocktake},
-        {"dayinjieyuezheng", "打印借阅证", &Form1::openCards},
-        {"jieyuetongji", "借阅统计", &Form1::openStatistics},
+        {"chaoqicuihuan", "超期催还", &MainWindow::openOverdue},
+        {"tushupandian", "图书盘点", &MainWindow::openStocktake},
+        {"dayinjieyuezheng", "打印借阅证", &MainWindow::openCards},
+        {"jieyuetongji", "借阅统计", &MainWindow::openStatistics},
     };
     QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
     guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
@@ -163,9 +163,9 @@ Form1::Form1(const PanelContext& context, MessageService* messages, QWidget* par
     fitWindow(true);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::addScaleMenu() {
+void MainWindow::addScaleMenu() {
     // After the commands: a menu of its own, not a command.
     QMenu* menu = menuBar()->addMenu(QStringLiteral("界面缩放"));
     menu->menuAction()->setObjectName(QStringLiteral("jiemiansuofang"));
@@ -195,7 +195,7 @@ void Form1::addScaleMenu() {
             [this](QAction* action) { chooseScale(action->data().toInt()); });
 }
 
-void Form1::chooseScale(int percent) {
+void MainWindow::chooseScale(int percent) {
     m_context.settings.scalePercent = percent;
     applyScale();
     const Verdict saved = Settings::saveScalePercent(m_context.dataDir, percent);
@@ -203,7 +203,7 @@ void Form1::chooseScale(int percent) {
         m_context.messages->inform(saved.message);
 }
 
-void Form1::applyScale() {
+void MainWindow::applyScale() {
     const double scale = Layout::scaleFor(m_context.settings.scalePercent, screen()->devicePixelRatio());
     if (qFuzzyCompare(scale, Layout::scale()))
         return;
@@ -211,7 +211,7 @@ void Form1::applyScale() {
     fitWindow(false);
 }
 
-void Form1::fitWindow(bool opening) {
+void MainWindow::fitWindow(bool opening) {
     centralWidget()->setFixedSize(Layout::twips(11760), Layout::twips(5640));
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -230,16 +230,16 @@ void Form1::fitWindow(bool opening) {
     move(frame.topLeft());
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_followsScreen && windowHandle()) {
         // A window moved to a screen of another pixel ratio keeps its 界面缩放.
-        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::applyScale);
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::applyScale);
         m_followsScreen = true;
     }
 }
 
-void Form1::openReaders() {
+void MainWindow::openReaders() {
     const QPointer<QWidget> focus = focusWidget();
     m_catalogue->hide();
     m_desk->hide();
@@ -250,7 +250,7 @@ void Form1::openReaders() {
     m_readers->loadGrid();
 }
 
-void Form1::openCatalogue() {
+void MainWindow::openCatalogue() {
     const QPointer<QWidget> focus = focusWidget();
     m_readers->hide();
     m_queries->hide();
@@ -260,13 +260,13 @@ void Form1::openCatalogue() {
     m_catalogue->loadGrid();
 }
 
-void Form1::openQueries() {
+void MainWindow::openQueries() {
     const QPointer<QWidget> focus = focusWidget();
     m_queries->show();
     keysTo(m_queries, focus);
 }
 
-void Form1::openDesk() {
+void MainWindow::openDesk() {
     const QPointer<QWidget> focus = focusWidget();
     m_catalogue->show();
     m_readers->hide();
@@ -277,7 +277,7 @@ void Form1::openDesk() {
     keysTo(m_desk, focus);
 }
 
-void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
+void MainWindow::keysTo(QWidget* panel, const QWidget* focusBefore) {
     // A panel beneath the one shown is covered whole: hidden, it keeps its
     // contents and can neither hold the keyboard nor be reached by Tab.
     QWidget* entry = nullptr;
@@ -294,28 +294,28 @@ void Form1::keysTo(QWidget* panel, const QWidget* focusBefore) {
         entry->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::openOverdue() {
+void MainWindow::openOverdue() {
     const QPointer<QWidget> focus = focusWidget();
     m_overdue->show();
     keysTo(m_overdue, focus);
     m_overdue->showList();
 }
 
-void Form1::openStatistics() {
+void MainWindow::openStatistics() {
     const QPointer<QWidget> focus = focusWidget();
     m_statistics->show();
     keysTo(m_statistics, focus);
     m_statistics->showFigures();
 }
 
-void Form1::openStocktake() {
+void MainWindow::openStocktake() {
     const QPointer<QWidget> focus = focusWidget();
     m_stocktake->show();
     keysTo(m_stocktake, focus);
     m_stocktake->open();
 }
 
-void Form1::openCards() {
+void MainWindow::openCards() {
     const QPointer<QWidget> focus = focusWidget();
     m_cards->show();
     keysTo(m_cards, focus);

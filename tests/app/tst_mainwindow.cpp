@@ -28,7 +28,7 @@
 #include <QTest>
 #include <cmath>
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opensOnThePicture();
@@ -52,7 +52,7 @@ QStringList visiblePanels(FormFixture& f) {
 }
 } // namespace
 
-void Form1Test::opensOnThePicture() {
+void MainWindowTest::opensOnThePicture() {
     FormFixture f;
     QCOMPARE(f.form().windowTitle(), QStringLiteral("FolivantV1.6"));
     QCOMPARE(f.form().centralWidget()->size(), QSize(784, 376));
@@ -98,7 +98,7 @@ void Form1Test::opensOnThePicture() {
                                  "overduePanel", "Image1", "Label29"}));
 }
 
-void Form1Test::menuCommandsShowTheirPanels() {
+void MainWindowTest::menuCommandsShowTheirPanels() {
     FormFixture f;
     // Each command shows its panel alone: a panel beneath it is covered whole.
     f.trigger(QStringLiteral("tushuchujie"));
@@ -118,7 +118,7 @@ void Form1Test::menuCommandsShowTheirPanels() {
     QVERIFY(f.find<QLineEdit>(QStringLiteral("Text5"))->hasFocus());
 }
 
-void Form1Test::keysGoOnlyToThePanelShown_data() {
+void MainWindowTest::keysGoOnlyToThePanelShown_data() {
     QTest::addColumn<QStringList>("menus");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("panel");
@@ -145,7 +145,7 @@ void Form1Test::keysGoOnlyToThePanelShown_data() {
 // the keys reach the control the panel shown opens on (a box that takes the
 // code gets it; elsewhere a notice names it, used or not taken), and Tab
 // never leaves that panel.
-void Form1Test::keysGoOnlyToThePanelShown() {
+void MainWindowTest::keysGoOnlyToThePanelShown() {
     QFETCH(QStringList, menus);
     QFETCH(QString, box);
     QFETCH(QString, panel);
@@ -188,7 +188,7 @@ void Form1Test::keysGoOnlyToThePanelShown() {
     }
 }
 
-void Form1Test::controlsSitAtTheirPlaces_data() {
+void MainWindowTest::controlsSitAtTheirPlaces_data() {
     QTest::addColumn<int>("opened"); // 界面缩放 set when the window opens, 0 for none
     QTest::addColumn<int>("chosen"); // 界面缩放 chosen on its menu afterwards, 0 for none
     QTest::addColumn<double>("scale");
@@ -201,7 +201,7 @@ void Form1Test::controlsSitAtTheirPlaces_data() {
 // puts it, at the window's scale, as the window shows it with the panel
 // opened by its menu command; and every control the window holds is a row
 // of a table.
-void Form1Test::controlsSitAtTheirPlaces() {
+void MainWindowTest::controlsSitAtTheirPlaces() {
     QFETCH(int, opened);
     QFETCH(int, chosen);
     QFETCH(double, scale);
@@ -223,7 +223,7 @@ void Form1Test::controlsSitAtTheirPlaces() {
         const char* command;
         const FormTable::Table& table;
     } tables[] = {
-        {nullptr, Form1::controls()},
+        {nullptr, MainWindow::controls()},
         {nullptr, BusyNotice::controls()},
         {nullptr, ImportNotice::controls()},
         {"jieyuerenyuanluru", ReaderPanel::controls()},
@@ -268,7 +268,7 @@ void Form1Test::controlsSitAtTheirPlaces() {
                                          child->objectName(), container->objectName())));
 }
 
-void Form1Test::boxesCarryTheirLabels() {
+void MainWindowTest::boxesCarryTheirLabels() {
     FormFixture f;
     const QList<QPair<const char*, const char*>> boxes{{"Text1(0)", "条形码"},
                                                        {"Text1(2)", "金 额"},
@@ -282,7 +282,7 @@ void Form1Test::boxesCarryTheirLabels() {
              f.find<QWidget>(QStringLiteral("Text1(0)")));
 }
 
-void Form1Test::initCreatesTheDatabaseOnce() {
+void MainWindowTest::initCreatesTheDatabaseOnce() {
     QTemporaryDir dir;
     QProcess init;
     init.start(QStringLiteral(FOLIVANT_BINARY),
@@ -309,7 +309,7 @@ void Form1Test::initCreatesTheDatabaseOnce() {
     QCOMPARE(file.readAll(), before);
 }
 
-void Form1Test::missingDatabaseIsReportedAndStopsTheProgram() {
+void MainWindowTest::missingDatabaseIsReportedAndStopsTheProgram() {
     QTemporaryDir dir;
     QProcess run;
     run.start(QStringLiteral(FOLIVANT_BINARY), {QStringLiteral("--data-dir"), dir.path()});
@@ -321,5 +321,5 @@ void Form1Test::missingDatabaseIsReportedAndStopsTheProgram() {
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Folivant.db"))));
 }
 
-QTEST_MAIN(Form1Test)
-#include "tst_form1.moc"
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
