@@ -6,6 +6,7 @@
 #include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
+#include "common/Version.h"
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
@@ -57,7 +58,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
     : QMainWindow(parent), m_context(context) {
     loadResources(); // the picture and the icon live in the GUI library
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("FolivantV1.6"));
+    setWindowTitle(Version::windowTitle());
     setWindowIcon(QIcon(QStringLiteral(":/folivant.png")));
     // The window opens at its 界面缩放 on the screen it opens on, the primary one.
     const QScreen* primary = QGuiApplication::primaryScreen();

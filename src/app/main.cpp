@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "cli/Options.h"
+#include "common/Version.h"
 #include "db/Connection.h"
 #include "folder/DataFolder.h"
 #include "settings/Settings.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         : needs == Cli::Needs::Window ? std::make_unique<QApplication>(argc, argv)
                                       : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folivant"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(FOLIVANT_VERSION));
+    QCoreApplication::setApplicationVersion(Version::number());
     if (needs == Cli::Needs::Window)
         Appearance::apply(static_cast<QApplication&>(*app));
 
