@@ -1,6 +1,7 @@
 #include "Formats.h"
 
 #include "Limits.h"
+#include "Xml.h"
 
 #include <cctype>
 #include <charconv>
@@ -193,15 +194,6 @@ void appendEscapedText(std::string& out, const QString& text) {
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
         case '_':
             // A literal "_x0041_" would read back as "A": escape its underscore.
             if (i + 6 < n && p[i + 1] == 'x' && p[i + 6] == '_' &&
@@ -226,7 +218,7 @@ void appendEscapedText(std::string& out, const QString& text) {
                 out += buf;
                 i += 2;
             } else {
-                out += static_cast<char>(c);
+                appendXmlByte(out, static_cast<char>(c), XmlPlace::Text);
             }
         }
     }

@@ -48,8 +48,9 @@ double dateToSerial(QDate date, bool date1904);
 
 // Decodes the _xHHHH_ escapes workbooks use for characters XML cannot carry.
 QString decodeEscapes(const QString& text);
-// Appends text to an XML text node: &, <, > escaped, control characters and a literal "_xHHHH_"
-// written as _xHHHH_ escapes.
+// Appends text to an XML text node: the markup characters escaped as appendXmlByte(Text) does,
+// and what XML cannot carry (control characters, U+FFFE, U+FFFF) and a literal "_xHHHH_" written
+// as the workbook's _xHHHH_ escapes.
 void appendEscapedText(std::string& out, const QString& text);
 // Appends a number the way it is stored in a cell: the shortest text that reads back exactly.
 void appendNumber(std::string& out, double value);

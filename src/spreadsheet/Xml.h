@@ -45,7 +45,17 @@ constexpr unsigned keepFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::p
 // A node or a whole document as text, without indentation or a declaration of its own.
 std::string serialize(const pugi::xml_node& node);
 std::string serializeDocument(const pugi::xml_document& doc);
-// Appends an attribute value: &, <, " and the whitespace characters a parser would fold escaped.
+// Where markup characters are escaped, and what differs between the two places:
+//  - both: & and <, which would start a reference or a tag;
+//  - Text (element content): also >, so that a "]]>" in a value is never written as it stands;
+//    quotes are left as they are;
+//  - Attribute (a value in double quotes): also ", which would end the value, and the tab,
+//    newline and carriage return, which a parser folds into blanks; > is left as it is.
+// The characters XML cannot carry at all are the workbook's concern (appendEscapedText).
+enum class XmlPlace { Text, Attribute };
+// Appends one byte of UTF-8 text, escaped for the place.
+void appendXmlByte(std::string& out, char c, XmlPlace place);
+// Appends an attribute value, each byte as appendXmlByte(Attribute) writes it.
 void appendAttributeValue(std::string& out, const char* value);
 // The attribute of that name, added when the node has none: for setting a value.
 inline pugi::xml_attribute attributeFor(pugi::xml_node node, const char* name) {
