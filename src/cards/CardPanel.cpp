@@ -1,8 +1,8 @@
 #include "cards/CardPanel.h"
 
-#include "circulation/Desk.h"
 #include "common/Messages.h"
 #include "db/Dialect.h"
+#include "rules/ReaderCard.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Layout.h"
@@ -110,7 +110,7 @@ void CardPanel::loadGrid() {
 }
 
 void CardPanel::chooseByCard(const QString& code) {
-    if (!Desk::isReaderCard(code)) {
+    if (!ReaderCard::isCard(code)) {
         ScanGuard::showNotice(m_grid, Messages::scanIsNoCard(code));
         return;
     }

@@ -1,10 +1,10 @@
 #include "cards/ReaderCards.h"
 
 #include "cards/Barcode.h"
-#include "circulation/Desk.h"
 #include "common/Messages.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/ReaderCard.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -126,11 +126,11 @@ bool isIsbn(const QString& barcode) {
 }
 
 bool printableCard(const QString& card) {
-    return Desk::isReaderCard(card) && Barcode::typable(card);
+    return ReaderCard::isCard(card) && Barcode::typable(card);
 }
 
 bool printableLabel(const QString& barcode) {
-    return !Desk::isReaderCard(barcode) && Barcode::typable(barcode);
+    return !ReaderCard::isCard(barcode) && Barcode::typable(barcode);
 }
 
 } // namespace ReaderCards

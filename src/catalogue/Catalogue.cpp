@@ -7,6 +7,7 @@
 #include "rules/Clearing.h"
 #include "rules/CopyState.h"
 #include "rules/Numbering.h"
+#include "rules/ReaderCard.h"
 
 #include <QSqlQuery>
 
@@ -58,9 +59,8 @@ std::optional<StoredCopy> lockedRecord(const QSqlDatabase& db, qint64 id) {
 // Refused with nothing written: the record shown is gone or changed.
 template <class Result> Result changedMeanwhile(const Catalogue::Record& shown) {
     Result result;
-    static_cast<Verdict&>(result) =
-        Verdict::refuse(Messages::copyChangedMeanwhile(shown.title, shown.barcode));
-    result.changedMeanwhile = true;
+    static_cast<RowVerdict&>(result) =
+        RowVerdict::changed(Messages::copyChangedMeanwhile(shown.title, shown.barcode));
     return result;
 }
 
@@ -99,7 +99,7 @@ bool Catalogue::sameAsShown(const Record& stored, const Record& shown) {
 }
 
 Catalogue::AddResult Catalogue::add(const Entry& entry) {
-    if (isReaderCard(entry.barcode))
+    if (ReaderCard::isCard(entry.barcode))
         return {Verdict::refuse(Messages::barcodeLikeReaderCard())};
     for (const QString* box : {&entry.barcode, &entry.title, &entry.price, &entry.owner}) {
         if (box->isEmpty())
@@ -140,7 +140,7 @@ std::optional<Catalogue::Record> Catalogue::findBarcode(const QString& barcode) 
 }
 
 Catalogue::ChangeResult Catalogue::change(const Record& shown, const Entry& entry) {
-    if (isReaderCard(entry.barcode))
+    if (ReaderCard::isCard(entry.barcode))
         return {Verdict::refuse(Messages::barcodeLikeReaderCard())};
     Transaction transaction(m_db);
     const std::optional<StoredCopy> current = lockedRecord(m_db, shown.id);
@@ -181,6 +181,6 @@ Catalogue::DeleteResult Catalogue::remove(const Record& shown) {
     return result;
 }
 
-bool Catalogue::clear() {
-    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue")).cleared;
+ClearResult Catalogue::clear() {
+    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue"));
 }

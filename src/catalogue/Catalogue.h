@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "rules/Clearing.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -40,14 +41,10 @@ public:
         bool needsRestart() const { return done() && count == 1; }
     };
 
-    // Done, or refused with the message to show.
-    struct [[nodiscard]] ChangeResult : Verdict {
-        // The record shown is gone, or no longer what was shown: another desk
-        // changed or deleted it. The grid must be read anew and a row picked again.
-        bool changedMeanwhile = false;
-    };
+    // Done, refused with the message to show, or the record shown changed meanwhile.
+    using ChangeResult = RowVerdict;
 
-    struct [[nodiscard]] DeleteResult : ChangeResult {
+    struct [[nodiscard]] DeleteResult : RowVerdict {
         int number = 0;    // 序号 the deleted record had, as stored
         int remaining = 0; // records left after the delete
     };
@@ -61,8 +58,6 @@ public:
     static constexpr int gridKeyColumns = 1;
     static QString gridCountStatement();
 
-    // Five characters are a reader card, never a barcode.
-    static bool isReaderCard(const QString& code) { return code.size() == 5; }
     static QString withTitleMarks(const QString& title);
     // Every 《 and 》 taken out, wherever it stands.
     static QString withoutTitleMarks(const QString& title);
@@ -95,9 +90,9 @@ public:
 
     // Deletes every catalogue record and, with them, every loan record, after
     // a copy of the database (Backups::beforeDeleting; no copy, no deletion).
-    // An empty catalogue is left alone, loan records included (false). The
-    // reader register is not touched.
-    bool clear();
+    // An empty catalogue is left alone, loan records included (not cleared).
+    // The reader register is not touched.
+    ClearResult clear();
 
 private:
     QSqlDatabase m_db;

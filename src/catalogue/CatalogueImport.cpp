@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "folder/Workbooks.h"
 #include "rules/Numbering.h"
+#include "rules/ReaderCard.h"
 #include "spreadsheet/Workbook.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ Verdict CatalogueImport::takeRow(const spreadsheet::Sheet& sheet, int row) {
     Row r;
     r.sheetRow = row;
     r.barcode = sheet.text(row, 1);
-    if (r.barcode.size() == 5)
+    if (ReaderCard::isCard(r.barcode))
         return Verdict::refuse(Messages::importBarcodeOfFive(fileName(), row));
     const qint64 copies = sheet.isEmpty(row, 5) ? 1 : copiesOf(sheet.text(row, 5));
     if (copies > maxCopiesPerRow)

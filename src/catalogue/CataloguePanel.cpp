@@ -228,7 +228,7 @@ void CataloguePanel::clearCatalogue() {
             requery();
             return;
         }
-        if (!m_catalogue.clear())
+        if (!m_catalogue.clear().cleared)
             return; // an empty catalogue: nothing deleted, the loan records left alone
         action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
         pause();

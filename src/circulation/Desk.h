@@ -57,8 +57,6 @@ public:
 
     explicit Desk(QSqlDatabase db);
 
-    static bool isReaderCard(const QString& code) { return code.size() == 5; }
-
     std::optional<Reader> findReader(const QString& card) const;
 
     // Return when the reader holds a copy with the barcode, lend otherwise.

@@ -3,6 +3,7 @@
 #include "circulation/Overdue.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "rules/ReaderCard.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
@@ -104,7 +105,7 @@ void DeskPanel::loadLoans(const QString& readerCard) {
 void DeskPanel::onScan() {
     MessageService& messages = *m_context.messages;
     const QString code = m_scanBox->text();
-    m_action = Desk::isReaderCard(code) ? Messages::actionFindCard() : Messages::actionFindBook();
+    m_action = ReaderCard::isCard(code) ? Messages::actionFindCard() : Messages::actionFindBook();
     m_bookPending = false;
     guarded(messages, m_action, [&] {
         try {
@@ -119,7 +120,7 @@ void DeskPanel::onScan() {
 // One scan: a reader card, or a barcode lent or taken back for the current reader.
 void DeskPanel::scan(const QString& code) {
     MessageService& messages = *m_context.messages;
-    if (Desk::isReaderCard(code)) {
+    if (ReaderCard::isCard(code)) {
         const std::optional<Desk::Reader> reader = m_desk.findReader(code);
         if (!reader) {
             // The reader shown before is current no longer: the next book

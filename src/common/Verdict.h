@@ -24,3 +24,14 @@ struct [[nodiscard]] Verdict {
     static Verdict ok() { return {}; }
     static Verdict refuse(QString text = {}) { return {std::move(text), true}; }
 };
+
+// What an action on the record a grid row showed returns (a change, a
+// delete): done, refused, or refused because the record is gone or no longer
+// what the row showed, another desk having changed or deleted it meanwhile.
+// Then the grid must be read anew and a row picked again. Every such action
+// says so in this one shape, whatever else its result carries.
+struct [[nodiscard]] RowVerdict : Verdict {
+    bool changedMeanwhile = false;
+
+    static RowVerdict changed(QString text) { return {Verdict::refuse(std::move(text)), true}; }
+};

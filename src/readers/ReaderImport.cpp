@@ -5,6 +5,7 @@
 #include "folder/Workbooks.h"
 #include "readers/Readers.h"
 #include "rules/Numbering.h"
+#include "rules/ReaderCard.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ Verdict ReaderImport::check(QSqlDatabase db) const {
     const Readers readers(db);
     QHash<QString, int> rowOfCard; // the file's own cards, for a card given twice
     for (const Row& row : m_rows) {
-        if (row.card.size() != 5)
+        if (!ReaderCard::isCard(row.card))
             return Verdict::refuse(Messages::importCardNotFive(fileName(), row.sheetRow));
         if (const std::optional<QString> holder = readers.holderOfCard(row.card))
             return Verdict::refuse(Messages::importCardHeld(fileName(), row.sheetRow, *holder));

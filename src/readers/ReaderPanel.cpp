@@ -144,7 +144,7 @@ void ReaderPanel::changeReader() {
         action = Messages::actionReadReaders(); // written: what can fail now is the re-reading
         if (!result.done()) {
             messages.inform(result.message);
-            if (result.outcome == Readers::Outcome::ChangedMeanwhile) {
+            if (result.changedMeanwhile) {
                 // The list anew, and no row current until one is picked again.
                 m_grid->setCurrentIndex(QModelIndex());
                 m_grid->refresh();

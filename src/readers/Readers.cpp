@@ -6,6 +6,7 @@
 #include "rules/Clearing.h"
 #include "rules/CopyState.h"
 #include "rules/Numbering.h"
+#include "rules/ReaderCard.h"
 
 #include <QSqlQuery>
 
@@ -25,23 +26,21 @@ QString Readers::gridStatement() {
 }
 
 std::optional<QString> Readers::holderOfCard(const QString& card) const {
-    // Prepared once: the import asks this for every row of its file.
-    if (!m_duplicateLookup)
-        m_duplicateLookup = Sql::prepare(
-            m_db, QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 ORDER BY 序号 DESC, ID LIMIT 1")
-                      .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))));
-    QSqlQuery& q = *m_duplicateLookup;
-    q.bindValue(0, card);
-    Sql::exec(q);
+    // Kept: the import asks this for every row of its file. The handle lets
+    // go of the row at the end, so no read snapshot stays between lookups.
+    Sql::Kept q =
+        Sql::kept(m_db,
+                  QStringLiteral("SELECT 姓名 FROM 用户数据 WHERE %1 ORDER BY 序号 DESC, ID LIMIT 1")
+                      .arg(Dialect::of(m_db).sameCode(QStringLiteral("阅览证"))),
+                  {card});
     std::optional<QString> holder;
-    if (q.next())
-        holder = textOf(q.value(0));
-    q.finish(); // holds no read snapshot between lookups
+    if (q->next())
+        holder = textOf(q->value(0));
     return holder;
 }
 
 Readers::Result Readers::add(const Reader& reader) {
-    if (!isCard(reader.card))
+    if (!ReaderCard::isCard(reader.card))
         return Result::refuse(Outcome::BadCard, Messages::badReaderCard());
     Transaction transaction(m_db);
     // One add at a time: the card check and the number see every other add.
@@ -58,7 +57,7 @@ Readers::Result Readers::add(const Reader& reader) {
 }
 
 Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
-    if (!isCard(reader.card))
+    if (!ReaderCard::isCard(reader.card))
         return Result::refuse(Outcome::BadCard, Messages::badReaderCard());
 
     Transaction transaction(m_db);

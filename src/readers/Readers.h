@@ -36,14 +36,14 @@ public:
         BadCard,          // the card number is not five characters
         DuplicateCard,    // another reader holds the card number; message names them
         BooksOut,         // the reader to change still has books out
-        ChangedMeanwhile, // the reader shown is gone or changed: the grid must be read anew
+        ChangedMeanwhile, // the reader shown is gone or changed (changedMeanwhile is set)
     };
 
     // Done, or refused for the reason `outcome` names with the message to show.
-    struct [[nodiscard]] Result : Verdict {
+    struct [[nodiscard]] Result : RowVerdict {
         Outcome outcome = Outcome::Done;
         static Result refuse(Outcome why, QString text = {}) {
-            return {Verdict::refuse(std::move(text)), why};
+            return {{Verdict::refuse(std::move(text)), why == Outcome::ChangedMeanwhile}, why};
         }
     };
 
@@ -53,9 +53,6 @@ public:
     // shown comes the reader's key, ID (gridKeyColumns).
     static QString gridStatement();
     static constexpr int gridKeyColumns = 1;
-
-    // Any five characters make a card number; only the length counts.
-    static bool isCard(const QString& card) { return card.size() == 5; }
 
     // The name of the reader who holds the card number (exact, case-sensitive),
     // or nothing when no reader holds it.
@@ -82,5 +79,4 @@ public:
 
 private:
     QSqlDatabase m_db;
-    mutable std::optional<QSqlQuery> m_duplicateLookup;
 };

@@ -10,6 +10,7 @@
 #include "cards/CardSheets.h"
 #include "cards/ReaderCards.h"
 #include "circulation/Desk.h"
+#include "rules/ReaderCard.h"
 #include "ui/Layout.h"
 
 #include <QProcess>
@@ -126,7 +127,7 @@ void CardsTest::cardsDecodeToTheirReaders() {
     // Scanned at the desk, each selects its reader: five characters are a card.
     Desk desk(f.db());
     for (const QString& code : read.all()) {
-        QVERIFY2(Desk::isReaderCard(code), qPrintable(code));
+        QVERIFY2(ReaderCard::isCard(code), qPrintable(code));
         const std::optional<Desk::Reader> reader = desk.findReader(code);
         QVERIFY(reader);
         QCOMPARE(reader->name, nameOf(code));
@@ -184,7 +185,7 @@ void CardsTest::labelsDecodeToTheirBarcodes() {
     QCOMPARE(read.codes[0].size(), 23);
     QCOMPARE(printed.printed, 26);
     for (const QString& code : read.all())
-        QVERIFY2(!Desk::isReaderCard(code), qPrintable(code));
+        QVERIFY2(!ReaderCard::isCard(code), qPrintable(code));
     const QString text = PrintedCodes::text(pdf);
     QCOMPARE(text.count(QStringLiteral("B-0038")), 2);
     for (const QString& code : labelled)

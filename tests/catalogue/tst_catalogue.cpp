@@ -318,11 +318,11 @@ void CatalogueTest::clearTakesTheLoansWithIt() {
         "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES ('00001', 1, 'B-1', '2026-03-01')"));
     Catalogue catalogue(f.db());
     // An empty catalogue: the loan records are left alone.
-    QVERIFY(!catalogue.clear());
+    QVERIFY(!catalogue.clear().cleared);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
     f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
     f.addBook(QStringLiteral("B-2"), QStringLiteral("《边城》"));
-    QVERIFY(catalogue.clear());
+    QVERIFY(catalogue.clear().cleared);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);

@@ -136,7 +136,7 @@ void CommandLineTest::checkOfMissingDatabase() {
 }
 
 void CommandLineTest::restoreRoundTrip() {
-    QVERIFY(Catalogue(db()).clear());
+    QVERIFY(Catalogue(db()).clear().cleared);
     QCOMPARE(books(), 0);
     const QStringList copies = Backups::list(m_dir->path());
     QCOMPARE(copies.size(), 1);

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
                     changed.card = anyCase(random, poolCard(random));
                     const Readers::Result result = readers.change(*row, changed);
                     cards += result.outcome == Readers::Outcome::Done;
-                    changedMeanwhile += result.outcome == Readers::Outcome::ChangedMeanwhile;
+                    changedMeanwhile += result.changedMeanwhile;
                     cardRefused += result.outcome == Readers::Outcome::BooksOut ||
                                    result.outcome == Readers::Outcome::DuplicateCard;
                 }

@@ -67,7 +67,7 @@ void BackupsTest::copyComesBeforeDeleting_data() {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("emptied");
-    QTest::newRow("catalogue 清空") << Action([](QSqlDatabase db) { return Catalogue(db).clear(); })
+    QTest::newRow("catalogue 清空") << Action([](QSqlDatabase db) { return Catalogue(db).clear().cleared; })
                                     << "clear-catalogue"
                                     << "图书目录";
     QTest::newRow("reader 清空") << Action([](QSqlDatabase db) {
@@ -121,7 +121,7 @@ void BackupsTest::onlyTheNewestAreKept() {
     QFile other(folder.filePath(QStringLiteral("notes.txt")));
     QVERIFY(other.open(QIODevice::WriteOnly));
 
-    QVERIFY(Catalogue(m_db).clear());
+    QVERIFY(Catalogue(m_db).clear().cleared);
     const QStringList copies = Backups::list(m_dir->path());
     QCOMPARE(copies.size(), Backups::kept);
     QVERIFY(copies.last().endsWith(QStringLiteral("-clear-catalogue.db")));

@@ -123,6 +123,7 @@ void ReadersTest::changeOfAReaderChangedMeanwhileWritesNothing() {
     const Readers::Result result =
         readers.change(shown, reader(QStringLiteral("33333"), QStringLiteral("甲")));
     QCOMPARE(result.outcome, Readers::Outcome::ChangedMeanwhile);
+    QVERIFY(result.changedMeanwhile);
     QCOMPARE(result.message, Messages::readerChangedMeanwhile(QStringLiteral("11111"), QStringLiteral("甲")));
     QCOMPARE(result.message, QStringLiteral("阅览证号为 11111（甲）的读者已被另一台服务台修改或删除，"
                                             "列表已刷新，请重新选择要修改的读者。"));
