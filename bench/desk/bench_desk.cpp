@@ -2,13 +2,16 @@
 // scan (lookup and loans grid filled), a lend and a return, each through the
 // real scan box. After them, in the same run, the floor: a lend-shaped
 // transaction through the engine's own client and, on a server, one indexed
-// round trip; and on a server the round trips of each desk action. Prints
-// one line per figure.
+// round trip; and on a server the round trips of each desk action. Last, the
+// other scanner flow beside the desk's: a stocktake scan by the rules (the
+// scan stored, then the counts the panel shows), in a stocktake started for
+// it. Prints one line per figure.
 #include "BenchSupport.h"
 #include "RawDesk.h"
 #include "app/MainWindow.h"
 #include "circulation/DeskPanel.h"
 #include "db/Sql.h"
+#include "stocktake/Stocktake.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
 
@@ -75,6 +78,22 @@ int main(int argc, char** argv) {
         const int returnTrips = counted(Bench::barcode(1));
         std::printf("round_trips card_scan=%d lend=%d return=%d\n", cardTrips, lendTrips, returnTrips);
     }
+    Stocktake stocktake(QSqlDatabase::database(QStringLiteral("bench"), false));
+    const Stocktake::Started started = stocktake.start();
+    if (!started.done())
+        qFatal("%s", qPrintable(started.message));
+    std::vector<double> stocktakeScans;
+    for (int i = 0; i < scans; ++i) {
+        const QString code = Bench::barcode(int((i * 104729L) % size.barcodes));
+        QElapsedTimer timer;
+        timer.start();
+        const Stocktake::Scanned scanned = stocktake.scan(started.session.id, code);
+        (void)stocktake.totals(started.session.id);
+        stocktakeScans.push_back(Bench::elapsedMs(timer));
+        if (!scanned.done())
+            qFatal("%s", qPrintable(scanned.message));
+    }
+    Bench::print("stocktake_scan", stocktakeScans);
     std::printf("peak_rss_mb=%.1f\n", deskPeakRss); // the desk's, before the floor's connection
     return 0;
 }

@@ -38,10 +38,15 @@ namespace Sql {
 
 class KeptStatement;
 
-// A statement run by a frequent action (a scan at the desk, a page of a
-// grid), prepared once on its connection and kept there for the next run: on
-// PostgreSQL a run is then one round trip instead of three (prepare, run,
-// deallocate), on SQLite the statement is not compiled again. Its rows are
+// The one discipline for statements: every statement of a frequent action
+// (a scan at the desk or at the stocktake, a page of a grid, a reader looked
+// up) is kept with Sql::kept; a statement of an action a librarian takes now
+// and then (an import, an export, a clearing, a start or end of a stocktake)
+// runs with Sql::run and is prepared anew each time.
+//
+// A kept statement is prepared once on its connection and kept there for the
+// next run: on PostgreSQL a run is then one round trip instead of three
+// (prepare, run, deallocate), on SQLite the statement is not compiled again. Its rows are
 // read through this handle; when the handle goes, the statement lets go of
 // them, so that no read stays open after the action. A statement still being
 // read when it is run again (a nested run) runs as a statement of its own.

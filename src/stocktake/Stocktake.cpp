@@ -142,23 +142,25 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
 }
 
 qint64 Stocktake::onShelfNow() const {
-    return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
-                                 onShelf(QStringLiteral("出借时间")))
-        .toLongLong();
+    // Kept, as the totals: the panel reads both after every scan.
+    Sql::Kept q = Sql::kept(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
+                                      onShelf(QStringLiteral("出借时间")));
+    return q->next() ? q->value(0).toLongLong() : 0;
 }
 
 Stocktake::Totals Stocktake::totals(qint64 id) const {
     Totals totals;
-    QSqlQuery q =
-        Sql::run(m_db,
-                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN 已识别 = 0 THEN 1 ELSE 0 END), 0) "
-                                "FROM 盘点扫描 WHERE 盘点ID = ?"),
-                 {id});
-    if (q.next()) {
-        totals.scans = q.value(0).toLongLong();
-        totals.unknownScans = q.value(1).toLongLong();
+    {
+        Sql::Kept q = Sql::kept(
+            m_db,
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN 已识别 = 0 THEN 1 ELSE 0 END), 0) "
+                           "FROM 盘点扫描 WHERE 盘点ID = ?"),
+            {id});
+        if (q->next()) {
+            totals.scans = q->value(0).toLongLong();
+            totals.unknownScans = q->value(1).toLongLong();
+        }
     }
-    q.finish();
     totals.onShelf = onShelfNow();
     return totals;
 }
