@@ -3,6 +3,7 @@
 #include "common/Verdict.h"
 
 #include "circulation/Overdue.h"
+#include "cli/ProgressPrinter.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
@@ -282,7 +283,8 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
 
 int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err) {
     try {
-        const MdbImport::Summary summary = MdbImport::run(mdbPath, dataDir);
+        ProgressPrinter progress = ProgressPrinter::onStandardError();
+        const MdbImport::Summary summary = MdbImport::run(mdbPath, dataDir, &progress);
         for (const QString& line : MdbImport::describe(summary))
             out << line << Qt::endl;
         return 0;
@@ -293,7 +295,8 @@ int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, 
 }
 
 int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err) {
-    const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, Settings::load(dataDir));
+    ProgressPrinter progress = ProgressPrinter::onStandardError();
+    const ServerCopy::Result copied = ServerCopy::copyToServer(dataDir, Settings::load(dataDir), &progress);
     for (const QString& line : copied.counts)
         out << line << Qt::endl;
     (copied.done() ? out : err) << (copied.done() ? copied.report : copied.message) << Qt::endl;

@@ -1118,4 +1118,25 @@ inline QString cardsWritten(int cards, const QString& path, int pages) {
     return QStringLiteral("已把 %1 张借阅证写入 %2，共 %3 页。").arg(cards).arg(path).arg(pages);
 }
 
+// --- The command line: progress of long work -----------------------------------
+
+// A part of --copy-to-server: the rows of `table` copied onto the server.
+inline QString progressCopying(const QString& table) {
+    return QStringLiteral("复制 %1").arg(table);
+}
+// A part of --import-mdb: the rows of the old database's `table` read.
+inline QString progressReading(const QString& table) {
+    return QStringLiteral("读取旧数据库 %1").arg(table);
+}
+// A part of --import-mdb: the rows of `table` written into the database.
+inline QString progressWriting(const QString& table) {
+    return QStringLiteral("写入 %1").arg(table);
+}
+// How far `part` is: `done` of `total` rows, or `done` rows when the total is not known (-1).
+inline QString progressLine(const QString& part, qint64 done, qint64 total) {
+    if (total < 0)
+        return QStringLiteral("%1：%2 行").arg(part, QString::number(done));
+    return QStringLiteral("%1：%2/%3 行").arg(part, QString::number(done), QString::number(total));
+}
+
 } // namespace Messages

@@ -79,7 +79,8 @@ QVariant serverValue(const QVariant& value, bool whole, const Table& table, cons
     return text;
 }
 
-qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const Table& table) {
+qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const Table& table,
+                 Progress* progress) {
     QSqlQuery rows(source);
     rows.setForwardOnly(true);
     if (!rows.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
@@ -108,6 +109,8 @@ qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const T
         }
         copied += waiting;
         pending.clear();
+        if (progress)
+            progress->advance(copied);
     };
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
@@ -123,7 +126,7 @@ qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const T
 
 } // namespace
 
-Result copyToServer(const QString& dataDir, const Settings& server) {
+Result copyToServer(const QString& dataDir, const Settings& server, Progress* progress) {
     Result result;
     if (server.engine != Engine::PostgreSQL || !server.unknownDriver.isEmpty()) {
         return {Verdict::refuse(Messages::noServerInSettings(Settings::fileName())), {}, {}};
@@ -167,7 +170,11 @@ Result copyToServer(const QString& dataDir, const Settings& server) {
                     const qint64 stored =
                         Sql::scalar(source, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name))
                             .toLongLong();
-                    const qint64 copied = copyTable(source, target, table);
+                    if (progress)
+                        progress->begin(Messages::progressCopying(table.name), stored);
+                    const qint64 copied = copyTable(source, target, table, progress);
+                    if (progress)
+                        progress->end(copied);
                     const qint64 there =
                         Sql::scalar(target, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name))
                             .toLongLong();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Progress.h"
 #include "common/Verdict.h"
 #include "settings/Settings.h"
 
@@ -21,6 +22,7 @@ struct [[nodiscard]] Result : Verdict {
     QString report;     // when done: what was copied where
 };
 
-Result copyToServer(const QString& dataDir, const Settings& server);
+// `progress`, when given, is told each table as it is copied.
+Result copyToServer(const QString& dataDir, const Settings& server, Progress* progress = nullptr);
 
 } // namespace ServerCopy

@@ -105,18 +105,26 @@ Prepared prepare(const OldDatabase::Contents& old, Summary& summary) {
     return out;
 }
 
-void insertRows(const QSqlDatabase& db, const OldDatabase::Table& table, const QList<QVariantList>& rows) {
+void insertRows(const QSqlDatabase& db, const OldDatabase::Table& table, const QList<QVariantList>& rows,
+                Progress* progress) {
+    if (progress)
+        progress->begin(Messages::progressWriting(table.name), rows.size());
     QStringList marks;
     for (qsizetype i = 0; i < table.columns.size(); ++i)
         marks << QStringLiteral("?");
     QSqlQuery insert = Sql::prepare(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table.name, table.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    qint64 done = 0;
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
             insert.bindValue(i, row.at(i));
         Sql::exec(insert);
+        if (progress && ++done % 256 == 0)
+            progress->advance(done);
     }
+    if (progress)
+        progress->end(rows.size());
 }
 
 qint64 rowsIn(const QSqlDatabase& db) {
@@ -208,8 +216,8 @@ QString reportFileName() {
     return QStringLiteral("旧数据库导入报告.xlsx");
 }
 
-Summary run(const QString& mdbPath, const QString& dataDir) {
-    const OldDatabase::Contents old = OldDatabase::read(mdbPath);
+Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress) {
+    const OldDatabase::Contents old = OldDatabase::read(mdbPath, progress);
     const QString source = QFileInfo(mdbPath).absoluteFilePath();
     Summary summary;
     const Prepared rows = prepare(old, summary);
@@ -245,9 +253,9 @@ Summary run(const QString& mdbPath, const QString& dataDir) {
             const qint64 present = rowsIn(db);
             if (present > 0)
                 throw MigrationError(Messages::mdbTargetHasRows(summary.database, present));
-            insertRows(db, old.catalogue, rows.copies);
-            insertRows(db, old.readers, rows.readers);
-            insertRows(db, old.loans, rows.loans);
+            insertRows(db, old.catalogue, rows.copies, progress);
+            insertRows(db, old.readers, rows.readers, progress);
+            insertRows(db, old.loans, rows.loans, progress);
             // The rows keep their keys: the server's next keys follow them.
             Database::moveKeysPastRows(db);
             summary.copies = rows.copies.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Progress.h"
 #include "rules/Invariants.h"
 
 #include <QList>
@@ -64,7 +65,8 @@ QString reportFileName();
 
 // Imports mdbPath into the database of dataDir. Throws MigrationError with a
 // message naming what is wrong; then nothing has been created or changed.
-Summary run(const QString& mdbPath, const QString& dataDir);
+// `progress`, when given, is told each table as it is read and as it is written.
+Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress = nullptr);
 
 // The lines printed after an import: the count per table and each finding.
 QStringList describe(const Summary& summary);

@@ -238,7 +238,7 @@ private:
 
 } // namespace
 
-Contents read(const QString& given) {
+Contents read(const QString& given, Progress* progress) {
     const QFileInfo info(given);
     const QString path = info.absoluteFilePath();
     if (!info.exists())
@@ -274,9 +274,17 @@ Contents read(const QString& given) {
         QList<QHash<QString, QString>> types;
         for (const TableSpec& spec : tables)
             types << reader.check(schema, spec, contents.ignoredColumns);
-        contents.catalogue = reader.read(tables[0], types[0]);
-        contents.readers = reader.read(tables[1], types[1]);
-        contents.loans = reader.read(tables[2], types[2]);
+        const auto readTable = [&](int i) {
+            if (progress)
+                progress->begin(Messages::progressReading(QString::fromUtf8(tables[i].name)), -1);
+            Table table = reader.read(tables[i], types[i]);
+            if (progress)
+                progress->end(table.rows.size());
+            return table;
+        };
+        contents.catalogue = readTable(0);
+        contents.readers = readTable(1);
+        contents.loans = readTable(2);
     } catch (const MigrationError& failure) {
         if (header.databaseKey == 0)
             throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Progress.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,7 +51,7 @@ Header readHeader(const QByteArray& firstPage);
 void toggleHeaderMask(QByteArray& firstPage);
 
 // Reads the whole file. Throws MigrationError naming the file and what is
-// wrong with it.
-Contents read(const QString& path);
+// wrong with it. `progress`, when given, is told each table as it is read.
+Contents read(const QString& path, Progress* progress = nullptr);
 
 } // namespace OldDatabase

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void failureAfterWritingLeavesNoDatabase();
     void userEnvironmentDoesNotChangeTheText();
     void headerMaskIsJetFours();
+    void progressAtATerminalIsWrittenInPlace();
 
 private:
     // One import per fixture, shared by the row comparisons.
@@ -186,6 +188,16 @@ void MdbImportTest::programImportsEveryFixture() {
     QVERIFY2(run.out.contains(QStringLiteral("图书目录 %1 行").arg(copies)), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("用户数据 %1 行").arg(readers)), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("借阅记录 %1 行").arg(loans)), qPrintable(run.out));
+    // Into a pipe, how far it got: one line per table read, then per table written.
+    static const QRegularExpression read(
+        QStringLiteral("^读取旧数据库 (图书目录|用户数据|借阅记录)：\\d+ 行$"));
+    const QStringList progress = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(progress.size(), 6);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(read.match(progress[i]).hasMatch(), qPrintable(progress[i]));
+    QCOMPARE(progress.mid(3), QStringList({QStringLiteral("写入 图书目录：%1/%1 行").arg(copies),
+                                           QStringLiteral("写入 用户数据：%1/%1 行").arg(readers),
+                                           QStringLiteral("写入 借阅记录：%1/%1 行").arg(loans)}));
 
     Opened opened(dataDir);
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 图书目录")), copies);
@@ -609,6 +621,35 @@ void MdbImportTest::headerMaskIsJetFours() {
     QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(password.constData()), 11),
              QStringLiteral("18604417369"));
     QCOMPARE(password.mid(22), QByteArray(18, '\0'));
+}
+
+// At a terminal (the program run under script(1), which gives it one), each
+// table's line is written over in place and left standing when it is done.
+void MdbImportTest::progressAtATerminalIsWrittenInPlace() {
+    if (ScratchDatabase::onServer())
+        QSKIP("the same lines on the server; the embedded run shows them");
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script(1) is not installed");
+    QTemporaryDir dir;
+    const auto quoted = [](const QString& text) -> QString {
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    };
+    QProcess process;
+    process.start(QStringLiteral("script"),
+                  {QStringLiteral("-qec"),
+                   QStringList({quoted(QStringLiteral(FOLIVANT_EXECUTABLE)), QStringLiteral("--import-mdb"),
+                                quoted(fixture(QStringLiteral("small"))), QStringLiteral("--data-dir"),
+                                quoted(dir.filePath(QStringLiteral("data")))})
+                       .join(QLatin1Char(' ')),
+                   QStringLiteral("/dev/null")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    const QString clear = QStringLiteral("\r\033[K");
+    for (const QString& line :
+         {QStringLiteral("写入 图书目录：0/12 行"), QStringLiteral("写入 图书目录：12/12 行\r\n"),
+          QStringLiteral("读取旧数据库 用户数据：0 行"), QStringLiteral("写入 借阅记录：16/16 行\r\n")})
+        QVERIFY2(shown.contains(clear + line), qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(MdbImportTest)
