@@ -9,7 +9,7 @@ packages=(
   postgresql
   libzip-dev libpugixml-dev libpq-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core qt6-translations-l10n xdg-utils
-  help2man dpkg-dev desktop-file-utils
+  help2man groff-base dpkg-dev desktop-file-utils
   python3-openpyxl poppler-utils
   mdbtools
   libzint-dev zbar-tools poppler-utils

@@ -47,7 +47,8 @@ echo n | /usr/bin/folivant --restore "$data/copy.db" --data-dir "$data/desk" >/d
 echo y | /usr/bin/folivant --restore "$data/copy.db" --data-dir "$data/desk" >/dev/null || fail "--restore failed"
 ls "$data/desk/backups/"Folivant-*-before-restore.db >/dev/null || fail "--restore kept no copy of the replaced database"
 for file in /usr/share/applications/folivant.desktop /usr/share/icons/hicolor/48x48/apps/folivant.png \
-  /usr/share/man/man1/folivant.1.gz /usr/share/doc/folivant/copyright /usr/share/doc/folivant/changelog.gz; do
+  /usr/share/man/man1/folivant.1.gz /usr/share/man/zh_CN/man1/folivant.1.gz \
+  /usr/share/doc/folivant/使用说明.html /usr/share/doc/folivant/copyright /usr/share/doc/folivant/changelog.gz; do
   [ -s "$file" ] || fail "$file is missing"
 done
 desktop-file-validate /usr/share/applications/folivant.desktop | grep -v "hint:" | grep . && fail "desktop entry"

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/Help.h"
 #include "app/WheelPaging.h"
 #include "cards/CardPanel.h"
 #include "catalogue/CataloguePanel.h"
@@ -160,6 +161,20 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
                 {m_readers, m_readers->nameBox()},        {m_queries, m_queries->personBox()}};
 
     addScaleMenu();
+
+    // 帮助, after the others: the manual and 关于.
+    const Command help[] = {
+        {"shiyongshuoming", "使用说明", &MainWindow::openManual},
+        {"guanyu", "关于", &MainWindow::showAbout},
+    };
+    QMenu* bangzhu = menuBar()->addMenu(QStringLiteral("帮助"));
+    bangzhu->menuAction()->setObjectName(QStringLiteral("bangzhu"));
+    for (const Command& command : help) {
+        QAction* action = bangzhu->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+
     WheelPaging::attach(this);
     fitWindow(true);
 }
@@ -321,4 +336,17 @@ void MainWindow::openCards() {
     m_cards->show();
     keysTo(m_cards, focus);
     m_cards->open();
+}
+
+void MainWindow::openManual() {
+    // One manual window, brought to the front when it is open already.
+    if (!m_manual)
+        m_manual = new ManualWindow(this);
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
+void MainWindow::showAbout() {
+    m_context.messages->inform(Help::about(m_context));
 }

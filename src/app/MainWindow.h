@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Help.h"               // complete, for the users of manualWindow()
 #include "catalogue/ImportNotice.h" // complete, for the users of importNotice()
 #include "ui/FormTable.h"
 #include "ui/PanelContext.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <memory>
 
 class BusyNotice;
@@ -25,7 +27,7 @@ class StocktakePanel;
 // The one window of the program: a menu bar of four commands over four
 // panels stacked at one place, the two notices above them and the picture
 // beneath them; then the menu 馆务 of the library's own tools, whose panels
-// lie at the same place beneath the four.
+// lie at the same place beneath the four, 界面缩放 and 帮助.
 //
 // The form's names of what is here (the controls keep them as objectName):
 //   m_catalogue, m_desk, m_readers, m_queries    Frame2, Frame4, Frame9, Frame11
@@ -39,6 +41,7 @@ class StocktakePanel;
 //   openStocktake                                tushupandian_Click (图书盘点)
 //   openCards                                    dayinjieyuezheng_Click (打印借阅证)
 //   openStatistics                               jieyuetongji_Click (借阅统计)
+//   openManual, showAbout                        shiyongshuoming_Click, guanyu_Click (帮助)
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -61,6 +64,11 @@ public:
     void openStocktake();
     void openCards();
     void openStatistics();
+
+    // 帮助: the manual in a window beside this one, and 关于 as a message.
+    void openManual();
+    void showAbout();
+    ManualWindow* manualWindow() const { return m_manual; }
 
     // 界面缩放: lays the window out at `percent` of the form's size (0: at the
     // desktop's own scale) and keeps the choice in folivant.ini.
@@ -107,6 +115,7 @@ private:
     StocktakePanel* m_stocktake;
     CardPanel* m_cards;
     StatisticsPanel* m_statistics;
+    QPointer<ManualWindow> m_manual;           // made when first opened
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
     bool m_followsScreen = false;
 };

@@ -1139,4 +1139,22 @@ inline QString progressLine(const QString& part, qint64 done, qint64 total) {
     return QStringLiteral("%1：%2/%3 行").arg(part, QString::number(done), QString::number(total));
 }
 
+// --- Help ---------------------------------------------------------------------
+
+// 关于: the version, the data folder, the database (aboutDatabaseFile or
+// aboutServerDatabase) and the licence, which packaging/copyright states.
+inline QString aboutProgram(const QString& version, const QString& dataDir, const QString& database) {
+    return QStringLiteral("Folivant 图书借阅\n版本：%1\n\n数据文件夹：%2\n数据库：%3\n\n"
+                          "许可：Folivant 的许可尚未选定；在选定之前保留所有权利，"
+                          "未授予复制、修改或分发本程序的许可。")
+        .arg(version, dataDir, database);
+}
+inline QString aboutDatabaseFile(const QString& file) {
+    return QStringLiteral("SQLite，数据库文件 %1").arg(file);
+}
+// `server` as Database::serverName names it.
+inline QString aboutServerDatabase(const QString& server) {
+    return QStringLiteral("PostgreSQL，%1").arg(server);
+}
+
 } // namespace Messages

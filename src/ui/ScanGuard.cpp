@@ -83,12 +83,16 @@ bool isEnter(const QKeyEvent* event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !withCommandModifier(event);
 }
 
-// A box the keyboard types into.
+// A box the keyboard types into. A text only to be read (the manual) is none:
+// a scan there is named as one where nothing takes codes.
 bool isBox(const QWidget* widget) {
     if (auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return !rich->isReadOnly();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 // The box's caption as its accessible name gives it, without a closing colon.

@@ -69,7 +69,7 @@ void MainWindowTest::opensOnThePicture() {
     QStringList captions;
     QStringList names;
     const QList<QAction*> bar = f.form().menuBar()->actions();
-    QCOMPARE(bar.size(), 6);
+    QCOMPARE(bar.size(), 7);
     for (QAction* action : bar.mid(0, 4)) {
         captions << action->text();
         names << action->objectName();
@@ -83,7 +83,9 @@ void MainWindowTest::opensOnThePicture() {
     for (QAction* action : bar.at(4)->menu()->actions())
         toolCaptions << action->text();
     QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计"}));
-    QCOMPARE(bar.last()->text(), QStringLiteral("界面缩放"));
+    QCOMPARE(bar.at(5)->text(), QStringLiteral("界面缩放"));
+    QVERIFY(bar.at(5)->menu());
+    QCOMPARE(bar.last()->text(), QStringLiteral("帮助"));
     QVERIFY(bar.last()->menu());
 
     // Stacking, top down: Frame18, Calendar2, Calendar1, Frame16, Frame11, Frame9, Frame4, Frame2, the

@@ -178,8 +178,8 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     QStringList entries;
     for (QAction* action : bar->actions())
         entries << action->text();
-    QCOMPARE(entries,
-             QStringList({"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还", "馆务", "界面缩放"}));
+    QCOMPARE(entries, QStringList({"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还", "馆务",
+                                   "界面缩放", "帮助"}));
     QMenu* tools = bar->actions().at(4)->menu();
     QVERIFY(tools);
     QStringList commands;
