@@ -27,11 +27,11 @@ QString Help::about(const PanelContext& context) {
 
 ManualWindow::ManualWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("manualWindow"));
-    setWindowTitle(QStringLiteral("使用说明"));
+    setWindowTitle(tr("使用说明"));
     setModal(false);
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("manualText"));
-    m_browser->setAccessibleName(QStringLiteral("使用说明"));
+    m_browser->setAccessibleName(tr("使用说明"));
     // Only the manual's own sections are followed; it names no other place.
     m_browser->setOpenExternalLinks(false);
     m_browser->setFont(Layout::songti(10.5));

@@ -120,28 +120,28 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
         void (MainWindow::*handler)();
     };
     const Command commands[] = {
-        {"jieyuerenyuanluru", "借阅人员录入", &MainWindow::openReaders},
-        {"tushuluru", "图书录入", &MainWindow::openCatalogue},
-        {"jieyueqingkuang", "借阅记录查询", &MainWindow::openQueries},
-        {"tushuchujie", "图书出借/归还", &MainWindow::openDesk},
+        {"jieyuerenyuanluru", QT_TRANSLATE_NOOP("MainWindow", "借阅人员录入"), &MainWindow::openReaders},
+        {"tushuluru", QT_TRANSLATE_NOOP("MainWindow", "图书录入"), &MainWindow::openCatalogue},
+        {"jieyueqingkuang", QT_TRANSLATE_NOOP("MainWindow", "借阅记录查询"), &MainWindow::openQueries},
+        {"tushuchujie", QT_TRANSLATE_NOOP("MainWindow", "图书出借/归还"), &MainWindow::openDesk},
     };
     for (const Command& command : commands) {
-        QAction* action = menuBar()->addAction(QString::fromUtf8(command.caption));
+        QAction* action = menuBar()->addAction(tr(command.caption));
         action->setObjectName(QString::fromLatin1(command.name));
         connect(action, &QAction::triggered, this, command.handler);
     }
 
     // 馆务, after the four commands: the library's own tools.
     const Command tools[] = {
-        {"chaoqicuihuan", "超期催还", &MainWindow::openOverdue},
-        {"tushupandian", "图书盘点", &MainWindow::openStocktake},
-        {"dayinjieyuezheng", "打印借阅证", &MainWindow::openCards},
-        {"jieyuetongji", "借阅统计", &MainWindow::openStatistics},
+        {"chaoqicuihuan", QT_TRANSLATE_NOOP("MainWindow", "超期催还"), &MainWindow::openOverdue},
+        {"tushupandian", QT_TRANSLATE_NOOP("MainWindow", "图书盘点"), &MainWindow::openStocktake},
+        {"dayinjieyuezheng", QT_TRANSLATE_NOOP("MainWindow", "打印借阅证"), &MainWindow::openCards},
+        {"jieyuetongji", QT_TRANSLATE_NOOP("MainWindow", "借阅统计"), &MainWindow::openStatistics},
     };
-    QMenu* guanwu = menuBar()->addMenu(QStringLiteral("馆务"));
+    QMenu* guanwu = menuBar()->addMenu(tr("馆务"));
     guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
     for (const Command& command : tools) {
-        QAction* action = guanwu->addAction(QString::fromUtf8(command.caption));
+        QAction* action = guanwu->addAction(tr(command.caption));
         action->setObjectName(QString::fromLatin1(command.name));
         connect(action, &QAction::triggered, this, command.handler);
     }
@@ -164,13 +164,13 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
 
     // 帮助, after the others: the manual and 关于.
     const Command help[] = {
-        {"shiyongshuoming", "使用说明", &MainWindow::openManual},
-        {"guanyu", "关于", &MainWindow::showAbout},
+        {"shiyongshuoming", QT_TRANSLATE_NOOP("MainWindow", "使用说明"), &MainWindow::openManual},
+        {"guanyu", QT_TRANSLATE_NOOP("MainWindow", "关于"), &MainWindow::showAbout},
     };
-    QMenu* bangzhu = menuBar()->addMenu(QStringLiteral("帮助"));
+    QMenu* bangzhu = menuBar()->addMenu(tr("帮助"));
     bangzhu->menuAction()->setObjectName(QStringLiteral("bangzhu"));
     for (const Command& command : help) {
-        QAction* action = bangzhu->addAction(QString::fromUtf8(command.caption));
+        QAction* action = bangzhu->addAction(tr(command.caption));
         action->setObjectName(QString::fromLatin1(command.name));
         connect(action, &QAction::triggered, this, command.handler);
     }
@@ -183,7 +183,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::addScaleMenu() {
     // After the commands: a menu of its own, not a command.
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("界面缩放"));
+    QMenu* menu = menuBar()->addMenu(tr("界面缩放"));
     menu->menuAction()->setObjectName(QStringLiteral("jiemiansuofang"));
     auto* choices = new QActionGroup(menu);
     const auto choice = [&](int percent, const QString& caption, const QString& name) {
@@ -200,7 +200,7 @@ void MainWindow::addScaleMenu() {
          percent += 25)
         choice(percent, QStringLiteral("%1%").arg(percent), QStringLiteral("suofang%1").arg(percent));
     const auto showChoice = [this, menu, desktop] {
-        desktop->setText(QStringLiteral("跟随桌面（%1%）").arg(qRound(screen()->devicePixelRatio() * 100)));
+        desktop->setText(tr("跟随桌面（%1%）").arg(qRound(screen()->devicePixelRatio() * 100)));
         for (QAction* action : menu->actions())
             action->setChecked(action->isCheckable() &&
                                action->data().toInt() == m_context.settings.scalePercent);

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -36,6 +39,23 @@ public:
     }
 };
 
+// A translation of the program's texts for the system's language, when one is
+// there: folivant_<language>.qm in the installed program's translations folder
+// (../share/folivant/translations beside the binary) or, for a build, in a
+// translations folder beside the binary. Without one the texts stay as written.
+void installTranslation(QCoreApplication& app) {
+    const QDir binary(QCoreApplication::applicationDirPath());
+    for (const QString& folder : {binary.filePath(QStringLiteral("../share/folivant/translations")),
+                                  binary.filePath(QStringLiteral("translations"))}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QLocale::system(), QStringLiteral("folivant"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+        delete translator;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +68,7 @@ int main(int argc, char** argv) {
                                       : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folivant"));
     QCoreApplication::setApplicationVersion(Version::number());
+    installTranslation(*app);
     if (needs == Cli::Needs::Window)
         Appearance::apply(static_cast<QApplication&>(*app));
 

@@ -9,6 +9,7 @@
 #include "ui/MessageService.h"
 #include "ui/ScanGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -36,29 +37,29 @@ const FormTable::Table& CardPanel::controls() {
         // name                kind          in             left   top  width height caption      font     use
         {"CardPanel",          Panel,        "",             120,    0, 11535, 5535},
         // Reader cards
-        {"cardsFrame",         Frame,        "",             120,  120,  4455, 3255, "借阅证"},
-        {"libraryNameLabel",   Caption,      "cardsFrame",   120,  360,   855,  375, "馆名：",    box},
+        {"cardsFrame",         Frame,        "",             120,  120,  4455, 3255, QT_TRANSLATE_NOOP("CardPanel", "借阅证")},
+        {"libraryNameLabel",   Caption,      "cardsFrame",   120,  360,   855,  375, QT_TRANSLATE_NOOP("CardPanel", "馆名："),    box},
         {"libraryName",        Box,          "cardsFrame",   960,  300,  3375,  405, "",          box,     &P::m_library},
-        {"allReaders",         Radio,        "cardsFrame",   120,  840,  1455,  330, "全部读者",  {},      &P::m_allReaders},
-        {"chosenReaders",      Radio,        "cardsFrame",   120, 1200,  2775,  330, "右边读者表中选中的读者", {},      &P::m_chosenReaders},
-        {"readerRange",        Radio,        "cardsFrame",   120, 1560,  1095,  330, "序号从",    {},      &P::m_readerRange},
+        {"allReaders",         Radio,        "cardsFrame",   120,  840,  1455,  330, QT_TRANSLATE_NOOP("CardPanel", "全部读者"),  {},      &P::m_allReaders},
+        {"chosenReaders",      Radio,        "cardsFrame",   120, 1200,  2775,  330, QT_TRANSLATE_NOOP("CardPanel", "右边读者表中选中的读者"), {},      &P::m_chosenReaders},
+        {"readerRange",        Radio,        "cardsFrame",   120, 1560,  1095,  330, QT_TRANSLATE_NOOP("CardPanel", "序号从"),    {},      &P::m_readerRange},
         {"readersFrom",        Box,          "cardsFrame",  1200, 1530,  1095,  375, "",          box,     &P::m_readersFrom},
-        {"readersToLabel",     Label,        "cardsFrame",  2400, 1590,   375,  330, "到"},
+        {"readersToLabel",     Label,        "cardsFrame",  2400, 1590,   375,  330, QT_TRANSLATE_NOOP("CardPanel", "到")},
         {"readersTo",          Box,          "cardsFrame",  2760, 1530,  1095,  375, "",          box,     &P::m_readersTo},
-        {"printCards",         ColourButton, "cardsFrame",   120, 2100,  1095,  375, "打印",      button,  {&P::printCards, Printer}},
-        {"cardsToPdf",         ColourButton, "cardsFrame",  1320, 2100,  1455,  375, "保存为PDF", button,  {&P::printCards, Pdf}},
-        {"cardsHint",          Label,        "cardsFrame",   120, 2640,  4200,  495, "卡片 85.6×54 毫米，每张A4纸10张，沿页边的裁切线裁开。", hint},
+        {"printCards",         ColourButton, "cardsFrame",   120, 2100,  1095,  375, QT_TRANSLATE_NOOP("CardPanel", "打印"),      button,  {&P::printCards, Printer}},
+        {"cardsToPdf",         ColourButton, "cardsFrame",  1320, 2100,  1455,  375, QT_TRANSLATE_NOOP("CardPanel", "保存为PDF"), button,  {&P::printCards, Pdf}},
+        {"cardsHint",          Label,        "cardsFrame",   120, 2640,  4200,  495, QT_TRANSLATE_NOOP("CardPanel", "卡片 85.6×54 毫米，每张A4纸10张，沿页边的裁切线裁开。"), hint},
         // Book labels
-        {"labelsFrame",        Frame,        "",             120, 3480,  4455, 1935, "书籍条形码标签"},
-        {"labelsHint",         Label,        "labelsFrame",  120,  360,  4200,  495, "条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。", hint},
-        {"labelsFromLabel",    Label,        "labelsFrame",  120,  900,  1095,  330, "序号从"},
+        {"labelsFrame",        Frame,        "",             120, 3480,  4455, 1935, QT_TRANSLATE_NOOP("CardPanel", "书籍条形码标签")},
+        {"labelsHint",         Label,        "labelsFrame",  120,  360,  4200,  495, QT_TRANSLATE_NOOP("CardPanel", "条形码不是ISBN的书籍（如 B-0001），印在A4标签纸上，每页3×8张。"), hint},
+        {"labelsFromLabel",    Label,        "labelsFrame",  120,  900,  1095,  330, QT_TRANSLATE_NOOP("CardPanel", "序号从")},
         {"labelsFrom",         Box,          "labelsFrame", 1200,  840,  1095,  375, "",          box,     &P::m_labelsFrom},
-        {"labelsToLabel",      Label,        "labelsFrame", 2400,  900,   375,  330, "到"},
+        {"labelsToLabel",      Label,        "labelsFrame", 2400,  900,   375,  330, QT_TRANSLATE_NOOP("CardPanel", "到")},
         {"labelsTo",           Box,          "labelsFrame", 2760,  840,  1095,  375, "",          box,     &P::m_labelsTo},
-        {"printLabels",        ColourButton, "labelsFrame",  120, 1380,  1095,  375, "打印",      button,  {&P::printLabels, Printer}},
-        {"labelsToPdf",        ColourButton, "labelsFrame", 1320, 1380,  1455,  375, "保存为PDF", button,  {&P::printLabels, Pdf}},
+        {"printLabels",        ColourButton, "labelsFrame",  120, 1380,  1095,  375, QT_TRANSLATE_NOOP("CardPanel", "打印"),      button,  {&P::printLabels, Printer}},
+        {"labelsToPdf",        ColourButton, "labelsFrame", 1320, 1380,  1455,  375, QT_TRANSLATE_NOOP("CardPanel", "保存为PDF"), button,  {&P::printLabels, Pdf}},
         // The readers to choose from: a click chooses a row, another lets it go.
-        {"cardReadersCaption", Label,        "",            4680,  150,  6735,  255, "读者表（点击一行选中，再点击取消）", caption},
+        {"cardReadersCaption", Label,        "",            4680,  150,  6735,  255, QT_TRANSLATE_NOOP("CardPanel", "读者表（点击一行选中，再点击取消）"), caption},
         {"cardReaders",        Grid,         "",            4680,  420,  6735, 4995, "",          {},      &P::m_grid},
     };
     // clang-format on
@@ -68,11 +69,11 @@ const FormTable::Table& CardPanel::controls() {
 CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
     FormTable::build(this, controls());
     m_library->setText(context.settings.libraryName);
-    m_readersFrom->setAccessibleName(QStringLiteral("读者序号从"));
-    m_readersTo->setAccessibleName(QStringLiteral("读者序号到"));
+    m_readersFrom->setAccessibleName(QCoreApplication::translate("CardPanel", "读者序号从"));
+    m_readersTo->setAccessibleName(QCoreApplication::translate("CardPanel", "读者序号到"));
     m_allReaders->setChecked(true);
-    m_labelsFrom->setAccessibleName(QStringLiteral("书籍序号从"));
-    m_labelsTo->setAccessibleName(QStringLiteral("书籍序号到"));
+    m_labelsFrom->setAccessibleName(QCoreApplication::translate("CardPanel", "书籍序号从"));
+    m_labelsTo->setAccessibleName(QCoreApplication::translate("CardPanel", "书籍序号到"));
 
     m_grid->setConnection(context.db);
     m_grid->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -194,7 +195,7 @@ void CardPanel::printCards(Output where) {
         return;
     }
     output(
-        where, QStringLiteral("打印借阅证"), QStringLiteral("借阅证.pdf"), true,
+        where, QCoreApplication::translate("CardPanel", "打印借阅证"), QStringLiteral("借阅证.pdf"), true,
         [&](QPagedPaintDevice& device) { return CardSheets::paintCards(device, cards, library); },
         [&](const QString& path) { return CardSheets::cardsToPdf(path, cards, library); });
 }
@@ -215,8 +216,8 @@ void CardPanel::printLabels(Output where) {
         return;
     }
     output(
-        where, QStringLiteral("打印书籍标签"), QStringLiteral("书籍标签.pdf"), false,
-        [&](QPagedPaintDevice& device) { return CardSheets::paintLabels(device, labels); },
+        where, QCoreApplication::translate("CardPanel", "打印书籍标签"), QStringLiteral("书籍标签.pdf"),
+        false, [&](QPagedPaintDevice& device) { return CardSheets::paintLabels(device, labels); },
         [&](const QString& path) { return CardSheets::labelsToPdf(path, labels); });
 }
 
@@ -228,8 +229,8 @@ void CardPanel::output(Output where, const QString& title, const QString& fileNa
     QString path;
     if (where == Output::Pdf) {
         path = QFileDialog::getSaveFileName(this, title, QDir(m_context.dataDir).filePath(fileName),
-                                            QStringLiteral("PDF 文件 (*.pdf)"), nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+                                            QCoreApplication::translate("CardPanel", "PDF 文件 (*.pdf)"),
+                                            nullptr, QFileDialog::DontUseNativeDialog);
         if (path.isEmpty())
             return;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -30,8 +30,8 @@ const FormTable::Table& ImportNotice::controls() {
     // clang-format off
     static const Table table{
         // name       kind    in  left   top width height caption       font  use
-        {"Frame18",   Panel,  "", 1680, 1440, 7935, 1695, "特别说明："},
-        {"Command19", Button, "", 6960, 1200,  735,  375, "确定",       ok,   &P::m_ok},
+        {"Frame18",   Panel,  "", 1680, 1440, 7935, 1695, QT_TRANSLATE_NOOP("ImportNotice", "特别说明：")},
+        {"Command19", Button, "", 6960, 1200,  735,  375, QT_TRANSLATE_NOOP("ImportNotice", "确定"),       ok,   &P::m_ok},
         {"Label38",   Label,  "",  360,  360, 7455, 1095, "",           text, &P::m_text},
     };
     // clang-format on

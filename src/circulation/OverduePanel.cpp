@@ -12,6 +12,7 @@
 #include "ui/MessageService.h"
 #include "ui/ScanGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -38,13 +39,13 @@ const FormTable::Table& OverduePanel::controls() {
         {"overduePanel",    Panel,        "",             120,    0, 11535, 5535},
         {"overdueGrid",     Grid,         "",             120,  240, 11295, 4515, "",           {},   &P::m_grid},
         {"overdueBar",      Frame,        "",             120, 4800, 11295,  615},
-        {"loanPeriodLabel", Caption,      "overdueBar",   120,  200,   495,  255, "借期",       text},
+        {"loanPeriodLabel", Caption,      "overdueBar",   120,  200,   495,  255, QT_TRANSLATE_NOOP("OverduePanel", "借期"),       text},
         {"loanPeriodBox",   SpinBox,      "overdueBar",   600,  150,  1095,  345, "",           text, {&P::m_periodBox, &P::applyPeriod}},
-        {"loanPeriodApply", Button,       "overdueBar",  1800,  150,   615,  345, "确定",       {},   &P::applyPeriod},
+        {"loanPeriodApply", Button,       "overdueBar",  1800,  150,   615,  345, QT_TRANSLATE_NOOP("OverduePanel", "确定"),       {},   &P::applyPeriod},
         {"overdueSummary",  Label,        "overdueBar",  2640,  200,  4215,  255, "",           text, &P::m_summary},
-        {"printSlips",      ColourButton, "overdueBar",  6960,  135,  1455,  375, "打印催还单", {},   &P::printSlips},
-        {"saveSlipsPdf",    Button,       "overdueBar",  8520,  135,  1215,  375, "存为PDF",    {},   &P::saveSlipsPdf},
-        {"overdueExport",   ColourButton, "overdueBar", 10440,  135,   735,  375, "导出",       {},   &P::exportList},
+        {"printSlips",      ColourButton, "overdueBar",  6960,  135,  1455,  375, QT_TRANSLATE_NOOP("OverduePanel", "打印催还单"), {},   &P::printSlips},
+        {"saveSlipsPdf",    Button,       "overdueBar",  8520,  135,  1215,  375, QT_TRANSLATE_NOOP("OverduePanel", "存为PDF"),    {},   &P::saveSlipsPdf},
+        {"overdueExport",   ColourButton, "overdueBar", 10440,  135,   735,  375, QT_TRANSLATE_NOOP("OverduePanel", "导出"),       {},   &P::exportList},
     };
     // clang-format on
     return table;
@@ -57,7 +58,7 @@ OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
     // Any whole number can be typed, so that one out of range is refused
     // with its message rather than cut to fit by the box (3651 to 365).
     m_periodBox->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    m_periodBox->setSuffix(QStringLiteral(" 天"));
+    m_periodBox->setSuffix(QCoreApplication::translate("OverduePanel", " 天"));
     m_periodBox->setValue(m_period);
     // The rows of a card or barcode scanned are chosen, as the cards' reader grid shows them.
     QPalette palette = m_grid->palette();
@@ -140,10 +141,10 @@ void OverduePanel::printSlips() {
     if (!loans)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("图书催还单"));
+    printer.setDocName(QCoreApplication::translate("OverduePanel", "图书催还单"));
     printer.setPageLayout(ReminderSlips::pageLayout()); // the dialog may change it
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("打印催还单"));
+    dialog.setWindowTitle(QCoreApplication::translate("OverduePanel", "打印催还单"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (ReminderSlips::paint(printer, Overdue::byReader(*loans), m_period, Dates::today()) == 0)
@@ -157,8 +158,9 @@ void OverduePanel::saveSlipsPdf() {
     const QDate today = Dates::today();
     const QString suggested =
         QDir(m_context.dataDir).filePath(QStringLiteral("催还单-%1.pdf").arg(Dates::toDisplay(today)));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("催还单存为PDF"), suggested,
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("OverduePanel", "催还单存为PDF"), suggested,
+        QCoreApplication::translate("OverduePanel", "PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -14,6 +14,7 @@
 #include "ui/Pause.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,32 +50,32 @@ const FormTable::Table& QueryPanel::controls() {
     static const Table table{
         // name          kind          in          left   top  width height caption         font    use
         {"Frame11",      Panel,        "",          120,    0, 11535, 5535},
-        {"Command18",    ColourButton, "",         8280, 4960,  2175,  375, "已归还的借阅记录删除", {},     &P::deleteReturnedLoans},
+        {"Command18",    ColourButton, "",         8280, 4960,  2175,  375, QT_TRANSLATE_NOOP("QueryPanel", "已归还的借阅记录删除"), {},     &P::deleteReturnedLoans},
         // The loans lent between two days. The days are 930 wide, not the layout's 855: a day like
         // 2026-12-28 is wider than 855.
-        {"Frame17",      Frame,        "",          120, 3960,  2055, 1415, "按日期查询借阅记录"},
-        {"Command17",    Button,       "Frame17",  1320, 1080,   615,  255, "确定",         {},     &P::queryByDays},
-        {"Command16",    Button,       "Frame17",   120,  600,   885,  300, "终止日期 ",    {},     &P::showEndCalendar},
-        {"Command15",    Button,       "Frame17",   120,  240,   885,  300, "起始日期",     {},     &P::showStartCalendar},
+        {"Frame17",      Frame,        "",          120, 3960,  2055, 1415, QT_TRANSLATE_NOOP("QueryPanel", "按日期查询借阅记录")},
+        {"Command17",    Button,       "Frame17",  1320, 1080,   615,  255, QT_TRANSLATE_NOOP("QueryPanel", "确定"),         {},     &P::queryByDays},
+        {"Command16",    Button,       "Frame17",   120,  600,   885,  300, QT_TRANSLATE_NOOP("QueryPanel", "终止日期 "),    {},     &P::showEndCalendar},
+        {"Command15",    Button,       "Frame17",   120,  240,   885,  300, QT_TRANSLATE_NOOP("QueryPanel", "起始日期"),     {},     &P::showStartCalendar},
         {"Label37",      Label,        "Frame17",  1080,  600,   930,  255, "",             {},     &P::m_endDay},
         {"Label36",      Label,        "Frame17",  1080,  240,   930,  255, "",             {},     &P::m_startDay},
         {"Frame15",      Frame,        "",         2250, 4880,  5895,  495},
-        {"Command10",    ColourButton, "",        10560, 4960,   735,  375, "导出",         {},     &P::exportResult},
+        {"Command10",    ColourButton, "",        10560, 4960,   735,  375, QT_TRANSLATE_NOOP("QueryPanel", "导出"),         {},     &P::exportResult},
         // By title
-        {"Frame12",      Frame,        "",          120, 2760,  2055, 1165, "按书名模糊查找"},
+        {"Frame12",      Frame,        "",          120, 2760,  2055, 1165, QT_TRANSLATE_NOOP("QueryPanel", "按书名模糊查找")},
         {"Text9",        Box,          "Frame12",   120,  240,  1815,  615, "",             {},     &P::m_titleBox},
-        {"Label32",      Label,        "Frame12",   360,  890,  1335,  255, "以回车键确认", hint},
+        {"Label32",      Label,        "Frame12",   360,  890,  1335,  255, QT_TRANSLATE_NOOP("QueryPanel", "以回车键确认"), hint},
         // By person: a card is scanned or typed in Latin letters, but a name is typed in Chinese:
         // the box starts in Latin and the input method can be switched on.
-        {"Frame14",      Frame,        "",          120, 1560,  2055, 1125, "个人借阅模糊查找"},
-        {"Label31",      Caption,      "Frame14",   120,  240,  1815,  375, "请输入阅览证号或姓名"},
+        {"Frame14",      Frame,        "",          120, 1560,  2055, 1125, QT_TRANSLATE_NOOP("QueryPanel", "个人借阅模糊查找")},
+        {"Label31",      Caption,      "Frame14",   120,  240,  1815,  375, QT_TRANSLATE_NOOP("QueryPanel", "请输入阅览证号或姓名")},
         {"Text10",       CodeBox,      "Frame14",   160,  480,  1695,  345, "",             person, &P::m_personBox},
-        {"Label30",      Label,        "Frame14",   360,  840,  1335,  255, "以回车键确认", hint},
+        {"Label30",      Label,        "Frame14",   360,  840,  1335,  255, QT_TRANSLATE_NOOP("QueryPanel", "以回车键确认"), hint},
         // The stock lists
-        {"Frame13",      Frame,        "",          120,  240,  2055, 1245, "书籍出借情况"},
-        {"Command9",     Button,       "Frame13",   120,  550,  1815,  320, "出借书籍",     list,   &P::listLentBooks},
-        {"Command8",     Button,       "Frame13",   120,  860,  1815,  320, "未出借书籍",   list,   &P::listBooksInStock},
-        {"Command11",    Button,       "Frame13",   120,  240,  1815,  320, "所有书籍",     list,   &P::listAllBooks},
+        {"Frame13",      Frame,        "",          120,  240,  2055, 1245, QT_TRANSLATE_NOOP("QueryPanel", "书籍出借情况")},
+        {"Command9",     Button,       "Frame13",   120,  550,  1815,  320, QT_TRANSLATE_NOOP("QueryPanel", "出借书籍"),     list,   &P::listLentBooks},
+        {"Command8",     Button,       "Frame13",   120,  860,  1815,  320, QT_TRANSLATE_NOOP("QueryPanel", "未出借书籍"),   list,   &P::listBooksInStock},
+        {"Command11",    Button,       "Frame13",   120,  240,  1815,  320, QT_TRANSLATE_NOOP("QueryPanel", "所有书籍"),     list,   &P::listAllBooks},
         {"MSHFlexGrid4", Grid,         "",         2235,  360,  9135, 4515, "",             {},     &P::m_grid},
     };
     // clang-format on
@@ -85,7 +86,7 @@ QueryPanel::QueryPanel(const PanelContext& context, QCalendarWidget* startCalend
                        QCalendarWidget* endCalendar, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_startCalendar(startCalendar), m_endCalendar(endCalendar) {
     FormTable::build(this, controls());
-    m_titleBox->setAccessibleName(QStringLiteral("按书名模糊查找"));
+    m_titleBox->setAccessibleName(QCoreApplication::translate("QueryPanel", "按书名模糊查找"));
     for (QLabel* day : {m_startDay, m_endDay}) {
         QPalette palette = day->palette();
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));

@@ -9,6 +9,7 @@
 #include "ui/MessageService.h"
 #include "ui/MonthChart.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -35,13 +36,13 @@ const FormTable::Table& StatisticsPanel::controls() {
         Table rows{
             // name                  kind     in                 left   top  width height caption     font  use
             {"statisticsPanel",      Panel,   "",                 120,    0, 11535, 5535},
-            {"statisticsRange",      Frame,   "",                 120,  120,  2415, 1695, "统计期间"},
-            {"statisticsFirstLabel", Caption, "statisticsRange",  120,  360,   495,  255, "起始",     text},
+            {"statisticsRange",      Frame,   "",                 120,  120,  2415, 1695, QT_TRANSLATE_NOOP("StatisticsPanel", "统计期间")},
+            {"statisticsFirstLabel", Caption, "statisticsRange",  120,  360,   495,  255, QT_TRANSLATE_NOOP("StatisticsPanel", "起始"),     text},
             {"statisticsFirst",      DateBox, "statisticsRange",  720,  300,  1575,  345, "",         text, &P::m_first},
-            {"statisticsLastLabel",  Caption, "statisticsRange",  120,  800,   495,  255, "终止",     text},
+            {"statisticsLastLabel",  Caption, "statisticsRange",  120,  800,   495,  255, QT_TRANSLATE_NOOP("StatisticsPanel", "终止"),     text},
             {"statisticsLast",       DateBox, "statisticsRange",  720,  740,  1575,  345, "",         text, &P::m_last},
-            {"statisticsRun",        Button,  "statisticsRange", 1440, 1200,   735,  345, "统计",     {},   &P::showFigures},
-            {"statisticsCounts",     Frame,   "",                 120, 1920,  2415, 2775, "概况"},
+            {"statisticsRun",        Button,  "statisticsRange", 1440, 1200,   735,  345, QT_TRANSLATE_NOOP("StatisticsPanel", "统计"),     {},   &P::showFigures},
+            {"statisticsCounts",     Frame,   "",                 120, 1920,  2415, 2775, QT_TRANSLATE_NOOP("StatisticsPanel", "概况")},
         };
         // clang-format on
         // A line for each count, its caption and its value, one under another.
@@ -54,8 +55,8 @@ const FormTable::Table& StatisticsPanel::controls() {
         }
         // clang-format off
         rows.insert(rows.end(), {
-            {"saveChart",        Button,       "",  120, 4920, 1215,  375, "保存图表", {}, &P::saveChart},
-            {"statisticsExport", ColourButton, "", 1800, 4920,  735,  375, "导出",     {}, &P::exportFigures},
+            {"saveChart",        Button,       "",  120, 4920, 1215,  375, QT_TRANSLATE_NOOP("StatisticsPanel", "保存图表"), {}, &P::saveChart},
+            {"statisticsExport", ColourButton, "", 1800, 4920,  735,  375, QT_TRANSLATE_NOOP("StatisticsPanel", "导出"),     {}, &P::exportFigures},
             {"loansChart",       Chart,        "", 2640,  120, 8775, 2175, "",         {}, &P::m_chart},
             {"topTitlesGrid",    Grid,         "", 2640, 2400, 5115, 3015, "",         {}, &P::m_titles},
             {"topReadersGrid",   Grid,         "", 7875, 2400, 3540, 3015, "",         {}, &P::m_readers},
@@ -116,7 +117,7 @@ void StatisticsPanel::showChart() {
     for (const LoanStatistics::Month& month : m_figures.months)
         months << MonthChart::Month{month.first, month.loans};
     m_chart->setMonths(
-        QStringLiteral("每月借阅次数（%1 至 %2）")
+        QCoreApplication::translate("StatisticsPanel", "每月借阅次数（%1 至 %2）")
             .arg(Dates::toDisplay(m_figures.range.first), Dates::toDisplay(m_figures.range.last)),
         months);
 }
@@ -147,8 +148,9 @@ void StatisticsPanel::saveChart() {
     const QString suggested =
         QDir(m_context.dataDir)
             .filePath(QStringLiteral("借阅统计-%1.png").arg(Dates::toDisplay(Dates::today())));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), suggested,
-                                                QStringLiteral("PNG 图片 (*.png)"));
+    QString path = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("StatisticsPanel", "保存图表"), suggested,
+        QCoreApplication::translate("StatisticsPanel", "PNG 图片 (*.png)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))

@@ -9,6 +9,7 @@
 #include "ui/Layout.h"
 #include "ui/MessageService.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,15 +23,15 @@ const QList<int> unknownWidths{2800, 900};
 QString viewName(Stocktake::View view) {
     switch (view) {
     case Stocktake::View::Missing:
-        return QStringLiteral("缺失的书籍（已扫描少于应在架）");
+        return QCoreApplication::translate("StocktakePanel", "缺失的书籍（已扫描少于应在架）");
     case Stocktake::View::Surplus:
-        return QStringLiteral("多出的书籍（已扫描多于应在架）");
+        return QCoreApplication::translate("StocktakePanel", "多出的书籍（已扫描多于应在架）");
     case Stocktake::View::Unknown:
-        return QStringLiteral("未识别的条形码");
+        return QCoreApplication::translate("StocktakePanel", "未识别的条形码");
     case Stocktake::View::All:
         break;
     }
-    return QStringLiteral("盘点结果");
+    return QCoreApplication::translate("StocktakePanel", "盘点结果");
 }
 
 } // namespace
@@ -47,39 +48,39 @@ const FormTable::Table& StocktakePanel::controls() {
         // name                         kind          in                    left   top  width height caption       font       use
         {"StocktakePanel",              Panel,        "",                    120,    0, 11535, 5535},
         // The stocktake under way
-        {"stocktakeState",              Frame,        "",                    120,  120,  3480, 1155, "盘点"},
+        {"stocktakeState",              Frame,        "",                    120,  120,  3480, 1155, QT_TRANSLATE_NOOP("StocktakePanel", "盘点")},
         {"stocktakeStateText",          Label,        "stocktakeState",      120,  330,  3240,  375, "",           {},        &P::m_state},
-        {"startStocktake",              Button,       "stocktakeState",      120,  720,  1215,  375, "开始盘点",   button,    {&P::m_start, &P::startStocktake}},
-        {"endStocktake",                Button,       "stocktakeState",     1440,  720,  1215,  375, "结束盘点",   button,    {&P::m_end, &P::endStocktake}},
+        {"startStocktake",              Button,       "stocktakeState",      120,  720,  1215,  375, QT_TRANSLATE_NOOP("StocktakePanel", "开始盘点"),   button,    {&P::m_start, &P::startStocktake}},
+        {"endStocktake",                Button,       "stocktakeState",     1440,  720,  1215,  375, QT_TRANSLATE_NOOP("StocktakePanel", "结束盘点"),   button,    {&P::m_end, &P::endStocktake}},
         // The scan line
         {"stocktakeScanLine",           Frame,        "",                    120, 1320,  3480,  975},
-        {"stocktakeScanLabel",          Caption,      "stocktakeScanLine",   120,  300,  1095,  375, "盘点扫描框"},
+        {"stocktakeScanLabel",          Caption,      "stocktakeScanLine",   120,  300,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "盘点扫描框")},
         {"stocktakeScanBox",            CodeBox,      "stocktakeScanLine",  1200,  240,  2160,  405, "",           scan,      {&P::m_scanBox, &P::onScan}},
-        {"stocktakeScanHint",           Label,        "stocktakeScanLine",  1440,  690,  1935,  255, "手工输入以回车键确认", hint},
+        {"stocktakeScanHint",           Label,        "stocktakeScanLine",  1440,  690,  1935,  255, QT_TRANSLATE_NOOP("StocktakePanel", "手工输入以回车键确认"), hint},
         // The last barcode scanned
-        {"stocktakeLast",               Frame,        "",                    120, 2400,  3480, 1515, "最近扫描"},
-        {"stocktakeLastBarcodeCaption", Label,        "stocktakeLast",       120,  300,  1095,  375, "条形码："},
+        {"stocktakeLast",               Frame,        "",                    120, 2400,  3480, 1515, QT_TRANSLATE_NOOP("StocktakePanel", "最近扫描")},
+        {"stocktakeLastBarcodeCaption", Label,        "stocktakeLast",       120,  300,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "条形码：")},
         {"stocktakeLastBarcode",        Label,        "stocktakeLast",      1200,  360,  2160,  375, "",           {},        &P::m_lastBarcode},
-        {"stocktakeLastTitleCaption",   Label,        "stocktakeLast",       120,  750,  1095,  375, "书  名："},
+        {"stocktakeLastTitleCaption",   Label,        "stocktakeLast",       120,  750,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "书  名：")},
         {"stocktakeLastTitle",          Label,        "stocktakeLast",      1200,  750,  2160,  375, "",           {},        &P::m_lastTitle},
-        {"stocktakeLastCountsCaption",  Label,        "stocktakeLast",       120, 1140,  1095,  375, "本书："},
+        {"stocktakeLastCountsCaption",  Label,        "stocktakeLast",       120, 1140,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "本书：")},
         {"stocktakeLastCounts",         Label,        "stocktakeLast",      1200, 1140,  2160,  375, "",           {},        &P::m_lastCounts},
         // Totals
-        {"stocktakeTotals",             Frame,        "",                    120, 3960,  3480, 1455, "合计"},
-        {"stocktakeScansCaption",       Label,        "stocktakeTotals",     120,  330,  1095,  375, "已扫描："},
+        {"stocktakeTotals",             Frame,        "",                    120, 3960,  3480, 1455, QT_TRANSLATE_NOOP("StocktakePanel", "合计")},
+        {"stocktakeScansCaption",       Label,        "stocktakeTotals",     120,  330,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "已扫描：")},
         {"stocktakeScans",              Label,        "stocktakeTotals",    1200,  330,  2160,  375, "",           {},        &P::m_totalScans},
-        {"stocktakeUnknownCaption",     Label,        "stocktakeTotals",     120,  690,  1095,  375, "未识别："},
+        {"stocktakeUnknownCaption",     Label,        "stocktakeTotals",     120,  690,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "未识别：")},
         {"stocktakeUnknown",            Label,        "stocktakeTotals",    1200,  690,  2160,  375, "",           redText(), &P::m_totalUnknown},
-        {"stocktakeOnShelfCaption",     Label,        "stocktakeTotals",     120, 1080,  1095,  375, "应在架："},
+        {"stocktakeOnShelfCaption",     Label,        "stocktakeTotals",     120, 1080,  1095,  375, QT_TRANSLATE_NOOP("StocktakePanel", "应在架：")},
         {"stocktakeOnShelf",            Label,        "stocktakeTotals",    1200, 1050,  2160,  375, "",           {},        &P::m_totalOnShelf},
         // The result
         {"stocktakeGridCaption",        Label,        "",                   3720,  150,  7695,  255, "",           hint,      &P::m_gridCaption},
         {"stocktakeGrid",               Grid,         "",                   3720,  420,  7695, 4395, "",           {},        &P::m_grid},
-        {"stocktakeAll",                Button,       "",                   3720, 4920,  1215,  375, "盘点结果",   button,    {&P::showView, All}},
-        {"stocktakeMissing",            Button,       "",                   5055, 4920,   855,  375, "缺失",       button,    {&P::showView, Missing}},
-        {"stocktakeSurplus",            Button,       "",                   6030, 4920,   855,  375, "多出",       button,    {&P::showView, Surplus}},
-        {"stocktakeUnknownCodes",       Button,       "",                   7005, 4920,   855,  375, "未识别",     button,    {&P::showView, Unknown}},
-        {"stocktakeExport",             ColourButton, "",                  10680, 4920,   735,  375, "导出",       button,    &P::exportResult},
+        {"stocktakeAll",                Button,       "",                   3720, 4920,  1215,  375, QT_TRANSLATE_NOOP("StocktakePanel", "盘点结果"),   button,    {&P::showView, All}},
+        {"stocktakeMissing",            Button,       "",                   5055, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "缺失"),       button,    {&P::showView, Missing}},
+        {"stocktakeSurplus",            Button,       "",                   6030, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "多出"),       button,    {&P::showView, Surplus}},
+        {"stocktakeUnknownCodes",       Button,       "",                   7005, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "未识别"),     button,    {&P::showView, Unknown}},
+        {"stocktakeExport",             ColourButton, "",                  10680, 4920,   735,  375, QT_TRANSLATE_NOOP("StocktakePanel", "导出"),       button,    &P::exportResult},
     };
     // clang-format on
     return table;
@@ -214,7 +215,8 @@ void StocktakePanel::endStocktake() {
 void StocktakePanel::showView(Stocktake::View view) {
     m_view = view;
     const QString read = QDateTime::currentDateTime().toString(QStringLiteral("H:mm:ss"));
-    m_gridCaption->setText(QStringLiteral("%1（%2 读取）").arg(viewName(view), read));
+    m_gridCaption->setText(
+        QCoreApplication::translate("StocktakePanel", "%1（%2 读取）").arg(viewName(view), read));
     if (!m_session) {
         m_grid->setStatement(QString());
         return;

@@ -14,7 +14,7 @@ const FormTable::Table& BusyNotice::controls() {
     static const Table table{
         // name     kind      in  left   top width height caption font use
         {"Frame16", Panel,    "", 2760, 2160, 6855, 855},
-        {"Label35", TextLine, "",  360,  315, 6135, 375, "系统正为您导入数据库，请稍侯……", text, &P::m_label},
+        {"Label35", TextLine, "",  360,  315, 6135, 375, QT_TRANSLATE_NOOP("BusyNotice", "系统正为您导入数据库，请稍侯……"), text, &P::m_label},
     };
     // clang-format on
     return table;

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -127,10 +128,12 @@ QCalendarWidget* monthCalendar(QWidget* parent, const QString& name, int left, i
             if (yearEdit) {
                 bar->removeWidget(yearEdit);
                 bar->insertWidget(bar->indexOf(month), yearEdit);
-                yearEdit->setSuffix(QStringLiteral("年"));
+                yearEdit->setSuffix(QCoreApplication::translate("Controls", "年"));
             }
         }
-        const auto nameYear = [year](int shownYear) { year->setText(QStringLiteral("%1年").arg(shownYear)); };
+        const auto nameYear = [year](int shownYear) {
+            year->setText(QCoreApplication::translate("Controls", "%1年").arg(shownYear));
+        };
         QObject::connect(calendar, &QCalendarWidget::currentPageChanged, year,
                          [nameYear](int shownYear, int) { nameYear(shownYear); });
         nameYear(calendar->yearShown());

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHash>
@@ -183,9 +184,14 @@ void Use::fail(const char* what, const char* type) {
 }
 
 void build(QWidget* root, const Table& table, QObject* owner) {
+    // The tables write their captions as QT_TRANSLATE_NOOP with the owner's class as the context.
+    const char* context = (owner ? owner : root)->metaObject()->className();
     QHash<QString, QWidget*> built;
     QLabel* caption = nullptr; // a Caption waiting for its box, on the next row
-    for (const Row& row : table) {
+    for (const Row& tableRow : table) {
+        Row row = tableRow;
+        if (row.kind != Kind::Picture && !row.caption.isEmpty())
+            row.caption = QCoreApplication::translate(context, row.caption.toUtf8().constData());
         QWidget* parent = row.in.isEmpty() ? root : built.value(row.in);
         if (!parent)
             qFatal("FormTable: %s lies in %s, which no row before it makes", qPrintable(row.name),

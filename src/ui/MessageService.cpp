@@ -3,6 +3,7 @@
 #include "ui/Layout.h"
 #include "ui/ScanGuard.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -29,7 +30,7 @@ void scaleText(QMessageBox& box) {
 void MessageBoxService::inform(const QString& text) {
     ScanGuard::install(); // a scan neither closes the box nor is lost under it
     QMessageBox box(QMessageBox::NoIcon, captionOf(m_parent), text, QMessageBox::Ok, m_parent);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MessageService", "确定"));
     scaleText(box);
     box.exec();
 }
@@ -40,8 +41,8 @@ bool MessageBoxService::ask(const QString& text, Answer byDefault) {
                     m_parent);
     // The questions name their answers （是/否）: the buttons carry those words
     // whatever translation is installed.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("MessageService", "是"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("MessageService", "否"));
     box.setDefaultButton(byDefault == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     scaleText(box);

@@ -2,6 +2,7 @@
 
 #include "ui/Layout.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -161,6 +162,7 @@ MonthChart::Drawing MonthChart::layOut(const QString& title, const QList<Month>&
     // its own around its bar.
     const qreal slot = d.plot.width() / months.size();
     const qreal half = spacing * factor / 2;
+    const QString monthForm = QCoreApplication::translate("MonthChart", "%1月");
     for (const int step : nameSteps) {
         QList<Text> names;
         QList<int> named;
@@ -169,7 +171,7 @@ MonthChart::Drawing MonthChart::layOut(const QString& title, const QList<Month>&
         for (int i = 0; i < months.size() && fits; ++i) {
             if (monthNumber(months[i].first) % step != 0)
                 continue;
-            const QString text = QStringLiteral("%1月").arg(months[i].first.month());
+            const QString text = monthForm.arg(months[i].first.month());
             const qreal centre = d.plot.left() + (i + 0.5) * slot;
             const qreal left = qMax<qreal>(0, centre - step * slot / 2) + half;
             const qreal right = qMin(width, centre + step * slot / 2) - half;
@@ -197,7 +199,8 @@ MonthChart::Drawing MonthChart::layOut(const QString& title, const QList<Month>&
         const qreal left = qMax<qreal>(0, d.plot.left() + first * slot) + half;
         const qreal right = qMin(width, d.plot.left() + (last + 1) * slot) - half;
         const QRectF room(left, yearsTop, right - left, em);
-        for (const QString& text : {QStringLiteral("%1年").arg(year), QString::number(year)}) {
+        for (const QString& text :
+             {QCoreApplication::translate("MonthChart", "%1年").arg(year), QString::number(year)}) {
             const qreal wide = metrics.horizontalAdvance(text);
             if (wide <= room.width()) {
                 d.years << Text{text, boxIn(room, room.center().x(), wide)};
