@@ -1363,9 +1363,10 @@ QString progressLine(const QString& part, qint64 done, qint64 total) {
 // --- Help ---------------------------------------------------------------------
 
 QString aboutProgram(const QString& version, const QString& dataDir, const QString& database) {
-    return QCoreApplication::translate("About", "Folivant 图书借阅\n版本：%1\n\n数据文件夹：%2\n数据库：%3\n\n"
-                                                "许可：Folivant 的许可尚未选定；在选定之前保留所有权利，"
-                                                "未授予复制、修改或分发本程序的许可。")
+    return QCoreApplication::translate("About",
+                                       "Folivant 图书借阅\n版本：%1\n\n数据文件夹：%2\n数据库：%3\n\n"
+                                       "许可：Folivant 的许可尚未选定；在选定之前保留所有权利，"
+                                       "未授予复制、修改或分发本程序的许可。")
         .arg(version, dataDir, database);
 }
 
