@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "db/Database.h"
+#include "db/Engines.h"
 #include "ui/MessageService.h"
 
 #include <QFileInfo>
@@ -18,7 +19,7 @@ Result failed(QString why) {
 Result openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
                     const QString& connectionName) {
     const QString file = Database::filePath(context.dataDir);
-    const bool embedded = context.settings.engine == Engine::SQLite;
+    const bool embedded = EngineAbilities::of(context.settings.engine).embeddedFile;
     if (embedded && source == DataFolder::Source::UserFolder && !QFileInfo::exists(file)) {
         if (!messages.ask(DataFolder::firstStartQuestion(context.dataDir)))
             return {Verdict::refuse(), Outcome::Declined};

@@ -124,9 +124,8 @@ struct Desk::Statements {
 };
 
 const Desk::Statements& Desk::statements(const Dialect& dialect) {
-    static const Statements sqlite{Dialect(Engine::SQLite)};
-    static const Statements postgresql{Dialect(Engine::PostgreSQL)};
-    return dialect.engine() == Engine::PostgreSQL ? postgresql : sqlite;
+    static const PerEngine<Statements> all([](const Dialect& each) { return Statements(each); });
+    return all[dialect];
 }
 
 Desk::Desk(QSqlDatabase db) : m_db(std::move(db)), m_statements(&statements(Dialect::of(m_db))) {}

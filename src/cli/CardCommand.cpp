@@ -4,9 +4,6 @@
 #include "cards/ReaderCards.h"
 #include "cli/CommandLine.h"
 #include "common/Messages.h"
-#include "db/Connection.h"
-#include "db/Database.h"
-#include "db/DatabaseError.h"
 #include "settings/Settings.h"
 #include "ui/Layout.h"
 
@@ -26,16 +23,8 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
     }
     Layout::installFontSubstitutions();
     const Settings settings = Settings::load(dataDir);
-    const Connection connection(QStringLiteral("folivant-print-cards"));
-    const QString& name = connection.name();
-    int status = 0;
-    {
-        const std::optional<QSqlDatabase> opened =
-            CommandLine::openForCommand(dataDir, settings, name, err, out);
-        if (!opened)
-            return 2;
-        QSqlDatabase db = *opened;
-        try {
+    return CommandLine::withDatabase(
+        dataDir, settings, QStringLiteral("folivant-print-cards"), err, out, [&](const QSqlDatabase& db) {
             const QList<ReaderCards::Card> cards =
                 range ? ReaderCards::readersInRange(db, *range) : ReaderCards::allReaders(db);
             const QString path = QFileInfo(file).absoluteFilePath();
@@ -45,19 +34,13 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
             const QString leftOut = CardSheets::leftOutMessage(printed, true);
             if (!leftOut.isEmpty())
                 err << leftOut << Qt::endl;
-            if (printed.done()) {
-                out << Messages::cardsWritten(printed.printed, path, printed.pages) << Qt::endl;
-            } else {
+            if (!printed.done()) {
                 err << printed.message << Qt::endl;
-                status = 1;
+                return 1;
             }
-        } catch (const DatabaseError& failure) {
-            err << failure.message() << Qt::endl;
-            status = 2;
-        }
-        db.close();
-    }
-    return status;
+            out << Messages::cardsWritten(printed.printed, path, printed.pages) << Qt::endl;
+            return 0;
+        });
 }
 
 } // namespace CardCommand

@@ -6,12 +6,11 @@
 #include "cli/ProgressPrinter.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/Backups.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
-#include "db/DatabaseLock.h"
-#include "db/Schema.h"
+#include "db/Engines.h"
+#include "db/Restore.h"
 #include "db/ServerCopy.h"
 #include "folder/DataFolder.h"
 #include "folder/OfficeLock.h"
@@ -22,69 +21,7 @@
 #include "spreadsheet/Workbook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <filesystem>
-
-namespace {
-
-// Refused, saying why, when the file can't be a database of this program.
-Verdict problemOf(const QString& path) {
-    const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-restore-check"));
-    QSqlDatabase db = connection.db();
-    db.setDatabaseName(path);
-    if (!db.open())
-        return Verdict::refuse(db.lastError().text());
-    try {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return Verdict::refuse(q.lastError().text());
-        if (q.value(0).toString() != QStringLiteral("ok"))
-            return Verdict::refuse(Messages::fileDamaged(q.value(0).toString()));
-        const QStringList present = db.tables();
-        for (const QString& table : Schema::tables()) {
-            if (!present.contains(table))
-                return Verdict::refuse(Messages::tableMissing(table));
-        }
-        const int version = Schema::version(db);
-        if (version > Schema::current())
-            return Verdict::refuse(Messages::backupFromNewerProgram(version, Schema::current()));
-    } catch (const DatabaseError& failure) {
-        return Verdict::refuse(failure.message());
-    }
-    return Verdict::ok();
-}
-
-// Keeps the database about to be replaced in the backups folder: a
-// consistent copy when it can be read as a database, else the file as it is.
-struct [[nodiscard]] Kept : Verdict {
-    QString path; // the copy kept
-};
-Kept keepReplaced(const QString& dataDir) {
-    const QString current = Database::filePath(dataDir);
-    const QString target = Backups::newPath(dataDir, QStringLiteral("before-restore"));
-    {
-        const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-restore-current"));
-        QSqlDatabase db = connection.db();
-        db.setDatabaseName(current);
-        if (db.open()) {
-            try {
-                Backups::copyTo(db, target);
-                return {Verdict::ok(), target};
-            } catch (const DatabaseError&) {
-                // Damaged: copied below as it is.
-            }
-        }
-    }
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(current, target))
-        return {Verdict::refuse(Messages::cannotKeepReplacedDatabase(current, target)), {}};
-    return {Verdict::ok(), target};
-}
-
-} // namespace
 
 namespace CommandLine {
 
@@ -98,18 +35,12 @@ int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
 }
 
 int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
-    const Connection connection(QStringLiteral("folivant-check"));
-    const QString& name = connection.name();
-    int status = 0;
-    {
-        const Settings settings = Settings::load(dataDir);
-        const QString checkedName =
-            settings.engine == Engine::SQLite ? Database::filePath(dataDir) : Database::serverName(settings);
-        const std::optional<QSqlDatabase> opened = openForCommand(dataDir, settings, name, err, out);
-        if (!opened)
-            return 2;
-        QSqlDatabase db = *opened;
-        try {
+    const Settings settings = Settings::load(dataDir);
+    const QString checkedName = EngineAbilities::of(settings.engine).embeddedFile
+                                    ? Database::filePath(dataDir)
+                                    : Database::serverName(settings);
+    return withDatabase(
+        dataDir, settings, QStringLiteral("folivant-check"), err, out, [&](const QSqlDatabase& db) {
             const QList<Invariants::Violation> found = Invariants::check(db);
             for (const Invariants::Violation& violation : found)
                 out << Messages::violation(Invariants::describe(violation.rule), violation.text) << Qt::endl;
@@ -117,103 +48,35 @@ int check(const QString& dataDir, QTextStream& out, QTextStream& err) {
                 out << Messages::allRulesHold(checkedName) << Qt::endl;
             else
                 out << Messages::rulesBroken(found.size()) << Qt::endl;
-            status = found.isEmpty() ? 0 : 1;
-        } catch (const DatabaseError& failure) {
-            err << failure.message() << Qt::endl;
-            status = 2;
-        }
-        db.close();
-    }
-    return status;
+            return found.isEmpty() ? 0 : 1;
+        });
 }
 
 int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextStream& out,
             QTextStream& err) {
-    if (Settings::load(dataDir).engine != Engine::SQLite) {
-        err << Messages::restoreOnlyEmbedded() << Qt::endl;
+    Restore restore(dataDir, file);
+    if (!restore.checked().done()) {
+        err << restore.checked().message << Qt::endl;
         return 2;
     }
-    const QString source = QFileInfo(file).absoluteFilePath();
-    const QString current = Database::filePath(dataDir);
-    if (!QFileInfo(source).isFile()) {
-        err << Messages::backupNotFound(source) << Qt::endl;
-        return 2;
-    }
-    if (QFileInfo(source) == QFileInfo(current)) {
-        err << Messages::backupIsTheDatabase(source) << Qt::endl;
-        return 2;
-    }
-    if (!QDir().mkpath(dataDir)) {
-        err << Messages::cannotMakeDataFolder(dataDir) << Qt::endl;
-        return 2;
-    }
-    // Held to the end: no program has the database open meanwhile, nor opens it half restored.
-    const DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Exclusive);
-    if (lock.outcome() != DatabaseLock::Outcome::Held) {
-        err << (lock.outcome() == DatabaseLock::Outcome::Busy
-                    ? Messages::databaseInUse(current)
-                    : Messages::cannotLockDatabase(DatabaseLock::filePath(dataDir), lock.error()))
-            << Qt::endl;
-        return 2;
-    }
-    // The backup is copied into the data folder and checked there, so that
-    // neither its checking nor the pruning of old backups touches the file.
-    const QString incoming = current + QStringLiteral(".restoring");
-    QFile::remove(incoming);
-    if (!QFile::copy(source, incoming)) {
-        err << Messages::cannotCopyBackup(source, incoming) << Qt::endl;
-        return 2;
-    }
-    const auto discard = [&] {
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(incoming + suffix);
-    };
-    if (const Verdict usable = problemOf(incoming); !usable.done()) {
-        discard();
-        err << Messages::backupNotUsable(source, usable.message) << Qt::endl;
-        return 2;
-    }
-
-    const bool replacing = QFileInfo::exists(current);
-    out << (replacing ? Messages::replaceDatabaseQuestion(source, current,
-                                                          QDir(dataDir).filePath(QStringLiteral("backups")))
-                      : Messages::restoreDatabaseQuestion(source, current))
+    out << (restore.replacing()
+                ? Messages::replaceDatabaseQuestion(restore.source(), restore.database(),
+                                                    QDir(dataDir).filePath(QStringLiteral("backups")))
+                : Messages::restoreDatabaseQuestion(restore.source(), restore.database()))
         << Messages::confirmRestore() << Qt::flush;
     const QString answer = in.readLine().trimmed().toLower();
     if (answer != QStringLiteral("y") && answer != QStringLiteral("yes") && answer != QStringLiteral("是")) {
-        discard();
         out << Messages::notRestored() << Qt::endl;
         return 1;
     }
-
-    QString kept;
-    if (replacing) {
-        const Kept copy = keepReplaced(dataDir);
-        kept = copy.path;
-        if (!copy.done()) {
-            discard();
-            err << copy.message << Messages::notRestored() << Qt::endl;
-            return 2;
-        }
-    }
-    // A journal left beside the old file would be read into the new one.
-    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(incoming + suffix);
-        QFile::remove(current + suffix);
-    }
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
-                            std::filesystem::path(current.toStdU16String()), failure);
-    if (failure) {
-        discard();
-        err << Messages::cannotReplaceDatabase(current, QString::fromLocal8Bit(failure.message().c_str()))
-            << Qt::endl;
+    const Restore::Put put = restore.put();
+    if (!put.done()) {
+        err << put.message << Qt::endl;
         return 2;
     }
-    Backups::prune(dataDir);
-    out << Messages::databaseRestored(source, current) << Qt::endl;
-    if (!kept.isEmpty())
-        out << Messages::replacedDatabaseKept(kept) << Qt::endl;
+    out << Messages::databaseRestored(restore.source(), restore.database()) << Qt::endl;
+    if (!put.kept.isEmpty())
+        out << Messages::replacedDatabaseKept(put.kept) << Qt::endl;
     return 0;
 }
 
@@ -245,38 +108,29 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
         err << Messages::exportWorkbookOpen() << Qt::endl;
         return 1;
     }
-    const Connection connection(QStringLiteral("folivant-overdue"));
-    const QString& name = connection.name();
+    QList<Overdue::Loan> loans;
+    QDate today;
+    // Standard output carries the count alone, for the task that runs this.
+    const int read = withDatabase(dataDir, settings, QStringLiteral("folivant-overdue"), err, err,
+                                  [&](const QSqlDatabase& db) {
+                                      today = Dates::today();
+                                      loans = Overdue::list(db, period, today);
+                                      return 0;
+                                  });
+    if (read != 0)
+        return read;
     int status = 0;
-    {
-        // Standard output carries the count alone, for the task that runs this.
-        const std::optional<QSqlDatabase> opened = openForCommand(dataDir, settings, name, err, err);
-        if (!opened)
-            return 2;
-        QSqlDatabase db = *opened;
-        QList<Overdue::Loan> loans;
-        const QDate today = Dates::today();
-        try {
-            loans = Overdue::list(db, period, today);
-        } catch (const DatabaseError& failure) {
-            err << failure.message() << Qt::endl;
-            status = 2;
-        }
-        db.close();
-        if (status == 0) {
-            try {
-                if (!QFileInfo::exists(path))
-                    spreadsheet::createWorkbook(path);
-                spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
-                workbook.clearContents(5000, 52);
-                Overdue::write(workbook, loans, period, today);
-                workbook.save();
-                out << loans.size() << Qt::endl;
-            } catch (const spreadsheet::WorkbookError& failure) {
-                err << failure.message() << Qt::endl;
-                status = 1;
-            }
-        }
+    try {
+        if (!QFileInfo::exists(path))
+            spreadsheet::createWorkbook(path);
+        spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
+        workbook.clearContents(5000, 52);
+        Overdue::write(workbook, loans, period, today);
+        workbook.save();
+        out << loans.size() << Qt::endl;
+    } catch (const spreadsheet::WorkbookError& failure) {
+        err << failure.message() << Qt::endl;
+        status = 1;
     }
     return status;
 }
@@ -303,17 +157,29 @@ int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err) {
     return copied.done() ? 0 : 1;
 }
 
-std::optional<QSqlDatabase> openForCommand(const QString& dataDir, const Settings& settings,
-                                           const QString& connectionName, QTextStream& err,
-                                           QTextStream& notices) {
-    const Database::Opened opened = Database::open(dataDir, settings, connectionName);
-    if (!opened.done()) {
-        err << opened.message << Qt::endl;
-        return std::nullopt;
+int withDatabase(const QString& dataDir, const Settings& settings, const QString& connectionName,
+                 QTextStream& err, QTextStream& notices,
+                 const std::function<int(const QSqlDatabase&)>& command) {
+    const Connection connection(connectionName);
+    int status = 2;
+    {
+        const Database::Opened opened = Database::open(dataDir, settings, connection.name());
+        if (!opened.done()) {
+            err << opened.message << Qt::endl;
+            return 2;
+        }
+        if (!opened.notice.isEmpty())
+            notices << opened.notice << Qt::endl;
+        QSqlDatabase db = opened.db;
+        try {
+            status = command(db);
+        } catch (const DatabaseError& failure) {
+            err << failure.message() << Qt::endl;
+            status = 2;
+        }
+        db.close();
     }
-    if (!opened.notice.isEmpty())
-        notices << opened.notice << Qt::endl;
-    return opened.db;
+    return status;
 }
 
 } // namespace CommandLine

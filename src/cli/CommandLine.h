@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTextStream>
-#include <optional>
+#include <functional>
 
 struct Settings;
 
@@ -50,12 +50,14 @@ int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, 
 // 0 when copied, 1 when not.
 int copyToServer(const QString& dataDir, QTextStream& out, QTextStream& err);
 
-// Opens the data folder's database for a command on the connection named
-// `connectionName` (whose owner outlives the returned handle). When it
-// can't be opened, says why on `err` and gives nothing: the command exits 2.
-// An upgrade notice goes to `notices`.
-std::optional<QSqlDatabase> openForCommand(const QString& dataDir, const Settings& settings,
-                                           const QString& connectionName, QTextStream& err,
-                                           QTextStream& notices);
+// The frame of a command that works on the data folder's database: opens it
+// on a connection of its own named `connectionName` (removed when this
+// returns), runs `command` on it and closes it. When the database can't be
+// opened, or `command` fails with a DatabaseError, says why on `err` and
+// gives 2 (the command's exit code for a database that can't be read);
+// otherwise what `command` gives. An upgrade notice goes to `notices`.
+int withDatabase(const QString& dataDir, const Settings& settings, const QString& connectionName,
+                 QTextStream& err, QTextStream& notices,
+                 const std::function<int(const QSqlDatabase&)>& command);
 
 } // namespace CommandLine

@@ -2,8 +2,7 @@
 
 #include "common/Messages.h"
 #include "db/DatabaseError.h"
-#include "db/Dialect.h"
-#include "db/Sql.h"
+#include "db/Engines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +33,7 @@ QString folder(const QSqlDatabase& db) {
 
 bool applies(const QSqlDatabase& db) {
     const QString name = db.databaseName();
-    return Dialect::of(db).engine() == Engine::SQLite && !name.isEmpty() &&
+    return EngineAbilities::of(db).backsUpByCopyingFile && !name.isEmpty() &&
            name != QStringLiteral(":memory:");
 }
 
@@ -43,10 +42,10 @@ void copyTo(const QSqlDatabase& db, const QString& target) {
         throw DatabaseError(Messages::backupFileExists(target));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw DatabaseError(Messages::cannotMakeFolder(QFileInfo(target).absolutePath()));
-    // VACUUM INTO reads one consistent state of the database, WAL included,
-    // and writes it as a new file; writers on other connections may go on.
+    // One consistent state of the database written as a new file; writers
+    // on other connections may go on.
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+    if (!q.prepare(EngineAbilities::of(db).copyInto)) {
         throw DatabaseError(Messages::cannotBackUp(target, q.lastError().text()));
     }
     q.addBindValue(QDir::toNativeSeparators(target));

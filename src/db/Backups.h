@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Copies of the database taken while the program runs. The embedded engine
-// only: a server keeps its own backups (pg_dump).
+// Copies of the database taken while the program runs (one is put back by
+// Restore). For an engine that backs up by copying the file
+// (EngineAbilities::backsUpByCopyingFile): a server keeps its own backups
+// (pg_dump).
 namespace Backups {
 
 // The number of copies kept in the backups folder.
@@ -14,10 +16,10 @@ constexpr int kept = 20;
 // The folder of the copies: backups/ in the data folder of `db`.
 QString folder(const QSqlDatabase& db);
 
-// True when the database is a file of the embedded engine that can be copied.
+// True when the database is a file of an engine that backs up by copying it.
 bool applies(const QSqlDatabase& db);
 
-// Writes a consistent copy of the open database to `target` (VACUUM INTO),
+// Writes a consistent copy of the open database to `target` (the engine's copyInto),
 // also while other connections use it. Must run outside a transaction.
 // Throws DatabaseError; a failed copy leaves no file behind.
 void copyTo(const QSqlDatabase& db, const QString& target);

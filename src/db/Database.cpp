@@ -5,7 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseProblem.h"
-#include "db/Dialect.h"
+#include "db/Engines.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
 
@@ -64,7 +64,7 @@ Verdict Database::create(const QString& dataDir) {
 Verdict Database::create(const QString& dataDir, const Settings& settings) {
     if (!settings.unknownDriver.isEmpty())
         return Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver));
-    if (settings.engine == Engine::PostgreSQL)
+    if (!EngineAbilities::of(settings.engine).embeddedFile)
         return createOnServer(settings);
     const QString path = filePath(dataDir);
     if (QFileInfo::exists(path))
@@ -76,7 +76,7 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
         return Verdict::refuse(Messages::databaseBeingRestored(path));
     Verdict made;
     {
-        const Connection connection(driverOf(Engine::SQLite), QStringLiteral("folivant-init"));
+        const Connection connection(driverOf(settings.engine), QStringLiteral("folivant-init"));
         QSqlDatabase db = connection.db();
         db.setDatabaseName(path);
         if (!db.open()) {
@@ -112,7 +112,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (!settings.unknownDriver.isEmpty())
         return {
             Verdict::refuse(Messages::unknownDriver(Settings::fileName(), settings.unknownDriver)), {}, {}};
-    if (settings.engine == Engine::PostgreSQL)
+    if (!EngineAbilities::of(settings.engine).embeddedFile)
         return openOnServer(settings, connectionName);
     const QString path = filePath(dataDir);
     if (!QFileInfo::exists(path))
@@ -122,9 +122,9 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     DatabaseLock lock = DatabaseLock::take(dataDir, DatabaseLock::Mode::Shared);
     if (lock.outcome() == DatabaseLock::Outcome::Busy)
         return {Verdict::refuse(Messages::databaseBeingRestored(path)), {}, {}};
-    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(Engine::SQLite), connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(settings.engine), connectionName);
     db.setDatabaseName(path);
-    // SQLite's own error says what is wrong: worded, not swallowed.
+    // The engine's own error says what is wrong: worded, not swallowed.
     Verdict problem;
     if (!db.open()) {
         const QSqlError failure = db.lastError();
@@ -150,12 +150,11 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
-    if (Dialect::of(db).engine() != Engine::PostgreSQL)
+    const QString& moveKeyPast = EngineAbilities::of(db).moveKeyPast;
+    if (moveKeyPast.isEmpty())
         return;
     for (const QString& table : Schema::keyedTables())
-        Sql::run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                    "COALESCE((SELECT MAX(ID) FROM %1), 0) + 1, false)")
-                         .arg(table));
+        Sql::run(db, moveKeyPast.arg(table));
 }
 
 QString Database::serverName(const Settings& settings) {
@@ -166,7 +165,7 @@ QString Database::serverName(const Settings& settings) {
 }
 
 Database::Opened Database::connectToServer(const Settings& settings, const QString& connectionName) {
-    const QString driver = driverOf(Engine::PostgreSQL);
+    const QString driver = driverOf(settings.engine);
     if (!QSqlDatabase::isDriverAvailable(driver))
         return {Verdict::refuse(Messages::noDatabaseDriver(serverName(settings), driver)), {}, {}};
     QString problem;

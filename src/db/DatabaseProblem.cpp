@@ -1,11 +1,10 @@
 #include "db/DatabaseProblem.h"
 
 #include "common/Messages.h"
-#include "db/Dialect.h"
+#include "db/Engines.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <fcntl.h>
@@ -15,8 +14,8 @@ namespace DatabaseProblem {
 
 namespace {
 
-bool isSqlite(const QSqlDatabase& db) {
-    return Dialect::of(db).engine() == Engine::SQLite;
+bool isFile(const QSqlDatabase& db) {
+    return EngineAbilities::of(db).embeddedFile;
 }
 
 // Whether this process may do `mode` on the path, as the kernel decides it for
@@ -36,8 +35,8 @@ bool folderBarred(const QString& file) {
     return QFileInfo::exists(folder) && !allowed(folder, R_OK | X_OK);
 }
 
-// The file system's answer where SQLite's code is only "can't open", "read-only"
-// or "I/O error".
+} // namespace
+
 Kind lookAtFile(const QString& file, Kind otherwise) {
     if (file.isEmpty())
         return otherwise;
@@ -58,57 +57,8 @@ Kind lookAtFile(const QString& file, Kind otherwise) {
     return otherwise;
 }
 
-Kind classifySqlite(int code, const QString& file) {
-    switch (code & 0xff) { // the primary code of an extended one
-    case 5:                // SQLITE_BUSY
-    case 6:                // SQLITE_LOCKED
-        return Kind::Locked;
-    case 13: // SQLITE_FULL
-        return Kind::DiskFull;
-    case 26: // SQLITE_NOTADB
-        return Kind::NotADatabase;
-    case 11: // SQLITE_CORRUPT
-        return Kind::Damaged;
-    case 8: // SQLITE_READONLY
-        return lookAtFile(file, Kind::ReadOnlyFile);
-    case 3:  // SQLITE_PERM
-    case 23: // SQLITE_AUTH
-        return lookAtFile(file, Kind::NoPermission);
-    case 10: // SQLITE_IOERR
-    case 14: // SQLITE_CANTOPEN
-        return lookAtFile(file, Kind::Other);
-    default:
-        return Kind::Other;
-    }
-}
-
-// A server connection that broke off: the server went away or ended this session.
-bool connectionLost(const QSqlError& error, const QSqlDatabase& db) {
-    const QSqlDriver* driver = db.driver();
-    const QString text = error.text();
-    return error.type() == QSqlError::ConnectionError || (driver && !driver->isOpen()) ||
-           text.contains(QStringLiteral("server closed the connection")) ||
-           text.contains(QStringLiteral("no connection to the server")) ||
-           text.contains(QStringLiteral("terminating connection")) ||
-           text.contains(QStringLiteral("could not send data"));
-}
-
-Kind classifyServer(const QString& state) {
-    if (state == QStringLiteral("53100"))
-        return Kind::DiskFull;
-    if (state == QStringLiteral("55P03") || state == QStringLiteral("40P01"))
-        return Kind::Locked;
-    if (state == QStringLiteral("25006"))
-        return Kind::ReadOnlyFile;
-    if (state == QStringLiteral("42501"))
-        return Kind::NoPermission;
-    return Kind::Other;
-}
-
-} // namespace
-
 QString fileOf(const QSqlDatabase& db) {
-    if (isSqlite(db))
+    if (isFile(db))
         return db.databaseName();
     const QString server =
         db.port() > 0 ? QStringLiteral("%1:%2").arg(db.hostName()).arg(db.port()) : db.hostName();
@@ -116,14 +66,7 @@ QString fileOf(const QSqlDatabase& db) {
 }
 
 Kind classify(const QSqlError& error, const QSqlDatabase& db) {
-    const QString code = error.nativeErrorCode();
-    if (isSqlite(db)) {
-        bool numeric = false;
-        const int value = code.toInt(&numeric);
-        return numeric ? classifySqlite(value, db.databaseName())
-                       : lookAtFile(db.databaseName(), Kind::Other);
-    }
-    return connectionLost(error, db) ? Kind::ServerLost : classifyServer(code);
+    return EngineAbilities::of(db).sortError(error, db);
 }
 
 QString describe(Kind kind, const QString& file, const QString& detail) {
@@ -162,14 +105,12 @@ QString absent(const QString& file, const QString& dataDir) {
 Verdict checkUsable(const QSqlDatabase& db) {
     // QSqlDatabase::tables() swallows the engine's error; a real statement doesn't.
     QSqlQuery q(db);
-    const QString probe =
-        isSqlite(db) ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master") : QStringLiteral("SELECT 1");
-    if (!q.exec(probe) || !q.next()) {
+    if (!q.exec(EngineAbilities::of(db).probe) || !q.next()) {
         const QSqlError error = q.lastError();
         return Verdict::refuse(describe(classify(error, db), fileOf(db), error.text()));
     }
     q.finish();
-    if (isSqlite(db)) {
+    if (isFile(db)) {
         const Kind kind = lookAtFile(db.databaseName(), Kind::Other);
         if (kind != Kind::Other && kind != Kind::DiskFull)
             return Verdict::refuse(describe(kind, db.databaseName(), QString()));

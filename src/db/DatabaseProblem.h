@@ -24,11 +24,18 @@ enum class Kind {
     ServerLost, // the connection to the database server broke off
 };
 
-// Sorts an error of the engine on the connection db. For SQLite the file and
-// its folder are looked at where the engine's code alone doesn't tell (an
-// open that fails may be a missing file, a read-only folder or a file the
-// user may not read).
+// Sorts an error of the engine on the connection db, as the engine sorts its
+// own (EngineAbilities::sortError). For a database file the file and its
+// folder are looked at where the engine's code alone doesn't tell (an open
+// that fails may be a missing file, a read-only folder or a file the user
+// may not read).
 Kind classify(const QSqlError& error, const QSqlDatabase& db);
+
+// The file system's answer for the database file: missing, barred, in a
+// read-only folder, read-only, on a full disk; `otherwise` when it is none of
+// them (or no file is named). For an engine's error code that says only
+// "can't open", "read-only" or "I/O error".
+Kind lookAtFile(const QString& file, Kind otherwise);
 
 // The cause in one or two sentences naming the file; `detail` (the engine's
 // text) is shown only for Other.

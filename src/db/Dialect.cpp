@@ -1,11 +1,6 @@
 #include "db/Dialect.h"
 
-#include <QSqlDriver>
-
 namespace {
-
-// A bound value taken as text in the "C" collation, as the columns are.
-const char* const boundText = "CAST(? AS TEXT) COLLATE \"C\"";
 
 // The advisory lock that numbers the rows of one table: a class of this
 // program's locks and the table within it.
@@ -16,39 +11,24 @@ constexpr int lockClass = 0x466f6c; // "Fol"
 
 } // namespace
 
-Dialect Dialect::of(const QSqlDatabase& db) {
-    // The connection's driver was chosen from the engine of the settings and
-    // knows which engine it speaks to.
-    const QSqlDriver* driver = db.driver();
-    return Dialect(driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? Engine::PostgreSQL
-                                                                          : Engine::SQLite);
-}
-
 QString Dialect::ascNullsFirst(const QString& column) const {
-    return server() ? column + QStringLiteral(" ASC NULLS FIRST") : column;
+    return m_engine->ascNullsFirst.arg(column);
 }
 
 QString Dialect::descNullsLast(const QString& column) const {
-    return column + (server() ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC"));
+    return m_engine->descNullsLast.arg(column);
 }
 
 QString Dialect::sameCode(const QString& column) const {
-    if (server())
-        return QStringLiteral("lower(") + column + QStringLiteral(") = lower(") +
-               QString::fromLatin1(boundText) + QStringLiteral(")");
-    return column + QStringLiteral(" = ? COLLATE NOCASE");
+    return m_engine->sameCode.arg(column);
 }
 
 QString Dialect::sameCodes(const QString& left, const QString& right) const {
-    if (server())
-        return QStringLiteral("lower(") + left + QStringLiteral(") = lower(") + right + QStringLiteral(")");
-    return left + QStringLiteral(" = ") + right + QStringLiteral(" COLLATE NOCASE");
+    return m_engine->sameCodes.arg(left, right);
 }
 
 QString Dialect::codeKey(const QString& column) const {
-    if (server())
-        return QStringLiteral("lower(") + column + QStringLiteral(")");
-    return column + QStringLiteral(" COLLATE NOCASE");
+    return m_engine->codeKey.arg(column);
 }
 
 QString Dialect::foldedCode(const QString& code) {
@@ -60,34 +40,31 @@ QString Dialect::foldedCode(const QString& code) {
 }
 
 QString Dialect::containsBound(const QString& column) const {
-    if (server())
-        return column + QStringLiteral(" ILIKE '%' || ") + QString::fromLatin1(boundText) +
-               QStringLiteral(" || '%' ESCAPE ''");
-    return column + QStringLiteral(" LIKE '%' || ? || '%'");
+    return m_engine->containsBound.arg(column);
 }
 
 QString Dialect::beginWrite() const {
-    return server() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    return m_engine->beginWrite;
 }
 
 QString Dialect::serialiseNumbering(const QString& table) const {
-    if (!server())
+    if (!m_engine->locksRows)
         return {};
-    return QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(lockClass).arg(numberingLock(table));
+    return m_engine->serialiseNumbering.arg(lockClass).arg(numberingLock(table));
 }
 
 QString Dialect::holdTable(const QString& table) const {
-    return server() ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table) : QString();
+    return m_engine->locksRows ? m_engine->holdTable.arg(table) : QString();
 }
 
 QString Dialect::holdRowsRead() const {
-    return server() ? QStringLiteral(" FOR SHARE") : QString();
+    return m_engine->locksRows ? m_engine->holdRowsRead : QString();
 }
 
 QString Dialect::holdRowsChanged() const {
-    return server() ? QStringLiteral(" FOR UPDATE") : QString();
+    return m_engine->locksRows ? m_engine->holdRowsChanged : QString();
 }
 
 QString Dialect::returningKey() const {
-    return server() ? QStringLiteral(" RETURNING ID") : QString();
+    return m_engine->returningKey;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "common/Dates.h"
+#include "db/Engines.h"
 #include "settings/Engine.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <array>
+#include <cstddef>
+#include <utility>
 
-// What differs between database engines, kept in one place. The embedded
-// engine is SQLite; the server engine is PostgreSQL. Each connection carries
-// its engine: a statement is written in the dialect of the connection it runs
-// on, Dialect::of(db), so one process may hold connections to both.
+// What differs between database engines in SQL, put together in one place
+// from the pieces each engine gives (EngineAbilities, db/engines/). The
+// embedded engine is SQLite; the server engine is PostgreSQL. Each connection
+// carries its engine: a statement is written in the dialect of the connection
+// it runs on, Dialect::of(db), so one process may hold connections to both.
 //  - Days are stored as "yyyy-MM-dd" text on both engines, so day
 //    comparisons are text comparisons of stored days.
 //  - Text compares and sorts by its bytes on both (PostgreSQL columns use the
@@ -33,12 +38,15 @@ class Dialect {
 public:
     using Engine = ::Engine;
 
-    constexpr explicit Dialect(Engine engine = Engine::SQLite) : m_engine(engine) {}
+    explicit Dialect(Engine engine = Engine::SQLite) : m_engine(&EngineAbilities::of(engine)) {}
+    explicit Dialect(const EngineAbilities& abilities) : m_engine(&abilities) {}
 
     // The dialect of the connection's engine.
-    static Dialect of(const QSqlDatabase& db);
+    static Dialect of(const QSqlDatabase& db) { return Dialect(EngineAbilities::of(db)); }
 
-    Engine engine() const { return m_engine; }
+    Engine engine() const { return m_engine->engine; }
+    // What the engine can do, and its own pieces of SQL.
+    const EngineAbilities& abilities() const { return *m_engine; }
 
     // "column" ascending with NULL values first.
     QString ascNullsFirst(const QString& column) const;
@@ -97,7 +105,24 @@ public:
     QString returningKey() const;
 
 private:
-    bool server() const { return m_engine == Engine::PostgreSQL; }
+    const EngineAbilities* m_engine;
+};
 
-    Engine m_engine;
+// One value for each engine, made once from each engine's dialect and looked
+// up by the engine: the statements of a part of the program that are kept
+// (Sql::kept) and the steps of the schema, written once and held in every
+// engine's words.
+template <typename T> class PerEngine {
+public:
+    template <typename Make>
+    explicit PerEngine(Make make) : PerEngine(make, std::make_index_sequence<engines.size()>()) {}
+
+    const T& operator[](Engine engine) const { return m_values[static_cast<std::size_t>(engine)]; }
+    const T& operator[](const Dialect& dialect) const { return (*this)[dialect.engine()]; }
+
+private:
+    template <typename Make, std::size_t... index>
+    PerEngine(Make make, std::index_sequence<index...>) : m_values{make(Dialect(engines[index]))...} {}
+
+    std::array<T, engines.size()> m_values;
 };

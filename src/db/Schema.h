@@ -15,7 +15,8 @@
 // database goes through every step as it is created, and an older one goes
 // through the steps it lacks when it is opened, in one transaction, after a
 // copy of its file has been put beside it. A schema change is one more entry
-// in that list, with its statements for each engine.
+// in that list, its statements written once from the engine's pieces
+// (Dialect, EngineAbilities), so that each engine gets them in its own words.
 namespace Schema {
 
 // The tables 图书目录 (one row per copy), 用户数据 (readers) and 借阅记录

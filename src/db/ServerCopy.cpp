@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Engines.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
 
@@ -128,7 +129,7 @@ qint64 copyTable(const QSqlDatabase& source, const QSqlDatabase& target, const T
 
 Result copyToServer(const QString& dataDir, const Settings& server, Progress* progress) {
     Result result;
-    if (server.engine != Engine::PostgreSQL || !server.unknownDriver.isEmpty()) {
+    if (EngineAbilities::of(server.engine).embeddedFile || !server.unknownDriver.isEmpty()) {
         return {Verdict::refuse(Messages::noServerInSettings(Settings::fileName())), {}, {}};
     }
     // Removed when this returns, the target first.

@@ -2,14 +2,12 @@
 
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Engines.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <unordered_map>
 #include <vector>
-
-#include <libpq-fe.h>
-#include <poll.h>
 
 namespace {
 
@@ -17,27 +15,6 @@ namespace {
 // server connection found lost is not open again.
 const char* const transactionOpen = "folivantTransactionOpen";
 const char* const connectionLost = "folivantConnectionLost";
-
-// The server connection under Qt's PostgreSQL driver; null for a connection
-// that is closed.
-PGconn* serverConnectionOf(const QSqlDriver* driver) {
-    const QVariant handle = driver->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
-
-// Whether the server has gone from the connection: what it sent as it ended
-// the session is read, and the connection found closed. Nothing waiting to be
-// read means nothing happened.
-bool hasGone(PGconn* connection) {
-    for (int reads = 0; reads < 8 && PQstatus(connection) == CONNECTION_OK; ++reads) {
-        pollfd socket{PQsocket(connection), POLLIN, 0};
-        if (::poll(&socket, 1, 0) <= 0 || !PQconsumeInput(connection))
-            break;
-    }
-    return PQstatus(connection) != CONNECTION_OK;
-}
 
 } // namespace
 
@@ -93,30 +70,19 @@ void configure(QSqlDatabase& db) {
     // A connection opened (again) knows none of the statements kept on it.
     Sql::forgetKept(db);
     QSqlQuery q(db);
-    if (Dialect::of(db).engine() == Engine::PostgreSQL) {
-        // A desk that meets a row or table another desk holds waits this long,
-        // then the action fails whole with the server's reason.
-        q.exec(QStringLiteral("SET lock_timeout = '5s'"));
-        return;
-    }
-    // WAL with full sync: a lend or return is on disk when the desk shows it.
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    for (const QString& statement : EngineAbilities::of(db).connectionSetUp)
+        q.exec(statement);
 }
 
 void reopenIfLost(QSqlDatabase db) {
     QSqlDriver* driver = db.driver();
-    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL || driver->property(transactionOpen).toBool())
+    if (!driver)
+        return;
+    const auto sessionGone = EngineAbilities::of(db).sessionGone;
+    if (!sessionGone || driver->property(transactionOpen).toBool())
         return;
     if (!driver->property(connectionLost).toBool()) {
-        PGconn* connection = serverConnectionOf(driver);
-        if (!connection)
-            return; // closed by the program
-        if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_IDLE)
-            return; // a transaction begun otherwise, or a statement under way
-        if (!hasGone(connection))
+        if (!sessionGone(driver))
             return;
         driver->setProperty(connectionLost, true);
         db.close();
@@ -148,10 +114,10 @@ QSqlDatabase connectionOf(const QSqlQuery& query) {
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
     reopenIfLost(db);
     QSqlQuery q(db);
-    // PostgreSQL's driver reads a forward-only result row by row and lets go
-    // of the rest when the connection runs another statement; whole results
-    // keep a loop over one result safe while it runs others.
-    q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
+    // A driver that lets go of the rest of a forward-only result when the
+    // connection runs another statement reads it whole: a loop over one
+    // result stays safe while it runs others.
+    q.setForwardOnly(!EngineAbilities::of(db).readsResultsWhole);
     if (!q.prepare(statement))
         throw DatabaseError(q.lastError(), db);
     return q;
@@ -168,7 +134,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
         // not statements such as CREATE TABLE or LOCK TABLE.
         reopenIfLost(db);
         QSqlQuery q(db);
-        q.setForwardOnly(Dialect::of(db).engine() == Engine::SQLite);
+        q.setForwardOnly(!EngineAbilities::of(db).readsResultsWhole);
         if (!q.exec(statement))
             throw DatabaseError(q.lastError(), db);
         return q;

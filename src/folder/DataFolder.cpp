@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "db/Database.h"
+#include "db/Engines.h"
 #include "folder/Workbooks.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
@@ -39,8 +40,9 @@ Initialised initialise(const QString& dataDir) {
     const Settings settings = Settings::load(dataDir);
     Initialised result{Database::create(dataDir, settings), {}};
     if (result.done())
-        result.created << (settings.engine == Engine::SQLite ? Database::filePath(dataDir)
-                                                             : Database::serverName(settings));
+        result.created << (EngineAbilities::of(settings.engine).embeddedFile
+                               ? Database::filePath(dataDir)
+                               : Database::serverName(settings));
     try {
         result.created << Workbooks::createMissing(dataDir);
     } catch (const spreadsheet::WorkbookError& failure) {

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
+#include "db/Engines.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
 #include "migration/MigrationError.h"
@@ -223,7 +224,7 @@ Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress) 
     const Prepared rows = prepare(old, summary);
 
     const Settings settings = Settings::load(dataDir);
-    const bool embedded = settings.engine == Engine::SQLite;
+    const bool embedded = EngineAbilities::of(settings.engine).embeddedFile;
     Cleanup cleanup;
     try {
         if (embedded) {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -84,9 +85,12 @@ Settings Settings::load(const QString& dataDir) {
     ini.beginGroup(QStringLiteral("database"));
     // The one place that reads the engine's name; connections carry the engine from here on.
     const QString driver = ini.value(QStringLiteral("driver"), driverOf(s.engine)).toString().trimmed();
-    if (driver.compare(driverOf(Engine::PostgreSQL), Qt::CaseInsensitive) == 0)
-        s.engine = Engine::PostgreSQL;
-    else if (driver.compare(driverOf(Engine::SQLite), Qt::CaseInsensitive) != 0)
+    const auto named = std::find_if(engines.begin(), engines.end(), [&driver](Engine engine) {
+        return driver.compare(driverOf(engine), Qt::CaseInsensitive) == 0;
+    });
+    if (named != engines.end())
+        s.engine = *named;
+    else
         s.unknownDriver = driver;
     s.host = ini.value(QStringLiteral("host")).toString();
     s.port = ini.value(QStringLiteral("port"), 0).toInt();

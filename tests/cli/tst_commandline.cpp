@@ -171,6 +171,8 @@ void CommandLineTest::restoreRefusals_data() {
     QTest::newRow("truncated database") << QByteArray("truncate") << QString();
     QTest::newRow("newer schema") << QByteArray("newer") << QString::number(Schema::current() + 1);
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("找不到");
+    // A sound backup, but the folder's settings name a server: its database is no file to replace.
+    QTest::newRow("server settings") << QByteArray("server") << Messages::restoreOnlyEmbedded();
 }
 
 void CommandLineTest::restoreRefusals() {
@@ -178,7 +180,12 @@ void CommandLineTest::restoreRefusals() {
     QFETCH(QString, reason);
     QTemporaryDir other;
     const QString file = other.filePath(QStringLiteral("backup.db"));
-    if (content == "truncate" || content == "newer") {
+    if (content == "server") {
+        Backups::copyTo(db(), file);
+        QFile ini(QDir(m_dir->path()).filePath(Settings::fileName()));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[database]\ndriver=QPSQL\nhost=localhost\nname=folivant\n");
+    } else if (content == "truncate" || content == "newer") {
         QVERIFY(Backups::list(m_dir->path()).isEmpty());
         Backups::copyTo(db(), file);
         if (content == "newer") {
