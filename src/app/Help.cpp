@@ -4,6 +4,7 @@
 #include "common/Version.h"
 #include "db/Database.h"
 #include "db/DatabaseFile.h"
+#include "db/Engines.h"
 #include "ui/Layout.h"
 
 #include <QDir>
@@ -17,9 +18,9 @@ QUrl Help::manualUrl() {
 QString Help::about(const PanelContext& context) {
     const Settings& settings = context.settings;
     const QString database =
-        settings.engine == Engine::PostgreSQL
-            ? Messages::aboutServerDatabase(Database::serverName(settings))
-            : Messages::aboutDatabaseFile(QDir::toNativeSeparators(DatabaseFile::path(context.dataDir)));
+        EngineAbilities::of(settings.engine).embeddedFile
+            ? Messages::aboutDatabaseFile(QDir::toNativeSeparators(DatabaseFile::path(context.dataDir)))
+            : Messages::aboutServerDatabase(Database::serverName(settings));
     // The build's version: the one --version prints.
     return Messages::aboutProgram(Version::number(),
                                   QDir::toNativeSeparators(QDir(context.dataDir).absolutePath()), database);
