@@ -15,8 +15,6 @@ QDate fromStored(const QVariant& value);
 QString toDisplay(QDate day);
 // The short form of a stored value; "" when it holds no day.
 QString displayStored(const QVariant& value);
-// Field names whose values are days.
-bool isDateField(const QString& fieldName);
 
 // Today, as the program sees it. Tests may fix it.
 QDate today();

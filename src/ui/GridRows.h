@@ -21,9 +21,6 @@ public:
 
     virtual ~GridRows() = default;
 
-    // The statement's column names.
-    const QStringList& names() const { return m_names; }
-
     // The rows the grid shows now.
     virtual int count() const = 0;
     // The values of row `index` (from 0), read when needed; none past the
@@ -44,7 +41,7 @@ protected:
                                int limit, int offset, QStringList& names);
     static const Row& none();
 
-    QStringList m_names;
+    QStringList m_names; // the statement's column names
 };
 
 // A result read from its start, a batch at a time as the view scrolls down,
@@ -108,7 +105,7 @@ private:
 // Rows read before and handed over whole: a list the rules computed.
 class ListRows : public GridRows {
 public:
-    ListRows(QStringList names, QList<Row> rows) : m_rows(std::move(rows)) { m_names = std::move(names); }
+    explicit ListRows(QList<Row> rows) : m_rows(std::move(rows)) {}
 
     int count() const override { return int(m_rows.size()); }
     const Row& at(int index) const override { return index >= 0 && index < count() ? m_rows[index] : none(); }
