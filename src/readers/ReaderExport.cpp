@@ -23,10 +23,12 @@ const Columns::Table<ReaderExport::Column>& ReaderExport::columns() {
     return table;
 }
 
+QString ReaderExport::statement() {
+    return QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY 序号, ID");
+}
+
 std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {
-    // The columns of columns(), in their order.
-    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 "
-                                              "ORDER BY 序号, ID"));
+    QSqlQuery q = Sql::run(db, statement());
     const int count = columns().size();
     std::vector<Reader> out;
     while (q.next()) {

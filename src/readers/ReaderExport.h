@@ -22,6 +22,8 @@ public:
     // The values of one reader, in the order of columns().
     using Reader = QVariantList;
 
+    // The register in 序号 order, in the columns of columns().
+    static QString statement();
     // Throws DatabaseError.
     static std::vector<Reader> readers(QSqlDatabase db);
 
