@@ -34,6 +34,11 @@ QString displayStored(const QVariant& value) {
     return toDisplay(fromStored(value));
 }
 
+bool isDateField(const QString& fieldName) {
+    return fieldName == QStringLiteral("出借时间") || fieldName == QStringLiteral("入库时间") ||
+           fieldName == QStringLiteral("录入日期");
+}
+
 QDate today() {
     return fixedToday.isValid() ? fixedToday : QDate::currentDate();
 }

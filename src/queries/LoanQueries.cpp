@@ -52,7 +52,7 @@ QString expression(Family family, Column column) {
 
 // The select list of a family's column list, built once per list.
 QString select(Family family, Columns which) {
-    const auto build = [](Family f, Columns w) {
+    const auto build = [](Family f, Columns w) -> QString {
         QStringList expressions;
         for (const ::Columns::Column& column : columns(f, w))
             expressions << expression(f, Column(column.id));

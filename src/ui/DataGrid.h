@@ -9,8 +9,9 @@
 #include <QVariantList>
 
 // A data-bound grid: one header row holding the headings of its list's
-// columns (Columns), one row per result row, no fixed column. It reads through a connection of
-// its own, re-runs its statement on refresh() and keeps its current row.
+// columns (Columns), one row per result row, no fixed column. It reads
+// through a connection of its own, re-runs its statement on refresh() and
+// keeps its current row.
 // Data rows are counted from 1, as the header row is row 0.
 //
 // The current row is the row whose record the panel shows and acts on, so it
@@ -36,7 +37,8 @@ public:
     // The list the grid shows: its headings, its widths, its days in their
     // short form. The statement selects the list's columns in their order;
     // the columns after them are not shown: they carry the key with which
-    // an action finds the record of a row again.
+    // an action finds the record of a row again. (A grid without a list
+    // shows every column of its statement under its name.)
     void setColumns(const Columns::List& list);
     // Shows rows read before (the list's values in its order); drops the
     // statement, so that refresh() leaves them as they are.

@@ -30,6 +30,12 @@ void GridModel::setRows(std::unique_ptr<GridRows> rows) {
     m_rows = std::move(rows);
     m_headings = m_nextHeadings;
     m_dateColumn = m_nextDateColumn;
+    if (m_headings.isEmpty()) {
+        m_headings = m_rows->names();
+        m_dateColumn.clear();
+        for (const QString& name : m_headings)
+            m_dateColumn << Dates::isDateField(name);
+    }
     endResetModel();
     fetchMore();
 }

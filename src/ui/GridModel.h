@@ -33,7 +33,8 @@ public:
     // The columns shown from the next rows on (setRows), with their
     // headings, and which of them hold days (shown in their short form).
     // Further values of a row are not shown: they carry the key that finds
-    // the row's record again.
+    // the row's record again. Without them (a grid of a statement of its
+    // own), every column is shown under the statement's column names.
     void setColumns(QStringList headings, QVector<bool> days);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -21,6 +21,9 @@ public:
 
     virtual ~GridRows() = default;
 
+    // The statement's column names.
+    const QStringList& names() const { return m_names; }
+
     // The rows the grid shows now.
     virtual int count() const = 0;
     // The values of row `index` (from 0), read when needed; none past the
@@ -41,7 +44,7 @@ protected:
                                int limit, int offset, QStringList& names);
     static const Row& none();
 
-    QStringList m_names; // the statement's column names
+    QStringList m_names;
 };
 
 // A result read from its start, a batch at a time as the view scrolls down,

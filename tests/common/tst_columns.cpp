@@ -27,22 +27,22 @@ void ColumnsTest::statementsSelectTheTablesColumns() {
     const Dialect dialect = Dialect::of(db);
     struct Case {
         const char* list;
-        const Columns::List& columns;
+        const Columns::List* columns;
         QString statement;
         QVariantList values;
         int keyColumns;
     };
     QList<Case> cases{
-        {"desk loans", Desk::loanColumns(), Desk::loansStatement(dialect), Desk::loansValues("00001"), 0},
-        {"catalogue", Catalogue::gridColumns(), Catalogue::gridStatement(), {}, Catalogue::gridKeyColumns},
-        {"readers", Readers::gridColumns(), Readers::gridStatement(), {}, Readers::gridKeyColumns},
-        {"reader cards", ReaderCards::gridColumns(), ReaderCards::gridStatement(), {}, 0},
-        {"reader export", ReaderExport::columns(), ReaderExport::statement(), {}, 0},
+        {"desk loans", &Desk::loanColumns(), Desk::loansStatement(dialect), Desk::loansValues("00001"), 0},
+        {"catalogue", &Catalogue::gridColumns(), Catalogue::gridStatement(), {}, Catalogue::gridKeyColumns},
+        {"readers", &Readers::gridColumns(), Readers::gridStatement(), {}, Readers::gridKeyColumns},
+        {"reader cards", &ReaderCards::gridColumns(), ReaderCards::gridStatement(), {}, 0},
+        {"reader export", &ReaderExport::columns(), ReaderExport::statement(), {}, 0},
     };
     const Stocktake stocktake(db);
     for (const Stocktake::View view : {Stocktake::View::All, Stocktake::View::Unknown}) {
         const Stocktake::Statement statement = stocktake.view(view, 1);
-        cases << Case{"stocktake", Stocktake::columns(view), statement.text, statement.values, 0};
+        cases << Case{"stocktake", &Stocktake::columns(view), statement.text, statement.values, 0};
     }
     const LoanQueries::Inputs inputs{QStringLiteral("书"), QStringLiteral("00001"), QDate(2026, 1, 1),
                                      QDate(2026, 1, 31)};
@@ -51,7 +51,7 @@ void ColumnsTest::statementsSelectTheTablesColumns() {
         QVERIFY(query);
         for (const LoanQueries::Columns which : {LoanQueries::Columns::Grid, LoanQueries::Columns::Export}) {
             const LoanQueries::Statement statement = LoanQueries::statement(*query, which);
-            cases << Case{"query", LoanQueries::columns(query->family, which), statement.text,
+            cases << Case{"query", &LoanQueries::columns(query->family, which), statement.text,
                           statement.values, 0};
         }
     }
@@ -59,11 +59,11 @@ void ColumnsTest::statementsSelectTheTablesColumns() {
         QSqlQuery q = Sql::run(db, c.statement, c.values);
         const int selected = q.record().count();
         QVERIFY2(
-            c.columns.size() > 0 && selected == c.columns.size() + c.keyColumns,
+            c.columns->size() > 0 && selected == c.columns->size() + c.keyColumns,
             qPrintable(QStringLiteral("%1: the statement selects %2 columns, the table lists %3 and %4 keys")
                            .arg(QString::fromLatin1(c.list))
                            .arg(selected)
-                           .arg(c.columns.size())
+                           .arg(c.columns->size())
                            .arg(c.keyColumns)));
     }
 }
