@@ -20,7 +20,10 @@
 
 namespace {
 
-const QList<int> gridWidths{700, 1000, 1800, 600};
+// Where the grid shows the card.
+int cardColumn() {
+    return ReaderCards::gridColumns().at(ReaderCards::GridColumn::Card);
+}
 
 } // namespace
 
@@ -101,9 +104,8 @@ void CardPanel::open() {
 
 void CardPanel::loadGrid() {
     guarded(*m_context.messages, [&] {
-        m_grid->setStatement(
-            QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别 FROM 用户数据 ORDER BY 序号, ID"));
-        m_grid->setColumnWidthsTwips(gridWidths);
+        m_grid->setStatement(ReaderCards::gridStatement());
+        m_grid->setColumns(ReaderCards::gridColumns());
         m_grid->refresh();
     });
     // Nobody is chosen after a reading: rows may have moved.
@@ -118,10 +120,11 @@ void CardPanel::chooseByCard(const QString& code) {
     const QString wanted = Dialect::foldedCode(code);
     int found = 0;
     QString card; // as stored
+    const int cardShown = cardColumn();
     guarded(*m_context.messages, [&] {
         const int rows = m_grid->rowCountAll();
         for (int row = 1; row <= rows && found == 0; ++row) {
-            card = m_grid->text(row, 1);
+            card = m_grid->text(row, cardShown);
             if (Dialect::foldedCode(card) == wanted)
                 found = row;
         }
@@ -142,9 +145,10 @@ QStringList CardPanel::chosenCards() const {
     QModelIndexList rows = m_grid->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    const int cardShown = cardColumn();
     QStringList cards;
     for (const QModelIndex& index : rows)
-        cards << m_grid->text(index.row() + 1, 1);
+        cards << m_grid->text(index.row() + 1, cardShown);
     return cards;
 }
 

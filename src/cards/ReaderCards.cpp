@@ -11,6 +11,25 @@
 
 namespace ReaderCards {
 
+const Columns::Table<GridColumn>& gridColumns() {
+    using enum GridColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<GridColumn> table{
+        // id   heading                                 twips  export  cell
+        {Number, QT_TRANSLATE_NOOP("Columns", "序号"),    700,  0,      Cell::Integer},
+        {Card,   QT_TRANSLATE_NOOP("Columns", "阅览证"), 1000,  0,      Cell::Text},
+        {Name,   QT_TRANSLATE_NOOP("Columns", "姓名"),   1800,  0,      Cell::Text},
+        {Sex,    QT_TRANSLATE_NOOP("Columns", "性别"),    600,  0,      Cell::Text},
+    };
+    // clang-format on
+    return table;
+}
+
+QString gridStatement() {
+    return QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别 FROM 用户数据 ORDER BY 序号, ID");
+}
+
 namespace {
 
 using Sql::textOf;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "common/Verdict.h"
 
 #include <QList>
@@ -15,6 +16,12 @@
 // printed, and a book label only for a barcode that is not five long: a
 // printed code can never be taken for the other kind.
 namespace ReaderCards {
+
+// The readers' grid of the cards panel: every reader in 序号 order, in the
+// columns of gridColumns().
+enum class GridColumn { Number, Card, Name, Sex };
+const Columns::Table<GridColumn>& gridColumns();
+QString gridStatement();
 
 struct Card {
     QString card; // 阅览证

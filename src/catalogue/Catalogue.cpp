@@ -68,6 +68,23 @@ template <class Result> Result changedMeanwhile(const Catalogue::Record& shown) 
 
 Catalogue::Catalogue(QSqlDatabase db) : m_db(std::move(db)) {}
 
+const Columns::Table<Catalogue::GridColumn>& Catalogue::gridColumns() {
+    using enum GridColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<GridColumn> table{
+        // id    heading                                   twips  export  cell
+        {Number,  QT_TRANSLATE_NOOP("Columns", "序号"),      800,  0,      Cell::Integer},
+        {Barcode, QT_TRANSLATE_NOOP("Columns", "条形码"),   2500,  0,      Cell::Text},
+        {Title,   QT_TRANSLATE_NOOP("Columns", "书名"),     3280,  0,      Cell::Text},
+        {Price,   QT_TRANSLATE_NOOP("Columns", "金额"),      800,  0,      Cell::Amount},
+        {Owner,   QT_TRANSLATE_NOOP("Columns", "所有者"),      0,  0,      Cell::Text}, // the grid's default width
+        {Entered, QT_TRANSLATE_NOOP("Columns", "录入日期"), 2600,  0,      Cell::Day},
+    };
+    // clang-format on
+    return table;
+}
+
 QString Catalogue::gridStatement() {
     return QStringLiteral(
         "SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "common/Verdict.h"
 #include "rules/Clearing.h"
 
@@ -53,7 +54,10 @@ public:
 
     // The catalogue grid: every record newest first, along the 序号 index,
     // and the count of its rows, so that the grid can read it page by page.
-    // After the six columns shown comes the record's key, ID (gridKeyColumns).
+    // After the columns of gridColumns() comes the record's key, ID
+    // (gridKeyColumns).
+    enum class GridColumn { Number, Barcode, Title, Price, Owner, Entered };
+    static const Columns::Table<GridColumn>& gridColumns();
     static QString gridStatement();
     static constexpr int gridKeyColumns = 1;
     static QString gridCountStatement();

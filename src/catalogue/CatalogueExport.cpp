@@ -2,10 +2,25 @@
 
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
-#include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QSqlQuery>
+
+const Columns::Table<CatalogueExport::Column>& CatalogueExport::columns() {
+    using enum Column;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<Column> table{
+        // id    heading                                   twips  export  cell           format
+        {Barcode, QT_TRANSLATE_NOOP("Columns", "条形码"),      0, 17,      Cell::Text},
+        {Title,   QT_TRANSLATE_NOOP("Columns", "书名"),        0, 20,      Cell::Text},
+        {Price,   QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount},
+        {Owner,   QT_TRANSLATE_NOOP("Columns", "所有者"),      0, 12,      Cell::Text},
+        {Copies,  QT_TRANSLATE_NOOP("Columns", "数量"),        0,  0,      Cell::Number,  "@"}, // the sheet's width
+    };
+    // clang-format on
+    return table;
+}
 
 std::vector<CatalogueExport::Line> CatalogueExport::lines(QSqlDatabase db) {
     // Copies of one title and barcode come together; among equal titles the
@@ -30,19 +45,33 @@ std::vector<CatalogueExport::Line> CatalogueExport::lines(QSqlDatabase db) {
     return out;
 }
 
+namespace {
+
+QVariant valueOf(const CatalogueExport::Line& line, CatalogueExport::Column column) {
+    switch (column) {
+    case CatalogueExport::Column::Barcode:
+        return line.barcode;
+    case CatalogueExport::Column::Title:
+        return line.title;
+    case CatalogueExport::Column::Price:
+        return line.price;
+    case CatalogueExport::Column::Owner:
+        return line.owner;
+    case CatalogueExport::Column::Copies:
+        return line.copies;
+    }
+    return {};
+}
+
+} // namespace
+
 void CatalogueExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Line>& lines) {
-    const ExportLayout layout{{QStringLiteral("图书室所有书籍名册")},
-                              {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("金额"),
-                               QStringLiteral("所有者"), QStringLiteral("数量")},
-                              {17, 20, 8, 12}};
+    const Columns::Table<Column>& list = columns();
+    const ExportLayout layout = ExportLayout::of({QStringLiteral("图书室所有书籍名册")}, list);
     layout.write(book, [&](int row) {
         for (const Line& line : lines) {
-            ExportValues::writeText(book, row, 1, line.barcode);
-            ExportValues::writeText(book, row, 2, line.title);
-            ExportValues::writeAmount(book, row, 3, line.price);
-            ExportValues::writeText(book, row, 4, line.owner);
-            book.setNumberFormat(row, 5, QStringLiteral("@"));
-            book.setNumber(row, 5, line.copies);
+            ExportColumns::writeRow(book, row, list,
+                                    [&](int column) { return valueOf(line, Column(list[column].id)); });
             ++row;
         }
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Columns.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -22,6 +24,10 @@ public:
         QVariant owner;
         int copies = 1;
     };
+
+    // The sheet's columns: a line's fields and its number of copies.
+    enum class Column { Barcode, Title, Price, Owner, Copies };
+    static const Columns::Table<Column>& columns();
 
     // Reads the catalogue in title order and merges neighbouring copies.
     // Throws DatabaseError.

@@ -55,12 +55,14 @@ Catalogue::Entry CataloguePanel::entry() const {
 Catalogue::Record CataloguePanel::shownRecord(int row) const {
     using Sql::textOf;
     Catalogue::Record shown;
+    using enum Catalogue::GridColumn;
+    const Columns::Table<Catalogue::GridColumn>& columns = Catalogue::gridColumns();
     shown.id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();
-    shown.number = m_grid->value(row, 0).toInt();
-    shown.barcode = textOf(m_grid->value(row, 1));
-    shown.title = textOf(m_grid->value(row, 2));
-    shown.price = textOf(m_grid->value(row, 3));
-    shown.owner = textOf(m_grid->value(row, 4));
+    shown.number = m_grid->value(row, columns.at(Number)).toInt();
+    shown.barcode = textOf(m_grid->value(row, columns.at(Barcode)));
+    shown.title = textOf(m_grid->value(row, columns.at(Title)));
+    shown.price = textOf(m_grid->value(row, columns.at(Price)));
+    shown.owner = textOf(m_grid->value(row, columns.at(Owner)));
     return shown;
 }
 
@@ -71,10 +73,12 @@ void CataloguePanel::showChangedMeanwhile(const QString& message) {
 }
 
 void CataloguePanel::fillBoxesFromRow(int row) {
-    m_barcode->setText(m_grid->text(row, 1));
-    m_title->setText(Catalogue::withoutTitleMarks(m_grid->text(row, 2)));
-    m_price->setText(m_grid->text(row, 3));
-    m_owner->setText(m_grid->text(row, 4));
+    using enum Catalogue::GridColumn;
+    const Columns::Table<Catalogue::GridColumn>& columns = Catalogue::gridColumns();
+    m_barcode->setText(m_grid->text(row, columns.at(Barcode)));
+    m_title->setText(Catalogue::withoutTitleMarks(m_grid->text(row, columns.at(Title))));
+    m_price->setText(m_grid->text(row, columns.at(Price)));
+    m_owner->setText(m_grid->text(row, columns.at(Owner)));
 }
 
 void CataloguePanel::selectAndHighlight(int row) {
@@ -104,10 +108,7 @@ void CataloguePanel::loadGrid() {
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(Catalogue::gridStatement());
         m_grid->setCountStatement(Catalogue::gridCountStatement());
-        m_grid->setKeyColumns(Catalogue::gridKeyColumns);
-        // 所有者 (column 4) keeps the grid's default width.
-        const int defaultWidth = m_grid->horizontalHeader()->defaultSectionSize() * 15;
-        m_grid->setColumnWidthsTwips({800, 2500, 3280, 800, defaultWidth, 2600});
+        m_grid->setColumns(Catalogue::gridColumns());
         requeryForNewSelection();
         if (m_grid->hasRow(1))
             selectAndHighlight(1);

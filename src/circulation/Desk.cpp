@@ -290,6 +290,22 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     return result;
 }
 
+const Columns::Table<Desk::LoanColumn>& Desk::loanColumns() {
+    using enum LoanColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<LoanColumn> table{
+        // id       heading                                   twips  export  cell
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1800,  0,      Cell::Text},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),     2300,  0,      Cell::Text},
+        {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),      600,  0,      Cell::Amount},
+        {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1300,  0,      Cell::Day},
+        {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"), 1300,  0,      Cell::Day},
+    };
+    // clang-format on
+    return table;
+}
+
 QString Desk::loansStatement(const Dialect& dialect) {
     return statements(dialect).loans;
 }

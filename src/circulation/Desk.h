@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "common/Verdict.h"
 #include "db/Dialect.h"
 
@@ -89,7 +90,10 @@ public:
     Result ReturnBook(const QString& barcode, const QString& readerCard);
 
     // The reader's loans as the loans grid shows them: open loans first,
-    // newest lending first, then returned loans by return day.
+    // newest lending first, then returned loans by return day; the columns
+    // of loanColumns() in their order.
+    enum class LoanColumn { Barcode, Title, Price, LentOn, ReturnedOn };
+    static const Columns::Table<LoanColumn>& loanColumns();
     static QString loansStatement(const Dialect& dialect);
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 

@@ -12,10 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-const QList<int> loansWidths{1800, 2300, 600, 1300, 1300};
-}
-
 const FormTable::Table& DeskPanel::controls() {
     using namespace FormTable;
     using P = DeskPanel;
@@ -73,9 +69,13 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     m_lendMark->hide();
     m_returnMark->hide();
     m_grid->setConnection(context.db);
-    // Columns 3 and 4 of the loans statement: the lend and the return day.
-    m_grid->gridModel()->setRedRows([this](const GridRows::Row& loan) {
-        return Overdue::isOverdueLoan(loan.value(3), loan.value(4), Dates::today(), m_loanPeriod);
+    const Columns::Table<Desk::LoanColumn>& columns = Desk::loanColumns();
+    m_grid->setColumns(columns);
+    const int lentOn = columns.at(Desk::LoanColumn::LentOn);
+    const int returnedOn = columns.at(Desk::LoanColumn::ReturnedOn);
+    m_grid->gridModel()->setRedRows([this, lentOn, returnedOn](const GridRows::Row& loan) {
+        return Overdue::isOverdueLoan(loan.value(lentOn), loan.value(returnedOn), Dates::today(),
+                                      m_loanPeriod);
     });
     for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->hide();
@@ -97,7 +97,6 @@ void DeskPanel::clearScanBox() {
 }
 
 void DeskPanel::loadLoans(const QString& readerCard) {
-    m_grid->setColumnWidthsTwips(loansWidths);
     m_grid->setStatement(Desk::loansStatement(Dialect::of(m_context.db)), Desk::loansValues(readerCard));
     m_grid->refresh();
 }

@@ -5,7 +5,6 @@
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
-#include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QHash>
@@ -39,6 +38,57 @@ bool isOverdueLoan(const QVariant& lentOn, const QVariant& returnedOn, QDate tod
     if (!Sql::textOf(returnedOn).isEmpty())
         return false;
     return daysOverdue(Dates::fromStored(lentOn), today, periodDays) > 0;
+}
+
+const Columns::Table<Column>& columns() {
+    using enum Column;
+    using Columns::Align;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<Column> table{
+        // id        heading                                   twips  export  cell          format      align          slip
+        {Card,        QT_TRANSLATE_NOOP("Columns", "阅览证"),    900,  8,      Cell::Text,   nullptr,    Align::Centre},
+        {Name,        QT_TRANSLATE_NOOP("Columns", "姓名"),     1100,  8,      Cell::Text,   nullptr,    Align::Centre},
+        {Phone,       QT_TRANSLATE_NOOP("Columns", "联系电话"), 1600, 13,      Cell::Text,   nullptr,    Align::Centre},
+        {Barcode,     QT_TRANSLATE_NOOP("Columns", "条形码"),   2000, 17,      Cell::Text,   nullptr,    Align::Centre, 0.22},
+        {Title,       QT_TRANSLATE_NOOP("Columns", "书名"),     3000, 25,      Cell::Text,   nullptr,    Align::Centre, 0.46},
+        {LentOn,      QT_TRANSLATE_NOOP("Columns", "出借时间"), 1300, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.18},
+        {DaysOverdue, QT_TRANSLATE_NOOP("Columns", "超期天数"), 1000,  9,      Cell::Number, "General",  Align::Centre, 0.14},
+    };
+    // clang-format on
+    return table;
+}
+
+QVariantList cells(const Loan& loan) {
+    const Columns::Table<Column>& list = columns();
+    QVariantList values(list.size());
+    for (int position = 0; position < list.size(); ++position) {
+        QVariant& value = values[position];
+        switch (Column(list[position].id)) {
+        case Column::Card:
+            value = loan.card;
+            break;
+        case Column::Name:
+            value = loan.name;
+            break;
+        case Column::Phone:
+            value = loan.phone;
+            break;
+        case Column::Barcode:
+            value = loan.barcode;
+            break;
+        case Column::Title:
+            value = loan.title;
+            break;
+        case Column::LentOn:
+            value = loan.lentOn;
+            break;
+        case Column::DaysOverdue:
+            value = loan.daysOverdue;
+            break;
+        }
+    }
+    return values;
 }
 
 QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today) {
@@ -94,27 +144,14 @@ QList<Reader> byReader(const QList<Loan>& loans) {
 }
 
 void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int periodDays, QDate today) {
-    using spreadsheet::Alignment;
-    const ExportLayout layout{{QStringLiteral("超期催还记录"), QString(),
-                               QStringLiteral("借期(%1天)").arg(periodDays),
-                               QStringLiteral("统计日期(") + Dates::toDisplay(today) + QLatin1Char(')')},
-                              {QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("联系电话"),
-                               QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("出借时间"),
-                               QStringLiteral("超期天数")},
-                              {8, 8, 13, 17, 25, 12, 9}};
+    const ExportLayout layout = ExportLayout::of(
+        {QStringLiteral("超期催还记录"), QString(), QStringLiteral("借期(%1天)").arg(periodDays),
+         QStringLiteral("统计日期(") + Dates::toDisplay(today) + QLatin1Char(')')},
+        columns());
     layout.write(workbook, [&](int row) {
         for (const Loan& loan : loans) {
-            for (int column = 1; column <= 7; ++column)
-                workbook.setHorizontalAlignment(row, column, Alignment::Center);
-            ExportValues::writeText(workbook, row, 1, loan.card);
-            ExportValues::writeText(workbook, row, 2, loan.name);
-            ExportValues::writeText(workbook, row, 3, loan.phone);
-            ExportValues::writeText(workbook, row, 4, loan.barcode);
-            ExportValues::writeText(workbook, row, 5, loan.title);
-            workbook.setNumberFormat(row, 6, QStringLiteral("yyyy-m-d"));
-            workbook.setDate(row, 6, loan.lentOn);
-            workbook.setNumberFormat(row, 7, QStringLiteral("General"));
-            workbook.setNumber(row, 7, loan.daysOverdue);
+            const QVariantList values = cells(loan);
+            ExportColumns::writeRow(workbook, row, columns(), [&](int column) { return values[column]; });
             ++row;
         }
     });

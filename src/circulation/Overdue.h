@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Columns.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -39,6 +41,14 @@ struct Loan {
     int daysOverdue = 0;
 };
 
+// The columns of the list, for its grid, its export and the reminder slips
+// (those with a share of the slip's width).
+enum class Column { Card, Name, Phone, Barcode, Title, LentOn, DaysOverdue };
+const Columns::Table<Column>& columns();
+
+// The values of a loan in the order of columns().
+QVariantList cells(const Loan& loan);
+
 // Every overdue copy on `today`, most overdue first; of copies lent on the
 // same day, by card and then in the order the copies were entered.
 // Throws DatabaseError.
@@ -61,8 +71,8 @@ struct Reader {
 QList<Reader> byReader(const QList<Loan>& loans);
 
 // The list in the active sheet of an export workbook, cleared before: the
-// title block (the period and the day), the headings 阅览证, 姓名, 联系电话,
-// 条形码, 书名, 出借时间, 超期天数 and one row per copy.
+// title block (the period and the day), the headings of columns() and one
+// row per copy.
 void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int periodDays, QDate today);
 
 } // namespace Overdue

@@ -22,13 +22,6 @@
 #include <QSpinBox>
 #include <limits>
 
-namespace {
-const QList<int> widths{900, 1100, 1600, 2000, 3000, 1300, 1000};
-const QStringList headings{QStringLiteral("阅览证"),  QStringLiteral("姓名"), QStringLiteral("联系电话"),
-                           QStringLiteral("条形码"),  QStringLiteral("书名"), QStringLiteral("出借时间"),
-                           QStringLiteral("超期天数")};
-} // namespace
-
 const FormTable::Table& OverduePanel::controls() {
     using namespace FormTable;
     using P = OverduePanel;
@@ -54,7 +47,7 @@ const FormTable::Table& OverduePanel::controls() {
 OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
     FormTable::build(this, controls());
-    m_grid->setColumnWidthsTwips(widths);
+    m_grid->setColumns(Overdue::columns());
     // Any whole number can be typed, so that one out of range is refused
     // with its message rather than cut to fit by the box (3651 to 365).
     m_periodBox->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -86,9 +79,8 @@ void OverduePanel::showList() {
     QList<GridRows::Row> rows;
     rows.reserve(loans->size());
     for (const Overdue::Loan& loan : *loans)
-        rows << GridRows::Row{loan.card,  loan.name,   loan.phone,      loan.barcode,
-                              loan.title, loan.lentOn, loan.daysOverdue};
-    m_grid->showRows(headings, std::move(rows));
+        rows << Overdue::cells(loan);
+    m_grid->showRows(std::move(rows));
     const qsizetype readers = Overdue::byReader(*loans).size();
     m_summary->setText(Messages::overdueSummary(loans->size(), readers));
 }

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <vector>
 
 namespace ReminderSlips {
 
@@ -18,12 +19,21 @@ constexpr double marginMm = 15;
 constexpr double rowMm = 7;
 constexpr double gapMm = 10; // between two slips, the cut line in its middle
 
-// The columns of a slip's table: share of the width, heading.
-struct Column {
-    double share;
-    const char* heading;
-};
-const Column columns[] = {{0.22, "条形码"}, {0.46, "书名"}, {0.18, "出借时间"}, {0.14, "超期天数"}};
+// The columns of the list that a slip's table shows, with their share of its width.
+std::vector<int> slipColumns() {
+    std::vector<int> positions;
+    const Columns::List& list = Overdue::columns();
+    for (int position = 0; position < list.size(); ++position) {
+        if (list[position].slipShare > 0)
+            positions.push_back(position);
+    }
+    return positions;
+}
+
+// A value of the list as a slip shows it.
+QString slipText(const Columns::Column& column, const QVariant& value) {
+    return column.cell == Columns::Cell::Day ? Dates::displayStored(value) : value.toString();
+}
 
 class Painter {
 public:
@@ -84,11 +94,14 @@ private:
         m_top = y + mm(rowMm);
     }
 
-    void row(double y, const QStringList& cells, const QFont& font, bool headings = false) {
+    // The headings, or the values of a loan (Overdue::cells).
+    void row(double y, const QVariantList& cells, const QFont& font, bool headings = false) {
+        const Columns::List& list = Overdue::columns();
         double x = 0;
-        for (int c = 0; c < 4; ++c) {
-            const double width = m_width * columns[c].share;
-            const QString value = headings ? QString::fromUtf8(columns[c].heading) : cells.value(c);
+        for (const int position : m_columns) {
+            const Columns::Column& column = list[position];
+            const double width = m_width * column.slipShare;
+            const QString value = headings ? column.title() : slipText(column, cells.value(position));
             text(QRectF(x + mm(1), y, width - mm(2), mm(rowMm)), value, font);
             x += width;
         }
@@ -129,10 +142,7 @@ private:
             heading(reader, continued);
             while (next < reader.loans.size() && m_top + mm(rowMm) + footHeight() <= m_height) {
                 const Overdue::Loan& loan = reader.loans[next++];
-                row(m_top,
-                    {loan.barcode, loan.title, Dates::toDisplay(loan.lentOn),
-                     QString::number(loan.daysOverdue)},
-                    body);
+                row(m_top, Overdue::cells(loan), body);
                 m_top += mm(rowMm);
             }
             foot();
@@ -144,6 +154,7 @@ private:
     }
 
     QPagedPaintDevice& m_device;
+    const std::vector<int> m_columns = slipColumns();
     QPainter m_painter;
     int m_periodDays;
     QDate m_today;

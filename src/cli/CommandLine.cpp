@@ -12,6 +12,7 @@
 #include "db/Engines.h"
 #include "db/Restore.h"
 #include "db/ServerCopy.h"
+#include "exchange/ExportCourse.h"
 #include "folder/DataFolder.h"
 #include "folder/OfficeLock.h"
 #include "migration/MdbImport.h"
@@ -123,10 +124,10 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
     try {
         if (!QFileInfo::exists(path))
             spreadsheet::createWorkbook(path);
-        spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
-        workbook.clearContents(5000, 52);
-        Overdue::write(workbook, loans, period, today);
-        workbook.save();
+        // The panel's course (ExportRun), without its notice and messages.
+        ExportCourse::writeInto(path, [&](spreadsheet::ExportWorkbook& workbook) {
+            Overdue::write(workbook, loans, period, today);
+        });
         out << loans.size() << Qt::endl;
     } catch (const spreadsheet::WorkbookError& failure) {
         err << failure.message() << Qt::endl;

@@ -15,7 +15,7 @@ QDate fromStored(const QVariant& value);
 QString toDisplay(QDate day);
 // The short form of a stored value; "" when it holds no day.
 QString displayStored(const QVariant& value);
-// Field names whose values are days.
+// Field names whose values are days, for a grid shown without a column table.
 bool isDateField(const QString& fieldName);
 
 // Today, as the program sees it. Tests may fix it.

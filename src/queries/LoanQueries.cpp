@@ -21,22 +21,73 @@ QString booksFrom(const Dialect& dialect) {
         .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")));
 }
 
-QString select(Family family, Columns columns) {
-    if (family == Family::Loans) {
-        return columns == Columns::Grid
-                   ? QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 图书目录.书名, 图书目录.条形码, "
-                                    "借阅记录.出借时间, 借阅记录.入库时间 ")
-                   : QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, "
-                                    "用户数据.联系电话, 用户数据.地址, "
-                                    "图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 ");
+// What a column selects in a family's rows. The lend day is the loan's, or
+// the copy's (held while it is out).
+QString expression(Family family, Column column) {
+    switch (column) {
+    case Column::Card:
+        return QStringLiteral("用户数据.阅览证");
+    case Column::Name:
+        return QStringLiteral("用户数据.姓名");
+    case Column::Sex:
+        return QStringLiteral("用户数据.性别");
+    case Column::Phone:
+        return QStringLiteral("用户数据.联系电话");
+    case Column::Address:
+        return QStringLiteral("用户数据.地址");
+    case Column::Title:
+        return QStringLiteral("图书目录.书名");
+    case Column::Barcode:
+        return QStringLiteral("图书目录.条形码");
+    case Column::Price:
+        return QStringLiteral("图书目录.金额");
+    case Column::LentOn:
+        return family == Family::Loans ? QStringLiteral("借阅记录.出借时间")
+                                       : QStringLiteral("图书目录.出借时间");
+    case Column::ReturnedOn:
+        return QStringLiteral("借阅记录.入库时间");
     }
-    return columns == Columns::Grid
-               ? QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 用户数据.姓名, 用户数据.阅览证, "
-                                "用户数据.联系电话, "
-                                "图书目录.出借时间 ")
-               : QStringLiteral("SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.出借时间, "
-                                "用户数据.阅览证, "
-                                "用户数据.姓名, 用户数据.性别, 用户数据.联系电话, 用户数据.地址 ");
+    return {};
+}
+
+// The select list of a family's column list, built once per list.
+QString select(Family family, Columns which) {
+    const auto build = [](Family f, Columns w) -> QString {
+        QStringList expressions;
+        for (const ::Columns::Column& column : columns(f, w))
+            expressions << expression(f, Column(column.id));
+        return QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    };
+    static const QString lists[2][2] = {
+        {build(Family::Loans, Columns::Grid), build(Family::Loans, Columns::Export)},
+        {build(Family::Books, Columns::Grid), build(Family::Books, Columns::Export)}};
+    return lists[family == Family::Loans ? 0 : 1][which == Columns::Grid ? 0 : 1];
+}
+
+struct KindRow {
+    Kind kind;
+    Family family;
+    const char* caption;
+};
+
+// clang-format off
+const KindRow kinds[] = {
+    // kind          family          caption
+    {Kind::ByDate,   Family::Loans, QT_TRANSLATE_NOOP("LoanQueries", "按日期查询")},
+    {Kind::ByTitle,  Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "按书名模糊")},
+    {Kind::AllBooks, Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "所有书籍查询")},
+    {Kind::InStock,  Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "未出借书籍")},
+    {Kind::Lent,     Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "出借书籍")},
+    {Kind::Person,   Family::Loans, QT_TRANSLATE_NOOP("LoanQueries", "个人查询")},
+};
+// clang-format on
+
+const KindRow& rowOf(Kind kind) {
+    for (const KindRow& row : kinds) {
+        if (row.kind == kind)
+            return row;
+    }
+    return kinds[0];
 }
 
 // Open loans first (no return day), then by return day; within one return
@@ -61,6 +112,65 @@ Query books(const Dialect& dialect, QString condition, QString order, QVariantLi
 
 } // namespace
 
+QString caption(Kind kind) {
+    return QCoreApplication::translate("LoanQueries", rowOf(kind).caption);
+}
+
+Family familyOf(Kind kind) {
+    return rowOf(kind).family;
+}
+
+const ::Columns::Table<Column>& columns(Family family, Columns which) {
+    using enum Column;
+    using ::Columns::Align;
+    using ::Columns::Cell;
+    constexpr auto centre = Align::Centre;
+    // clang-format off
+    static const ::Columns::Table<Column> loansGrid{
+        // id       heading                                   twips  export  cell             format      align
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),    850,  0,      Cell::Text},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),      850,  0,      Cell::Text},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),     2350,  0,      Cell::Text},
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1900,  0,      Cell::Text},
+        {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1400,  0,      Cell::Day},
+        {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"), 1400,  0,      Cell::Day},
+    };
+    static const ::Columns::Table<Column> loansExport{
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),      0,  0,      Cell::TitleLine},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),        0,  0,      Cell::TitleLine},
+        {Sex,        QT_TRANSLATE_NOOP("Columns", "性别"),        0,  0,      Cell::TitleLine},
+        {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"),    0,  0,      Cell::TitleLine},
+        {Address,    QT_TRANSLATE_NOOP("Columns", "地址"),        0,  0,      Cell::TitleLine},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),        0, 25,      Cell::Text,      nullptr,    centre},
+        {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount,    nullptr,    centre},
+        {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"),    0, 15,      Cell::Day,       "yyyy-m-d", centre},
+        {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"),    0, 15,      Cell::Day,       "yyyy-m-d", centre},
+    };
+    static const ::Columns::Table<Column> booksGrid{
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1800,  0,      Cell::Text},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),     2300,  0,      Cell::Text},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),      800,  0,      Cell::Text},
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),    850,  0,      Cell::Text},
+        {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"), 1600,  0,      Cell::Text},
+        {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1400,  0,      Cell::LendDay},
+    };
+    static const ::Columns::Table<Column> booksExport{
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),      0, 17,      Cell::Text,      nullptr,    centre},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),        0, 20,      Cell::Text,      nullptr,    centre},
+        {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount,    nullptr,    centre},
+        {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"),    0, 12,      Cell::LendDay,   "yyyy-m-d", centre},
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),      0,  7,      Cell::Text,      nullptr,    centre},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),        0,  7,      Cell::Text,      nullptr,    centre},
+        {Sex,        QT_TRANSLATE_NOOP("Columns", "性别"),        0,  6,      Cell::Text,      nullptr,    centre},
+        {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"),    0, 13,      Cell::Text,      nullptr,    centre},
+        {Address,    QT_TRANSLATE_NOOP("Columns", "地址"),        0, 21,      Cell::Text,      nullptr,    centre},
+    };
+    // clang-format on
+    if (family == Family::Loans)
+        return which == Columns::Grid ? loansGrid : loansExport;
+    return which == Columns::Grid ? booksGrid : booksExport;
+}
+
 bool isCardNumber(const QString& text) {
     if (text.isEmpty())
         return false;
@@ -68,15 +178,15 @@ bool isCardNumber(const QString& text) {
     return code >= 1 && code <= 127;
 }
 
-std::optional<Query> build(const Dialect& dialect, const QString& kind, const Inputs& inputs) {
-    if (kind == byDateKind()) {
+std::optional<Query> build(const Dialect& dialect, Kind kind, const Inputs& inputs) {
+    switch (kind) {
+    case Kind::ByDate:
         if (!inputs.start.isValid() || !inputs.end.isValid())
             return std::nullopt;
         return loans(dialect,
                      QStringLiteral("WHERE ") + Dialect::dayRange(QStringLiteral("借阅记录.出借时间")),
                      Dialect::dayRangeValues(inputs.start, inputs.end));
-    }
-    if (kind == personKind()) {
+    case Kind::Person:
         if (inputs.person.isEmpty())
             return std::nullopt;
         if (isCardNumber(inputs.person))
@@ -86,24 +196,24 @@ std::optional<Query> build(const Dialect& dialect, const QString& kind, const In
         return loans(dialect,
                      QStringLiteral("WHERE ") + dialect.containsBound(QStringLiteral("用户数据.姓名")),
                      {inputs.person});
-    }
-    if (kind == byTitleKind())
+    case Kind::ByTitle:
         return books(dialect,
                      QStringLiteral("WHERE ") + dialect.containsBound(QStringLiteral("图书目录.书名")),
                      catalogueOrder(), {inputs.title});
-    if (kind == allBooksKind())
+    case Kind::AllBooks:
         return books(dialect, QString(),
                      QStringLiteral("ORDER BY ") +
                          dialect.ascNullsFirst(QStringLiteral("图书目录.出借时间")) +
                          QStringLiteral(", 图书目录.ID"));
-    if (kind == inStockKind())
+    case Kind::InStock:
         return books(dialect,
                      QStringLiteral("WHERE NOT ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
-    if (kind == lentKind())
+    case Kind::Lent:
         return books(dialect,
                      QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
+    }
     return std::nullopt;
 }
 

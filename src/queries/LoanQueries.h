@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "db/Dialect.h"
 
 #include <QDate>
@@ -27,33 +28,34 @@
 // any other character is just itself.
 namespace LoanQueries {
 
-// The kinds, as the panel remembers them in `queryKind`.
-inline QString byDateKind() {
-    return QStringLiteral("按日期查询");
-}
-inline QString byTitleKind() {
-    return QStringLiteral("按书名模糊");
-}
-inline QString allBooksKind() {
-    return QStringLiteral("所有书籍查询");
-}
-inline QString inStockKind() {
-    return QStringLiteral("未出借书籍");
-}
-inline QString lentKind() {
-    return QStringLiteral("出借书籍");
-}
-inline QString personKind() {
-    return QStringLiteral("个人查询");
-}
+// The six kinds of query.
+enum class Kind { ByDate, ByTitle, AllBooks, InStock, Lent, Person };
 
+// Loans (with their reader and copy) or copies (with their holder).
 enum class Family { Loans, Books };
+
+// The kind's caption (as the panel names what was asked for last, and the
+// book list's export its title), and the family of rows it lists.
+QString caption(Kind kind);
+Family familyOf(Kind kind);
 
 // Which column list a statement carries.
 enum class Columns {
-    Grid,   // the six columns of the result grid
-    Export, // the nine columns of the export layouts
+    Grid,   // the columns of the result grid
+    Export, // the columns of the export layouts
 };
+
+// The columns of the query results; each family's grid and export show
+// some of them, in the order of columns().
+enum class Column { Card, Name, Sex, Phone, Address, Title, Barcode, Price, LentOn, ReturnedOn };
+
+// Loan family, grid columns: 阅览证, 姓名, 书名, 条形码, 出借时间, 入库时间.
+// Export columns: 阅览证, 姓名, 性别, 联系电话, 地址 (the title block of a
+// person's loans), 书名, 金额, 出借时间, 入库时间.
+// Book family, grid columns: 条形码, 书名, 姓名, 阅览证, 联系电话, 出借时间.
+// Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名, 性别, 联系电话, 地址.
+// A statement selects them in this order (statement()).
+const ::Columns::Table<Column>& columns(Family family, Columns which);
 
 // A query's condition and order, with the values the condition binds.
 struct Query {
@@ -82,17 +84,13 @@ struct Inputs {
 bool isCardNumber(const QString& text);
 
 // The query of a kind in the dialect of the connection it will run on, or
-// nothing when the kind is not one of the six, or when the inputs it needs
-// are missing (a date without a day, an empty person text).
-std::optional<Query> build(const Dialect& dialect, const QString& kind, const Inputs& inputs);
+// nothing when the inputs it needs are missing (a date without a day, an
+// empty person text).
+std::optional<Query> build(const Dialect& dialect, Kind kind, const Inputs& inputs);
 
-// The statement of a query with the given column list.
+// The statement of a query with the given column list: the columns of
+// columns(query.family, columns) in their order.
 Statement statement(const Query& query, Columns columns);
-
-// Loan family, grid columns: 阅览证, 姓名, 书名, 条形码, 出借时间, 入库时间.
-// Export columns: 阅览证, 姓名, 性别, 联系电话, 地址, 书名, 金额, 出借时间, 入库时间.
-// Book family, grid columns: 条形码, 书名, 姓名, 阅览证, 联系电话, 出借时间.
-// Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名, 性别, 联系电话, 地址.
 
 // Deletes every loan record that has a return day, in one transaction, and
 // keeps the loans still open; a copy of the database is taken first when

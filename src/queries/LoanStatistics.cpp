@@ -15,6 +15,34 @@
 
 namespace LoanStatistics {
 
+const Columns::Table<TitleColumn>& titleColumns() {
+    using enum TitleColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<TitleColumn> table{
+        // id  heading                                         twips  export  cell
+        {Rank,  QT_TRANSLATE_NOOP("Columns", "名次"),             600,  0,      Cell::Number},
+        {Title, QT_TRANSLATE_NOOP("Columns", "借阅最多的图书"),  3150,  0,      Cell::Text},
+        {Loans, QT_TRANSLATE_NOOP("Columns", "借阅次数"),        1000,  0,      Cell::Number},
+    };
+    // clang-format on
+    return table;
+}
+
+const Columns::Table<ReaderColumn>& readerColumns() {
+    using enum ReaderColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<ReaderColumn> table{
+        // id  heading                                         twips  export  cell
+        {Card,  QT_TRANSLATE_NOOP("Columns", "阅览证"),           900,  0,      Cell::Text},
+        {Name,  QT_TRANSLATE_NOOP("Columns", "姓名"),            1300,  0,      Cell::Text},
+        {Loans, QT_TRANSLATE_NOOP("Columns", "借阅次数"),        1000,  0,      Cell::Number},
+    };
+    // clang-format on
+    return table;
+}
+
 namespace {
 
 // The loans lent in the range, along the index on the loans' lend day.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -33,6 +34,12 @@ struct Month {
     QDate first; // the month's first day
     qint64 loans = 0;
 };
+
+// The two lists of the panel: the most lent titles and the most active readers.
+enum class TitleColumn { Rank, Title, Loans };
+const Columns::Table<TitleColumn>& titleColumns();
+enum class ReaderColumn { Card, Name, Loans };
+const Columns::Table<ReaderColumn>& readerColumns();
 
 struct Title {
     QString title;

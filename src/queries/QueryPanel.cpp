@@ -24,8 +24,6 @@
 #include <functional>
 
 namespace {
-const QList<int> loansWidths{850, 850, 2350, 1900, 1400, 1400};
-const QList<int> booksWidths{1800, 2300, 800, 850, 1600, 1400};
 const QString daysMissing = Messages::queryDaysMissing();
 
 // The key a key event types, as its character code (Qt::Key_Return for
@@ -133,14 +131,16 @@ bool QueryPanel::daysChosen() const {
 }
 
 void QueryPanel::runQuery() {
+    if (!m_queryKind)
+        return;
     const std::optional<LoanQueries::Query> query =
-        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
+        LoanQueries::build(Dialect::of(m_context.db), *m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(statement.text, statement.values);
-        m_grid->setColumnWidthsTwips(query->family == LoanQueries::Family::Loans ? loansWidths : booksWidths);
+        m_grid->setColumns(LoanQueries::columns(query->family, LoanQueries::Columns::Grid));
         m_grid->refresh();
     });
 }
@@ -166,7 +166,7 @@ void QueryPanel::pickEndDay(QDate day) {
 }
 
 void QueryPanel::queryByDays() {
-    m_queryKind = LoanQueries::byDateKind();
+    m_queryKind = LoanQueries::Kind::ByDate;
     if (!daysChosen()) {
         m_context.messages->inform(daysMissing);
         return;
@@ -175,28 +175,28 @@ void QueryPanel::queryByDays() {
 }
 
 void QueryPanel::onTitleKey(int key) {
-    m_queryKind = LoanQueries::byTitleKind();
+    m_queryKind = LoanQueries::Kind::ByTitle;
     if (key == Qt::Key_Return)
         runQuery();
 }
 
 void QueryPanel::listAllBooks() {
-    m_queryKind = LoanQueries::allBooksKind();
+    m_queryKind = LoanQueries::Kind::AllBooks;
     runQuery();
 }
 
 void QueryPanel::listBooksInStock() {
-    m_queryKind = LoanQueries::inStockKind();
+    m_queryKind = LoanQueries::Kind::InStock;
     runQuery();
 }
 
 void QueryPanel::listLentBooks() {
-    m_queryKind = LoanQueries::lentKind();
+    m_queryKind = LoanQueries::Kind::Lent;
     runQuery();
 }
 
 void QueryPanel::onPersonKey(int key) {
-    m_queryKind = LoanQueries::personKind();
+    m_queryKind = LoanQueries::Kind::Person;
     // Enter in the empty box asks for nobody: the grid stays as it is.
     if (key == Qt::Key_Return)
         runQuery();
@@ -215,7 +215,7 @@ void QueryPanel::deleteReturnedLoans() {
         return;
     Pause::wait(m_context.settings.pauseMilliseconds);
     // The last query that was run is run again, with the texts it was run with.
-    if (!m_queryKind.isEmpty() && m_grid->hasStatement())
+    if (m_queryKind && m_grid->hasStatement())
         guarded(messages, [&] { m_grid->refresh(); });
 }
 
@@ -225,13 +225,15 @@ void QueryPanel::exportResult() {
         messages.inform(Messages::exportWorkbookOpen());
         return;
     }
-    if (m_queryKind == LoanQueries::byDateKind() && !daysChosen()) {
+    if (m_queryKind == LoanQueries::Kind::ByDate && !daysChosen()) {
         messages.inform(daysMissing);
         return;
     }
-    // An empty kind (nothing asked for yet) or an empty person text exports nothing.
+    // Nothing asked for yet, or an empty person text, exports nothing.
+    if (!m_queryKind)
+        return;
     const std::optional<LoanQueries::Query> query =
-        LoanQueries::build(Dialect::of(m_context.db), m_queryKind, inputs());
+        LoanQueries::build(Dialect::of(m_context.db), *m_queryKind, inputs());
     if (!query)
         return;
     const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Export);
@@ -272,7 +274,7 @@ void exportRows(const PanelContext& context, const LoanQueries::Statement& state
 } // namespace
 
 void QueryPanel::exportBookList(const LoanQueries::Statement& statement) {
-    const QString kind = m_queryKind;
+    const LoanQueries::Kind kind = m_queryKind.value_or(LoanQueries::Kind::AllBooks);
     exportRows(
         m_context, statement,
         [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
@@ -282,7 +284,7 @@ void QueryPanel::exportBookList(const LoanQueries::Statement& statement) {
 }
 
 void QueryPanel::exportLoanRecords(const LoanQueries::Statement& statement) {
-    const QString kind = m_queryKind;
+    const LoanQueries::Kind kind = m_queryKind.value_or(LoanQueries::Kind::ByDate);
     const QDate start = m_startDate;
     const QDate end = m_endDate;
     exportRows(

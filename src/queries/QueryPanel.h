@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QGroupBox>
+#include <optional>
 
 class DataGrid;
 class QCalendarWidget;
@@ -39,9 +40,10 @@ public:
     // Text10, where a card is scanned or a name typed: the panel's first box.
     QLineEdit* personBox() const { return m_personBox; }
 
-    // The query asked for last (one of the six kinds, or empty before the
-    // first), and the days last picked in the two calendars.
-    QString queryKind() const { return m_queryKind; }
+    // The query asked for last (none before the first), its caption (empty
+    // before the first), and the days last picked in the two calendars.
+    std::optional<LoanQueries::Kind> kind() const { return m_queryKind; }
+    QString queryKind() const { return m_queryKind ? LoanQueries::caption(*m_queryKind) : QString(); }
     QDate startDate() const { return m_startDate; }
     QDate endDate() const { return m_endDate; }
 
@@ -76,7 +78,7 @@ private:
     // Binds the grid to the query of the kind asked for last and runs it.
     void runQuery();
 
-    QString m_queryKind;
+    std::optional<LoanQueries::Kind> m_queryKind;
     QDate m_startDate;
     QDate m_endDate;
 

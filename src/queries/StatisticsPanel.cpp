@@ -76,8 +76,8 @@ StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
         m_countValues << value;
     }
 
-    m_titles->setColumnWidthsTwips({600, 3150, 1000});
-    m_readers->setColumnWidthsTwips({900, 1300, 1000});
+    m_titles->setColumns(LoanStatistics::titleColumns());
+    m_readers->setColumns(LoanStatistics::readerColumns());
 
     const LoanStatistics::Range initial = LoanStatistics::defaultRange(Dates::today());
     m_first->setDate(initial.first);
@@ -99,16 +99,28 @@ void StatisticsPanel::showFigures() {
     const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines(m_figures.counts);
     for (int i = 0; i < lines.size(); ++i)
         m_countValues[i]->setText(QString::number(lines[i].value));
+    const Columns::Table<LoanStatistics::TitleColumn>& titleColumns = LoanStatistics::titleColumns();
     QList<GridRows::Row> titles;
-    for (int i = 0; i < m_figures.titles.size(); ++i)
-        titles << GridRows::Row{i + 1, m_figures.titles[i].title, m_figures.titles[i].loans};
-    m_titles->showRows({QStringLiteral("名次"), QStringLiteral("借阅最多的图书"), QStringLiteral("借阅次数")},
-                       titles);
+    for (int i = 0; i < m_figures.titles.size(); ++i) {
+        using enum LoanStatistics::TitleColumn;
+        GridRows::Row row(titleColumns.size());
+        row[titleColumns.at(Rank)] = i + 1;
+        row[titleColumns.at(Title)] = m_figures.titles[i].title;
+        row[titleColumns.at(Loans)] = m_figures.titles[i].loans;
+        titles << row;
+    }
+    m_titles->showRows(titles);
+    const Columns::Table<LoanStatistics::ReaderColumn>& readerColumns = LoanStatistics::readerColumns();
     QList<GridRows::Row> readers;
-    for (const LoanStatistics::Reader& reader : m_figures.readers)
-        readers << GridRows::Row{reader.card, reader.name, reader.loans};
-    m_readers->showRows({QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("借阅次数")},
-                        readers);
+    for (const LoanStatistics::Reader& reader : m_figures.readers) {
+        using enum LoanStatistics::ReaderColumn;
+        GridRows::Row row(readerColumns.size());
+        row[readerColumns.at(Card)] = reader.card;
+        row[readerColumns.at(Name)] = reader.name;
+        row[readerColumns.at(Loans)] = reader.loans;
+        readers << row;
+    }
+    m_readers->showRows(readers);
     showChart();
 }
 

@@ -2,32 +2,50 @@
 
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
-#include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QSqlQuery>
 
+const Columns::Table<ReaderExport::Column>& ReaderExport::columns() {
+    using enum Column;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<Column> table{
+        // id    heading                                   twips  export  cell           format
+        {Number,  QT_TRANSLATE_NOOP("Columns", "序号"),        0,  7,      Cell::Integer},
+        {Card,    QT_TRANSLATE_NOOP("Columns", "阅览证"),      0, 12,      Cell::Text},
+        {Name,    QT_TRANSLATE_NOOP("Columns", "姓名"),        0,  9,      Cell::Text},
+        {Sex,     QT_TRANSLATE_NOOP("Columns", "性别"),        0,  8,      Cell::Text},
+        {Phone,   QT_TRANSLATE_NOOP("Columns", "联系电话"),    0, 14,      Cell::Text,    "@"},
+        {Address, QT_TRANSLATE_NOOP("Columns", "住址"),        0, 28,      Cell::Text},
+    };
+    // clang-format on
+    return table;
+}
+
+QString ReaderExport::statement() {
+    return QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY 序号, ID");
+}
+
 std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {
-    QSqlQuery q = Sql::run(db, QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 "
-                                              "ORDER BY 序号, ID"));
+    QSqlQuery q = Sql::run(db, statement());
+    const int count = columns().size();
     std::vector<Reader> out;
-    while (q.next())
-        out.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+    while (q.next()) {
+        Reader reader;
+        reader.reserve(count);
+        for (int column = 0; column < count; ++column)
+            reader << q.value(column);
+        out.push_back(std::move(reader));
+    }
     return out;
 }
 
 void ReaderExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Reader>& readers) {
-    const ExportLayout layout{{QStringLiteral("借阅人员数据导出")},
-                              {QStringLiteral("序号"), QStringLiteral("阅览证"), QStringLiteral("姓名"),
-                               QStringLiteral("性别"), QStringLiteral("联系电话"), QStringLiteral("住址")},
-                              {7, 12, 9, 8, 14, 28}};
+    const ExportLayout layout = ExportLayout::of({QStringLiteral("借阅人员数据导出")}, columns());
     layout.write(book, [&](int row) {
         for (const Reader& reader : readers) {
-            // The phone cell is text before its value arrives: leading zeros stay.
-            book.setNumberFormat(row, 5, QStringLiteral("@"));
-            ExportValues::writeInteger(book, row, 1, reader[0]);
-            for (int column = 2; column <= 6; ++column)
-                ExportValues::writeText(book, row, column, reader[std::size_t(column - 1)]);
+            ExportColumns::writeRow(book, row, columns(), [&](int column) { return reader.value(column); });
             ++row;
         }
     });

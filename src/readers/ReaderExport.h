@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/Columns.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-#include <array>
 #include <vector>
 
 namespace spreadsheet {
@@ -14,13 +15,19 @@ class ExportWorkbook;
 // widgets: the reader panel runs it through the shared export course.
 class ReaderExport {
 public:
-    // 序号, 阅览证, 姓名, 性别, 联系电话, 地址 of one reader.
-    using Reader = std::array<QVariant, 6>;
+    // The sheet's columns; the phone is text, so that leading zeros stay.
+    enum class Column { Number, Card, Name, Sex, Phone, Address };
+    static const Columns::Table<Column>& columns();
 
+    // The values of one reader, in the order of columns().
+    using Reader = QVariantList;
+
+    // The register in 序号 order, in the columns of columns().
+    static QString statement();
     // Throws DatabaseError.
     static std::vector<Reader> readers(QSqlDatabase db);
 
     // Fills the (cleared) active sheet: title, headings, one reader a row
-    // from row 4, the phone column as text, column widths.
+    // from row 4, column widths.
     static void write(spreadsheet::ExportWorkbook& book, const std::vector<Reader>& readers);
 };

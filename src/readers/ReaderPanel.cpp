@@ -13,10 +13,6 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-namespace {
-const QList<int> gridWidths{600, 1000, 1000, 600, 1400, 3200};
-}
-
 const FormTable::Table& ReaderPanel::controls() {
     using namespace FormTable;
     using P = ReaderPanel;
@@ -84,8 +80,7 @@ void ReaderPanel::emptyBoxes() {
 void ReaderPanel::loadGrid() {
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(Readers::gridStatement());
-        m_grid->setKeyColumns(Readers::gridKeyColumns);
-        m_grid->setColumnWidthsTwips(gridWidths);
+        m_grid->setColumns(Readers::gridColumns());
         m_grid->refresh();
     });
 }
@@ -100,11 +95,13 @@ void ReaderPanel::showClickedReader() {
         const int row = m_grid->currentRow();
         if (row == 0)
             return;
-        m_card->setText(m_grid->text(row, 1));
-        m_name->setText(m_grid->text(row, 2));
-        m_sex->setText(m_grid->text(row, 3));
-        m_phone->setText(m_grid->text(row, 4));
-        m_address->setPlainText(m_grid->text(row, 5));
+        using enum Readers::GridColumn;
+        const Columns::Table<Readers::GridColumn>& columns = Readers::gridColumns();
+        m_card->setText(m_grid->text(row, columns.at(Card)));
+        m_name->setText(m_grid->text(row, columns.at(Name)));
+        m_sex->setText(m_grid->text(row, columns.at(Sex)));
+        m_phone->setText(m_grid->text(row, columns.at(Phone)));
+        m_address->setPlainText(m_grid->text(row, columns.at(Address)));
         m_grid->highlightRow(row);
     });
 }
@@ -137,9 +134,12 @@ void ReaderPanel::changeReader() {
         // The reader the row shows, found again by its key.
         Readers::Shown shown;
         shown.id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();
-        shown.reader = {Sql::textOf(m_grid->value(row, 1)), Sql::textOf(m_grid->value(row, 2)),
-                        Sql::textOf(m_grid->value(row, 3)), Sql::textOf(m_grid->value(row, 4)),
-                        Sql::textOf(m_grid->value(row, 5))};
+        using enum Readers::GridColumn;
+        const Columns::Table<Readers::GridColumn>& columns = Readers::gridColumns();
+        const auto field = [&](Readers::GridColumn id) {
+            return Sql::textOf(m_grid->value(row, columns.at(id)));
+        };
+        shown.reader = {field(Card), field(Name), field(Sex), field(Phone), field(Address)};
         const Readers::Result result = m_readers.change(shown, typedReader());
         action = Messages::actionReadReaders(); // written: what can fail now is the re-reading
         if (!result.done()) {

@@ -19,6 +19,23 @@ QString table() {
 
 Readers::Readers(QSqlDatabase db) : m_db(std::move(db)) {}
 
+const Columns::Table<Readers::GridColumn>& Readers::gridColumns() {
+    using enum GridColumn;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<GridColumn> table{
+        // id    heading                                   twips  export  cell
+        {Number,  QT_TRANSLATE_NOOP("Columns", "序号"),      600,  0,      Cell::Integer},
+        {Card,    QT_TRANSLATE_NOOP("Columns", "阅览证"),   1000,  0,      Cell::Text},
+        {Name,    QT_TRANSLATE_NOOP("Columns", "姓名"),     1000,  0,      Cell::Text},
+        {Sex,     QT_TRANSLATE_NOOP("Columns", "性别"),      600,  0,      Cell::Text},
+        {Phone,   QT_TRANSLATE_NOOP("Columns", "联系电话"), 1400,  0,      Cell::Text},
+        {Address, QT_TRANSLATE_NOOP("Columns", "地址"),     3200,  0,      Cell::Text},
+    };
+    // clang-format on
+    return table;
+}
+
 QString Readers::gridStatement() {
     return QStringLiteral(
         "SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "common/Verdict.h"
 #include "rules/Clearing.h"
 
@@ -49,8 +50,10 @@ public:
 
     explicit Readers(QSqlDatabase db);
 
-    // The reader grid: every reader, newest first. After the six columns
-    // shown comes the reader's key, ID (gridKeyColumns).
+    // The reader grid: every reader, newest first. After the columns of
+    // gridColumns() comes the reader's key, ID (gridKeyColumns).
+    enum class GridColumn { Number, Card, Name, Sex, Phone, Address };
+    static const Columns::Table<GridColumn>& gridColumns();
     static QString gridStatement();
     static constexpr int gridKeyColumns = 1;
 

@@ -165,6 +165,27 @@ Stocktake::Totals Stocktake::totals(qint64 id) const {
     return totals;
 }
 
+const Columns::Table<Stocktake::Column>& Stocktake::columns(View view) {
+    using enum Column;
+    using Columns::Align;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<Column> byBarcode{
+        // id       heading                                 twips  export  cell             format   align
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"), 1800,  0,      Cell::FixedText, nullptr, Align::Centre},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),   2800,  0,      Cell::FixedText, nullptr, Align::Centre},
+        {OnShelf,    QT_TRANSLATE_NOOP("Columns", "应在架"),  900,  0,      Cell::Number,    nullptr, Align::Centre},
+        {Seen,       QT_TRANSLATE_NOOP("Columns", "已扫描"),  900,  0,      Cell::Number,    nullptr, Align::Centre},
+        {Difference, QT_TRANSLATE_NOOP("Columns", "差异"),    900,  0,      Cell::Number,    nullptr, Align::Centre},
+    };
+    static const Columns::Table<Column> unknown{
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"), 2800,  0,      Cell::FixedText, nullptr, Align::Centre},
+        {Seen,       QT_TRANSLATE_NOOP("Columns", "已扫描"),  900,  0,      Cell::Number,    nullptr, Align::Centre},
+    };
+    // clang-format on
+    return view == View::Unknown ? unknown : byBarcode;
+}
+
 Stocktake::Statement Stocktake::view(View view, qint64 id) const {
     const Dialect dialect = Dialect::of(m_db);
     switch (view) {
@@ -190,17 +211,20 @@ Stocktake::Statement Stocktake::view(View view, qint64 id) const {
 QList<Stocktake::Row> Stocktake::rows(View which, qint64 id) const {
     const Statement statement = view(which, id);
     QSqlQuery q = Sql::run(m_db, statement.text, statement.values);
+    const Columns::Table<Column>& list = columns(which);
+    // A column the view does not have reads as nothing.
+    const int barcode = list.at(Column::Barcode);
+    const int title = list.at(Column::Title);
+    const int onShelf = list.at(Column::OnShelf);
+    const int seen = list.at(Column::Seen);
+    const auto value = [&q](int position) { return position < 0 ? QVariant() : q.value(position); };
     QList<Row> rows;
     while (q.next()) {
         Row row;
-        row.barcode = textOf(q.value(0));
-        if (which == View::Unknown) {
-            row.seen = q.value(1).toLongLong();
-        } else {
-            row.title = textOf(q.value(1));
-            row.onShelf = q.value(2).toLongLong();
-            row.seen = q.value(3).toLongLong();
-        }
+        row.barcode = textOf(value(barcode));
+        row.title = textOf(value(title));
+        row.onShelf = value(onShelf).toLongLong();
+        row.seen = value(seen).toLongLong();
         rows << row;
     }
     return rows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "common/Verdict.h"
 
 #include <QList>
@@ -97,8 +98,12 @@ public:
     // before the first stocktake.
     qint64 onShelfNow() const;
 
-    // The statement of a view, for a grid: 条形码, 书名, 应在架, 已扫描, 差异,
-    // by barcode; the unknown codes as 条形码, 已扫描.
+    // The columns of a view: 条形码, 书名, 应在架, 已扫描, 差异 by barcode;
+    // the unknown codes as 条形码, 已扫描. (结果 is the export's.)
+    enum class Column { Barcode, Title, OnShelf, Seen, Difference, Outcome };
+    static const Columns::Table<Column>& columns(View view);
+
+    // The statement of a view, for a grid: the columns of columns(view).
     Statement view(View view, qint64 id) const;
     // The rows of a view, read whole.
     QList<Row> rows(View view, qint64 id) const;

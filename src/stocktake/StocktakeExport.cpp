@@ -17,12 +17,54 @@ QString outcome(const Stocktake::Row& row) {
     return {};
 }
 
+QVariant valueOf(const Stocktake::Row& row, Stocktake::Column column) {
+    switch (column) {
+    case Stocktake::Column::Barcode:
+        return row.barcode;
+    case Stocktake::Column::Title:
+        return row.title;
+    case Stocktake::Column::OnShelf:
+        return row.onShelf;
+    case Stocktake::Column::Seen:
+        return row.seen;
+    case Stocktake::Column::Difference:
+        return row.difference();
+    case Stocktake::Column::Outcome:
+        return outcome(row);
+    }
+    return {};
+}
+
+void writeRow(spreadsheet::ExportWorkbook& workbook, int row, const Columns::List& list,
+              const Stocktake::Row& r) {
+    ExportColumns::writeRow(workbook, row, list,
+                            [&](int column) { return valueOf(r, Stocktake::Column(list[column].id)); });
+}
+
 } // namespace
+
+const Columns::Table<Stocktake::Column>& columns() {
+    using enum Stocktake::Column;
+    using Columns::Align;
+    using Columns::Cell;
+    // clang-format off
+    static const Columns::Table<Stocktake::Column> table{
+        // id       heading                                 twips  export  cell             format   align
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),    0, 17,      Cell::FixedText, nullptr, Align::Centre},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),      0, 25,      Cell::FixedText, nullptr, Align::Centre},
+        {OnShelf,    QT_TRANSLATE_NOOP("Columns", "应在架"),    0,  8,      Cell::Number,    nullptr, Align::Centre},
+        {Seen,       QT_TRANSLATE_NOOP("Columns", "已扫描"),    0,  8,      Cell::Number,    nullptr, Align::Centre},
+        {Difference, QT_TRANSLATE_NOOP("Columns", "差异"),      0,  8,      Cell::Number,    nullptr, Align::Centre},
+        {Outcome,    QT_TRANSLATE_NOOP("Columns", "结果"),      0,  8,      Cell::FixedText, nullptr, Align::Centre},
+    };
+    // clang-format on
+    return table;
+}
 
 void write(spreadsheet::ExportWorkbook& workbook, const Contents& contents) {
     const Stocktake::Session& session = contents.session;
     const Stocktake::Totals& totals = contents.totals;
-    const ExportLayout layout{
+    const ExportLayout layout = ExportLayout::of(
         {QStringLiteral("图书盘点结果"), QString(),
          QStringLiteral("开始时间(%1)").arg(Stocktake::shownTime(session.started)),
          QStringLiteral("结束时间(%1)")
@@ -31,40 +73,25 @@ void write(spreadsheet::ExportWorkbook& workbook, const Contents& contents) {
              .arg(totals.scans)
              .arg(totals.unknownScans)
              .arg(totals.onShelf)},
-        {QStringLiteral("条形码"), QStringLiteral("书名"), QStringLiteral("应在架"), QStringLiteral("已扫描"),
-         QStringLiteral("差异"), QStringLiteral("结果")},
-        {17, 25, 8, 8, 8, 8}};
+        columns());
     layout.write(workbook, [&](int row) {
-        for (const Stocktake::Row& r : contents.rows) {
-            for (int column = 1; column <= 6; ++column)
-                workbook.setHorizontalAlignment(row, column, Alignment::Center);
-            workbook.setText(row, 1, r.barcode);
-            workbook.setText(row, 2, r.title);
-            workbook.setNumber(row, 3, double(r.onShelf));
-            workbook.setNumber(row, 4, double(r.seen));
-            workbook.setNumber(row, 5, double(r.difference()));
-            workbook.setText(row, 6, outcome(r));
-            ++row;
-        }
+        for (const Stocktake::Row& r : contents.rows)
+            writeRow(workbook, row++, columns(), r);
         if (contents.unknown.isEmpty())
             return;
         ++row; // a free row
         workbook.setText(row, 1, QStringLiteral("未识别的条形码"));
         workbook.setHorizontalAlignment(row, 1, Alignment::Left);
         ++row;
-        const QString headings[] = {QStringLiteral("条形码"), QStringLiteral("已扫描")};
-        for (int column = 1; column <= 2; ++column) {
+        const Columns::List& unknown = Stocktake::columns(Stocktake::View::Unknown);
+        const QStringList headings = unknown.headings();
+        for (int column = 1; column <= headings.size(); ++column) {
             workbook.setText(row, column, headings[column - 1]);
             workbook.setHorizontalAlignment(row, column, Alignment::Center);
         }
         ++row;
-        for (const Stocktake::Row& r : contents.unknown) {
-            workbook.setHorizontalAlignment(row, 1, Alignment::Center);
-            workbook.setHorizontalAlignment(row, 2, Alignment::Center);
-            workbook.setText(row, 1, r.barcode);
-            workbook.setNumber(row, 2, double(r.seen));
-            ++row;
-        }
+        for (const Stocktake::Row& r : contents.unknown)
+            writeRow(workbook, row++, unknown, r);
     });
 }
 

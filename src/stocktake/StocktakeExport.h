@@ -19,6 +19,10 @@ struct Contents {
     QList<Stocktake::Row> unknown; // View::Unknown
 };
 
+// The columns of the rows by barcode: those of the view and 结果. The codes
+// no copy carries are written in the columns of the view View::Unknown.
+const Columns::Table<Stocktake::Column>& columns();
+
 void write(spreadsheet::ExportWorkbook& workbook, const Contents& contents);
 
 } // namespace StocktakeExport

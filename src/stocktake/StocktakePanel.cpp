@@ -17,9 +17,6 @@
 
 namespace {
 
-const QList<int> barcodeWidths{1800, 2800, 900, 900, 900};
-const QList<int> unknownWidths{2800, 900};
-
 QString viewName(Stocktake::View view) {
     switch (view) {
     case Stocktake::View::Missing:
@@ -224,7 +221,7 @@ void StocktakePanel::showView(Stocktake::View view) {
     const Stocktake::Statement statement = m_stocktake.view(view, m_session->id);
     guarded(*m_context.messages, [&] {
         m_grid->setStatement(statement.text, statement.values);
-        m_grid->setColumnWidthsTwips(view == Stocktake::View::Unknown ? unknownWidths : barcodeWidths);
+        m_grid->setColumns(Stocktake::columns(view));
         m_grid->refresh();
     });
     readyForScans();

@@ -126,18 +126,28 @@ void DataGrid::setStatement(const QString& statement, const QVariantList& values
     m_values = values;
 }
 
-void DataGrid::showRows(const QStringList& names, QList<GridRows::Row> rows) {
+void DataGrid::showRows(QList<GridRows::Row> rows) {
     m_statement.clear();
     m_values.clear();
     const int row = currentRow();
-    m_model->setRows(std::make_unique<ListRows>(names, std::move(rows)));
+    m_model->setRows(std::make_unique<ListRows>(std::move(rows)));
     applyWidths();
     if (row > 0 && hasRow(row))
         setCurrentIndex(m_model->index(row - 1, 0));
 }
 
-void DataGrid::setColumnWidthsTwips(const QList<int>& widths) {
-    m_widths = widths;
+void DataGrid::setColumns(const Columns::List& list) {
+    // A column without a width of its own keeps the grid's default width.
+    const int defaultWidth = horizontalHeader()->defaultSectionSize() * 15;
+    QStringList headings;
+    QVector<bool> days;
+    m_widths.clear();
+    for (const Columns::Column& column : list) {
+        headings << column.title();
+        days << (column.cell == Columns::Cell::Day || column.cell == Columns::Cell::LendDay);
+        m_widths << (column.twips > 0 ? column.twips : defaultWidth);
+    }
+    m_model->setColumns(headings, days);
     applyWidths();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Columns.h"
 #include "ui/GridModel.h"
 
 #include <QList>
@@ -7,9 +8,10 @@
 #include <QTableView>
 #include <QVariantList>
 
-// A data-bound grid: one header row holding the statement's column names,
-// one row per result row, no fixed column. It reads through a connection of
-// its own, re-runs its statement on refresh() and keeps its current row.
+// A data-bound grid: one header row holding the headings of its list's
+// columns (Columns), one row per result row, no fixed column. It reads
+// through a connection of its own, re-runs its statement on refresh() and
+// keeps its current row.
 // Data rows are counted from 1, as the header row is row 0.
 //
 // The current row is the row whose record the panel shows and acts on, so it
@@ -32,17 +34,18 @@ public:
     // values), the grid reads its rows page by page: for large tables whose
     // statement is ordered along an index and has no LIMIT of its own.
     void setCountStatement(const QString& countStatement) { m_countStatement = countStatement; }
-    // Shows rows read before, under the column names given; drops the
+    // The list the grid shows: its headings, its widths, its days in their
+    // short form. The statement selects the list's columns in their order;
+    // the columns after them are not shown: they carry the key with which
+    // an action finds the record of a row again. (A grid without a list
+    // shows every column of its statement under its name.)
+    void setColumns(const Columns::List& list);
+    // Shows rows read before (the list's values in its order); drops the
     // statement, so that refresh() leaves them as they are.
-    void showRows(const QStringList& names, QList<GridRows::Row> rows);
+    void showRows(QList<GridRows::Row> rows);
     bool hasStatement() const { return !m_statement.isEmpty(); }
     QString statement() const { return m_statement; }
     QVariantList values() const { return m_values; }
-    // Widths in twips, column 0 first; columns not listed keep the default width.
-    void setColumnWidthsTwips(const QList<int>& widths);
-    // The last `count` columns of the statement are not shown: they carry the
-    // key with which an action finds the record of a row again.
-    void setKeyColumns(int count) { m_model->setKeyColumns(count); }
 
     // Runs the statement again: the rows are read anew, the highlight is
     // dropped and the current row stays where it was. Throws DatabaseError,
@@ -93,6 +96,6 @@ private:
     QString m_statement;
     QString m_countStatement;
     QVariantList m_values;
-    QList<int> m_widths;
+    QList<int> m_widths;             // in twips, column 0 first
     QPersistentModelIndex m_pressed; // where the left button went down
 };

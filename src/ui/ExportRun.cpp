@@ -1,6 +1,7 @@
 #include "ui/ExportRun.h"
 
 #include "common/Messages.h"
+#include "exchange/ExportCourse.h"
 #include "folder/Workbooks.h"
 #include "spreadsheet/Workbook.h"
 #include "ui/BusyScope.h"
@@ -24,13 +25,7 @@ bool run(const PanelContext& context, const std::function<bool()>& gather,
     const QString path = Workbooks::exportPath(context.dataDir);
     const bool written = guarded(messages, [&] {
         const BusyScope busy(context.busy, Messages::exportingNotice());
-        spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(path);
-        // A1:AZ5000 and all that the last export wrote, however long it was.
-        workbook.clearContents(5000, 52);
-        workbook.clearLastExport();
-        write(workbook);
-        workbook.recordExport();
-        workbook.save();
+        ExportCourse::writeInto(path, write);
     });
     if (!written)
         return false;

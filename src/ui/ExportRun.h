@@ -11,11 +11,9 @@ class ExportWorkbook;
 // The course every export button takes. `gather` reads what is to be
 // exported and says whether there is anything; when there is nothing, the
 // nothing-to-export message is shown. Else: the busy notice, the export
-// workbook opened and A1:AZ5000 cleared with all that the last export wrote
-// (recorded in the workbook), `write` fills it, the workbook saved in place
-// with the record of what it wrote, the notice hidden, `endMessage`, and the
-// workbook opened with the desktop's spreadsheet program when the settings
-// say so. A workbook or
+// workbook written by ExportCourse::writeInto with `write`, the notice
+// hidden, `endMessage`, and the workbook opened with the desktop's
+// spreadsheet program when the settings say so. A workbook or
 // database error in any step is shown with its text (never under the
 // notice), the file on disk left as it was; then it returns false, as it
 // does when there is nothing to export.

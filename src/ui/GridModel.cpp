@@ -16,16 +16,26 @@ void GridModel::clear() {
 
 void GridModel::forget() {
     m_rows.reset();
-    m_dateColumn.clear();
     m_highlightedRow = -1;
+}
+
+void GridModel::setColumns(QStringList headings, QVector<bool> days) {
+    m_nextHeadings = std::move(headings);
+    m_nextDateColumn = std::move(days);
 }
 
 void GridModel::setRows(std::unique_ptr<GridRows> rows) {
     beginResetModel();
     forget();
     m_rows = std::move(rows);
-    for (const QString& name : m_rows->names())
-        m_dateColumn << Dates::isDateField(name);
+    m_headings = m_nextHeadings;
+    m_dateColumn = m_nextDateColumn;
+    if (m_headings.isEmpty()) {
+        m_headings = m_rows->names();
+        m_dateColumn.clear();
+        for (const QString& name : m_headings)
+            m_dateColumn << Dates::isDateField(name);
+    }
     endResetModel();
     fetchMore();
 }
@@ -35,7 +45,7 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_rows ? 0 : qMax(0, int(m_rows->names().size()) - m_keyColumns);
+    return parent.isValid() || !m_rows ? 0 : int(m_headings.size());
 }
 
 QVariant GridModel::value(int modelRow, int column) const {
@@ -77,7 +87,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
-        return m_rows->names()[section];
+        return m_headings[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

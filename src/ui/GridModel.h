@@ -30,9 +30,12 @@ public:
     // of the key columns. Throws DatabaseError.
     QVariant value(int modelRow, int column) const;
 
-    // The last `count` columns of the statement are not shown: they carry the
-    // key that finds the row's record again. Set before the rows.
-    void setKeyColumns(int count) { m_keyColumns = count; }
+    // The columns shown from the next rows on (setRows), with their
+    // headings, and which of them hold days (shown in their short form).
+    // Further values of a row are not shown: they carry the key that finds
+    // the row's record again. Without them (a grid of a statement of its
+    // own), every column is shown under the statement's column names.
+    void setColumns(QStringList headings, QVector<bool> days);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,8 +54,10 @@ private:
     void forget();
 
     std::unique_ptr<GridRows> m_rows;
+    QStringList m_headings; // of the rows shown
     QVector<bool> m_dateColumn;
+    QStringList m_nextHeadings; // of the next rows
+    QVector<bool> m_nextDateColumn;
     int m_highlightedRow = -1;
-    int m_keyColumns = 0;
     std::function<bool(const Row&)> m_redRows;
 };

@@ -108,7 +108,7 @@ private:
 // Rows read before and handed over whole: a list the rules computed.
 class ListRows : public GridRows {
 public:
-    ListRows(QStringList names, QList<Row> rows) : m_rows(std::move(rows)) { m_names = std::move(names); }
+    explicit ListRows(QList<Row> rows) : m_rows(std::move(rows)) {}
 
     int count() const override { return int(m_rows.size()); }
     const Row& at(int index) const override { return index >= 0 && index < count() ? m_rows[index] : none(); }

@@ -136,14 +136,14 @@ void BadTextTest::throughTheRules() {
     inputs.title = value;
     // A person is looked up by card when the text starts with an ASCII character, by name otherwise.
     inputs.person = LoanQueries::isCardNumber(card) ? card : value;
-    for (const QString& kind : {LoanQueries::byTitleKind(), LoanQueries::personKind()}) {
+    for (const LoanQueries::Kind kind : {LoanQueries::Kind::ByTitle, LoanQueries::Kind::Person}) {
         const std::optional<LoanQueries::Query> query = LoanQueries::build(Dialect::of(f.db()), kind, inputs);
-        QVERIFY2(query, qPrintable(kind));
+        QVERIFY2(query, qPrintable(LoanQueries::caption(kind)));
         const LoanQueries::Statement statement = LoanQueries::statement(*query, LoanQueries::Columns::Grid);
         bool found = false;
         for (const QVariantList& row : f.rows(statement.text, statement.values))
             found = found || row.contains(QVariant(barcode));
-        QVERIFY2(found, qPrintable(kind));
+        QVERIFY2(found, qPrintable(LoanQueries::caption(kind)));
     }
 
     QCOMPARE(desk.scanBarcode(barcode, card).outcome, Desk::Outcome::Returned);

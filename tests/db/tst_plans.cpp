@@ -264,17 +264,17 @@ void PlansTest::readersLoansComeFromTheCardIndex() {
 }
 
 void PlansTest::loanQueriesSeek_data() {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<LoanQueries::Kind>("kind");
     QTest::addColumn<QString>("person");
     QTest::addColumn<QStringList>("readWhole");
     // A name is matched anywhere in it: the readers are read, their loans looked up.
-    QTest::newRow("by card") << LoanQueries::personKind() << "00042" << QStringList();
-    QTest::newRow("by name") << LoanQueries::personKind() << "读者42" << QStringList{"用户数据"};
-    QTest::newRow("by date") << LoanQueries::byDateKind() << QString() << QStringList();
+    QTest::newRow("by card") << LoanQueries::Kind::Person << "00042" << QStringList();
+    QTest::newRow("by name") << LoanQueries::Kind::Person << "读者42" << QStringList{"用户数据"};
+    QTest::newRow("by date") << LoanQueries::Kind::ByDate << QString() << QStringList();
 }
 
 void PlansTest::loanQueriesSeek() {
-    QFETCH(QString, kind);
+    QFETCH(LoanQueries::Kind, kind);
     QFETCH(QString, person);
     QFETCH(QStringList, readWhole);
     const QSqlDatabase db = m_data->db();

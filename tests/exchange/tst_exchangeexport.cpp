@@ -313,7 +313,7 @@ void ExchangeExportTest::pricesByOneRuleInEveryExport() {
                 return;
             }
             const bool books = which == QLatin1String("book list");
-            const QString kind = books ? LoanQueries::allBooksKind() : LoanQueries::personKind();
+            const LoanQueries::Kind kind = books ? LoanQueries::Kind::AllBooks : LoanQueries::Kind::Person;
             const auto query = LoanQueries::build(Dialect::of(data.db()), kind,
                                                   {QString(), QStringLiteral("10001"), {}, {}});
             QVERIFY(query);

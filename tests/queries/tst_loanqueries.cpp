@@ -18,7 +18,7 @@ private Q_SLOTS:
     void byCardIgnoresLetterCaseAndListsOpenLoansFirst();
 
 private:
-    QStringList found(const QString& kind, const LoanQueries::Inputs& inputs, int column);
+    QStringList found(LoanQueries::Kind kind, const LoanQueries::Inputs& inputs, int column);
     std::unique_ptr<DatabaseFixture> m_data;
     QSqlDatabase m_db;
 };
@@ -46,7 +46,7 @@ void LoanQueriesTest::cleanupTestCase() {
     m_data.reset();
 }
 
-QStringList LoanQueriesTest::found(const QString& kind, const LoanQueries::Inputs& inputs, int column) {
+QStringList LoanQueriesTest::found(LoanQueries::Kind kind, const LoanQueries::Inputs& inputs, int column) {
     const std::optional<LoanQueries::Query> query = LoanQueries::build(Dialect::of(m_db), kind, inputs);
     if (!query)
         return {QStringLiteral("no query")};
@@ -75,14 +75,14 @@ void LoanQueriesTest::titleSearch() {
     QFETCH(QStringList, titles);
     LoanQueries::Inputs inputs;
     inputs.title = text;
-    QCOMPARE(found(LoanQueries::byTitleKind(), inputs, 1), titles);
+    QCOMPARE(found(LoanQueries::Kind::ByTitle, inputs, 1), titles);
 }
 
 void LoanQueriesTest::byCardIgnoresLetterCaseAndListsOpenLoansFirst() {
     LoanQueries::Inputs inputs;
     inputs.person = QStringLiteral("aB001");
     // Open loan first, then by return day with the latest lending first.
-    QCOMPARE(found(LoanQueries::personKind(), inputs, 3), (QStringList{"B-2", "B-6", "B-1"}));
+    QCOMPARE(found(LoanQueries::Kind::Person, inputs, 3), (QStringList{"B-2", "B-6", "B-1"}));
 }
 
 QTEST_GUILESS_MAIN(LoanQueriesTest)
