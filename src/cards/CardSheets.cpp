@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "ui/PrintFonts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -105,10 +106,10 @@ void cutMarks(Sheet& sheet, double left, double top) {
 void card(Sheet& sheet, double left, double top, const ReaderCards::Card& card, const Barcode::Symbol& symbol,
           const QString& library) {
     sheet.text({left + 4, top + 3.5, cardWidth - 8, 8}, library, PrintFonts::heiti(13, true));
-    sheet.text({left + 4, top + 11.5, cardWidth - 8, 6}, QStringLiteral("借  阅  证"),
-               PrintFonts::songti(10));
-    sheet.text({left + 6, top + 18.5, cardWidth - 12, 7.5}, QStringLiteral("姓名：") + card.name,
-               PrintFonts::songti(12));
+    sheet.text({left + 4, top + 11.5, cardWidth - 8, 6},
+               QCoreApplication::translate("CardSheets", "借  阅  证"), PrintFonts::songti(10));
+    sheet.text({left + 6, top + 18.5, cardWidth - 12, 7.5},
+               QCoreApplication::translate("CardSheets", "姓名：%1").arg(card.name), PrintFonts::songti(12));
     sheet.bars(symbol, left, cardWidth, top + 28, 13, 0.38);
     sheet.text({left + 4, top + 41.8, cardWidth - 8, 5.5}, card.card, PrintFonts::code(11));
 }

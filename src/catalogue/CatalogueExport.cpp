@@ -4,6 +4,7 @@
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 const Columns::Table<CatalogueExport::Column>& CatalogueExport::columns() {
@@ -67,7 +68,8 @@ QVariant valueOf(const CatalogueExport::Line& line, CatalogueExport::Column colu
 
 void CatalogueExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Line>& lines) {
     const Columns::Table<Column>& list = columns();
-    const ExportLayout layout = ExportLayout::of({QStringLiteral("图书室所有书籍名册")}, list);
+    const ExportLayout layout =
+        ExportLayout::of({QCoreApplication::translate("CatalogueExport", "图书室所有书籍名册")}, list);
     layout.write(book, [&](int row) {
         for (const Line& line : lines) {
             ExportColumns::writeRow(book, row, list,

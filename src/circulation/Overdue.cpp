@@ -7,6 +7,7 @@
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlError>
 
@@ -145,8 +146,9 @@ QList<Reader> byReader(const QList<Loan>& loans) {
 
 void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int periodDays, QDate today) {
     const ExportLayout layout = ExportLayout::of(
-        {QStringLiteral("超期催还记录"), QString(), QStringLiteral("借期(%1天)").arg(periodDays),
-         QStringLiteral("统计日期(") + Dates::toDisplay(today) + QLatin1Char(')')},
+        {QCoreApplication::translate("Overdue", "超期催还记录"), QString(),
+         QCoreApplication::translate("Overdue", "借期(%1天)").arg(QString::number(periodDays)),
+         QCoreApplication::translate("Overdue", "统计日期(%1)").arg(Dates::toDisplay(today))},
         columns());
     layout.write(workbook, [&](int row) {
         for (const Loan& loan : loans) {

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "ui/PrintFonts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -82,8 +83,9 @@ private:
         const QFont bold = PrintFonts::songti(11, true);
         double y = m_top;
         text(QRectF(0, y, m_width, mm(12)),
-             continued ? QStringLiteral("图书催还单（续）") : QStringLiteral("图书催还单"), title,
-             Qt::AlignHCenter);
+             continued ? QCoreApplication::translate("ReminderSlips", "图书催还单（续）")
+                       : QCoreApplication::translate("ReminderSlips", "图书催还单"),
+             title, Qt::AlignHCenter);
         y += mm(12);
         const QString who = Messages::slipReader(reader.card, reader.name, reader.phone);
         text(QRectF(0, y, m_width, mm(rowMm)), who, body);
@@ -185,7 +187,7 @@ bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, int per
     QPdfWriter writer(path);
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Folivant"));
-    writer.setTitle(QStringLiteral("图书催还单"));
+    writer.setTitle(QCoreApplication::translate("ReminderSlips", "图书催还单"));
     writer.setPageLayout(pageLayout());
     return paint(writer, readers, periodDays, today) > 0;
 }

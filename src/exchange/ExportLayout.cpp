@@ -5,6 +5,8 @@
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
+
 using spreadsheet::Alignment;
 
 ExportLayout ExportLayout::of(QStringList titleLines, const Columns::List& list) {
@@ -55,7 +57,7 @@ void writeCell(spreadsheet::ExportWorkbook& book, int row, int column, const Col
                const QVariant& value) {
     using Columns::Cell;
     if (spec.cell == Cell::LendDay && textOf(value).isEmpty()) {
-        book.setText(row, column, QStringLiteral("在库"));
+        book.setText(row, column, QCoreApplication::translate("ExportLayout", "在库"));
         return;
     }
     if (spec.format)

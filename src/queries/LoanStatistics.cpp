@@ -9,6 +9,7 @@
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlError>
 #include <algorithm>
@@ -199,10 +200,13 @@ Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate
 }
 
 QList<CountLine> countLines(const Counts& c) {
-    return {{QStringLiteral("藏书册数"), c.copies},   {QStringLiteral("图书种数"), c.titles},
-            {QStringLiteral("在借册数"), c.onLoan},   {QStringLiteral("超期册数"), c.overdue},
-            {QStringLiteral("读者人数"), c.readers},  {QStringLiteral("期间借书读者"), c.activeReaders},
-            {QStringLiteral("期间借阅次数"), c.loans}};
+    return {{QCoreApplication::translate("LoanStatistics", "藏书册数"), c.copies},
+            {QCoreApplication::translate("LoanStatistics", "图书种数"), c.titles},
+            {QCoreApplication::translate("LoanStatistics", "在借册数"), c.onLoan},
+            {QCoreApplication::translate("LoanStatistics", "超期册数"), c.overdue},
+            {QCoreApplication::translate("LoanStatistics", "读者人数"), c.readers},
+            {QCoreApplication::translate("LoanStatistics", "期间借书读者"), c.activeReaders},
+            {QCoreApplication::translate("LoanStatistics", "期间借阅次数"), c.loans}};
 }
 
 void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {
@@ -229,12 +233,13 @@ void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {
         workbook.setNumberFormat(row, 2, QStringLiteral("General"));
     };
     const ExportLayout layout{
-        {QStringLiteral("借阅统计"), QString(),
-         QStringLiteral("起始日期(") + Dates::toDisplay(f.range.first) + QLatin1Char(')'),
-         QStringLiteral("终止日期(") + Dates::toDisplay(f.range.last) + QLatin1Char(')'),
-         QStringLiteral("借期(%1天)").arg(f.periodDays),
-         QStringLiteral("统计日期(") + Dates::toDisplay(f.today) + QLatin1Char(')')},
-        {QStringLiteral("项目"), QStringLiteral("数量")},
+        {QCoreApplication::translate("LoanStatistics", "借阅统计"), QString(),
+         QCoreApplication::translate("LoanStatistics", "起始日期(%1)").arg(Dates::toDisplay(f.range.first)),
+         QCoreApplication::translate("LoanStatistics", "终止日期(%1)").arg(Dates::toDisplay(f.range.last)),
+         QCoreApplication::translate("LoanStatistics", "借期(%1天)").arg(QString::number(f.periodDays)),
+         QCoreApplication::translate("LoanStatistics", "统计日期(%1)").arg(Dates::toDisplay(f.today))},
+        {QCoreApplication::translate("LoanStatistics", "项目"),
+         QCoreApplication::translate("LoanStatistics", "数量")},
         {25, 10, 10}};
     layout.write(workbook, [&](int first) {
         row = first;
@@ -244,22 +249,28 @@ void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {
             workbook.setNumber(row, 2, double(line.value));
             ++row;
         }
-        table(QStringLiteral("每月借阅次数"), {QStringLiteral("月份"), QStringLiteral("借阅次数")});
+        table(QCoreApplication::translate("LoanStatistics", "每月借阅次数"),
+              {QCoreApplication::translate("LoanStatistics", "月份"),
+               QCoreApplication::translate("LoanStatistics", "借阅次数")});
         for (const Month& month : f.months) {
             centred(2);
             workbook.setText(row, 1, monthName(month.first));
             workbook.setNumber(row, 2, double(month.loans));
             ++row;
         }
-        table(QStringLiteral("借阅最多的图书"), {QStringLiteral("书名"), QStringLiteral("借阅次数")});
+        table(QCoreApplication::translate("LoanStatistics", "借阅最多的图书"),
+              {QCoreApplication::translate("LoanStatistics", "书名"),
+               QCoreApplication::translate("LoanStatistics", "借阅次数")});
         for (const Title& title : f.titles) {
             centred(2);
             ExportValues::writeText(workbook, row, 1, title.title);
             workbook.setNumber(row, 2, double(title.loans));
             ++row;
         }
-        table(QStringLiteral("借阅最多的读者"),
-              {QStringLiteral("阅览证"), QStringLiteral("借阅次数"), QStringLiteral("姓名")});
+        table(QCoreApplication::translate("LoanStatistics", "借阅最多的读者"),
+              {QCoreApplication::translate("LoanStatistics", "阅览证"),
+               QCoreApplication::translate("LoanStatistics", "借阅次数"),
+               QCoreApplication::translate("LoanStatistics", "姓名")});
         for (const Reader& reader : f.readers) {
             centred(3);
             ExportValues::writeText(workbook, row, 1, reader.card);

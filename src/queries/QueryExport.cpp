@@ -5,6 +5,7 @@
 #include "queries/LoanQueries.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 using spreadsheet::ExportWorkbook;
@@ -31,20 +32,21 @@ void writeRows(ExportWorkbook& workbook, int row, QSqlQuery& rows, Family family
 // The title block of a loan-record export.
 QStringList loanTitles(const QSqlQuery& rows, LoanQueries::Kind kind, QDate start, QDate end) {
     if (kind == LoanQueries::Kind::Person) {
-        QStringList titles{QStringLiteral("个人导出记录"), QString()};
+        QStringList titles{QCoreApplication::translate("QueryExport", "个人导出记录"), QString()};
         return titles + ExportColumns::titleLines(exportColumns(Family::Loans),
                                                   [&rows](int column) { return rows.value(column); });
     }
-    return {QStringLiteral("按日期借阅记录导出"), QString(),
-            QStringLiteral("起始日期(") + Dates::toDisplay(start) + QLatin1Char(')'),
-            QStringLiteral("终止日期(") + Dates::toDisplay(end) + QLatin1Char(')')};
+    return {QCoreApplication::translate("QueryExport", "按日期借阅记录导出"), QString(),
+            QCoreApplication::translate("QueryExport", "起始日期(%1)").arg(Dates::toDisplay(start)),
+            QCoreApplication::translate("QueryExport", "终止日期(%1)").arg(Dates::toDisplay(end))};
 }
 
 } // namespace
 
 void writeBookList(ExportWorkbook& workbook, QSqlQuery& rows, LoanQueries::Kind kind) {
-    const ExportLayout layout = ExportLayout::of({LoanQueries::caption(kind) + QStringLiteral("查询记录")},
-                                                 exportColumns(Family::Books));
+    const ExportLayout layout = ExportLayout::of(
+        {QCoreApplication::translate("QueryExport", "%1查询记录").arg(LoanQueries::caption(kind))},
+        exportColumns(Family::Books));
     layout.write(workbook, [&](int row) { writeRows(workbook, row, rows, Family::Books); });
 }
 

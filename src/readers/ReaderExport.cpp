@@ -4,6 +4,7 @@
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 const Columns::Table<ReaderExport::Column>& ReaderExport::columns() {
@@ -42,7 +43,8 @@ std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {
 }
 
 void ReaderExport::write(spreadsheet::ExportWorkbook& book, const std::vector<Reader>& readers) {
-    const ExportLayout layout = ExportLayout::of({QStringLiteral("借阅人员数据导出")}, columns());
+    const ExportLayout layout =
+        ExportLayout::of({QCoreApplication::translate("ReaderExport", "借阅人员数据导出")}, columns());
     layout.write(book, [&](int row) {
         for (const Reader& reader : readers) {
             ExportColumns::writeRow(book, row, columns(), [&](int column) { return reader.value(column); });

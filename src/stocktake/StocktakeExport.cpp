@@ -3,6 +3,8 @@
 #include "exchange/ExportLayout.h"
 #include "spreadsheet/Workbook.h"
 
+#include <QCoreApplication>
+
 using spreadsheet::Alignment;
 
 namespace StocktakeExport {
@@ -11,9 +13,9 @@ namespace {
 
 QString outcome(const Stocktake::Row& row) {
     if (row.difference() < 0)
-        return QStringLiteral("缺失");
+        return QCoreApplication::translate("StocktakeExport", "缺失");
     if (row.difference() > 0)
-        return QStringLiteral("多出");
+        return QCoreApplication::translate("StocktakeExport", "多出");
     return {};
 }
 
@@ -65,14 +67,15 @@ void write(spreadsheet::ExportWorkbook& workbook, const Contents& contents) {
     const Stocktake::Session& session = contents.session;
     const Stocktake::Totals& totals = contents.totals;
     const ExportLayout layout = ExportLayout::of(
-        {QStringLiteral("图书盘点结果"), QString(),
-         QStringLiteral("开始时间(%1)").arg(Stocktake::shownTime(session.started)),
-         QStringLiteral("结束时间(%1)")
-             .arg(session.isOpen() ? QStringLiteral("进行中") : Stocktake::shownTime(session.ended)),
-         QStringLiteral("已扫描%1册，其中未识别%2次；应在架%3册")
-             .arg(totals.scans)
-             .arg(totals.unknownScans)
-             .arg(totals.onShelf)},
+        {QCoreApplication::translate("StocktakeExport", "图书盘点结果"), QString(),
+         QCoreApplication::translate("StocktakeExport", "开始时间(%1)")
+             .arg(Stocktake::shownTime(session.started)),
+         QCoreApplication::translate("StocktakeExport", "结束时间(%1)")
+             .arg(session.isOpen() ? QCoreApplication::translate("StocktakeExport", "进行中")
+                                   : Stocktake::shownTime(session.ended)),
+         QCoreApplication::translate("StocktakeExport", "已扫描%1册，其中未识别%2次；应在架%3册")
+             .arg(QString::number(totals.scans), QString::number(totals.unknownScans),
+                  QString::number(totals.onShelf))},
         columns());
     layout.write(workbook, [&](int row) {
         for (const Stocktake::Row& r : contents.rows)
@@ -80,7 +83,7 @@ void write(spreadsheet::ExportWorkbook& workbook, const Contents& contents) {
         if (contents.unknown.isEmpty())
             return;
         ++row; // a free row
-        workbook.setText(row, 1, QStringLiteral("未识别的条形码"));
+        workbook.setText(row, 1, QCoreApplication::translate("StocktakeExport", "未识别的条形码"));
         workbook.setHorizontalAlignment(row, 1, Alignment::Left);
         ++row;
         const Columns::List& unknown = Stocktake::columns(Stocktake::View::Unknown);
