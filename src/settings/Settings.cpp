@@ -85,8 +85,8 @@ Settings Settings::load(const QString& dataDir) {
     ini.beginGroup(QStringLiteral("database"));
     // The one place that reads the engine's name; connections carry the engine from here on.
     const QString driver = ini.value(QStringLiteral("driver"), driverOf(s.engine)).toString().trimmed();
-    const auto named = std::find_if(engines.begin(), engines.end(), [&driver](Engine engine) {
-        return driver.compare(driverOf(engine), Qt::CaseInsensitive) == 0;
+    const auto named = std::find_if(engines.begin(), engines.end(), [&driver](Engine candidate) {
+        return driver.compare(driverOf(candidate), Qt::CaseInsensitive) == 0;
     });
     if (named != engines.end())
         s.engine = *named;
