@@ -145,42 +145,6 @@ std::string serializeDocument(const pugi::xml_document& doc) {
     return out;
 }
 
-void appendXmlByte(std::string& out, char c, XmlPlace place) {
-    switch (c) {
-    case '&':
-        out += "&amp;";
-        return;
-    case '<':
-        out += "&lt;";
-        return;
-    default:
-        break;
-    }
-    if (place == XmlPlace::Text) {
-        if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-        return;
-    }
-    switch (c) {
-    case '"':
-        out += "&quot;";
-        break;
-    case '\n':
-        out += "&#10;";
-        break;
-    case '\r':
-        out += "&#13;";
-        break;
-    case '\t':
-        out += "&#9;";
-        break;
-    default:
-        out += c;
-    }
-}
-
 void appendAttributeValue(std::string& out, const char* value) {
     for (const char* p = value; *p; ++p)
         appendXmlByte(out, *p, XmlPlace::Attribute);

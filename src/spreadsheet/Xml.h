@@ -53,8 +53,43 @@ std::string serializeDocument(const pugi::xml_document& doc);
 //    newline and carriage return, which a parser folds into blanks; > is left as it is.
 // The characters XML cannot carry at all are the workbook's concern (appendEscapedText).
 enum class XmlPlace { Text, Attribute };
-// Appends one byte of UTF-8 text, escaped for the place.
-void appendXmlByte(std::string& out, char c, XmlPlace place);
+// Appends one byte of UTF-8 text, escaped for the place. Inline: the writers
+// call it for every byte of every cell.
+inline void appendXmlByte(std::string& out, char c, XmlPlace place) {
+    switch (c) {
+    case '&':
+        out += "&amp;";
+        return;
+    case '<':
+        out += "&lt;";
+        return;
+    default:
+        break;
+    }
+    if (place == XmlPlace::Text) {
+        if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+        return;
+    }
+    switch (c) {
+    case '"':
+        out += "&quot;";
+        break;
+    case '\n':
+        out += "&#10;";
+        break;
+    case '\r':
+        out += "&#13;";
+        break;
+    case '\t':
+        out += "&#9;";
+        break;
+    default:
+        out += c;
+    }
+}
 // Appends an attribute value, each byte as appendXmlByte(Attribute) writes it.
 void appendAttributeValue(std::string& out, const char* value);
 // The attribute of that name, added when the node has none: for setting a value.
