@@ -536,6 +536,13 @@ QString schemaUpgraded(const QString& file, int from, int to, const QString& bac
         .arg(file, QString::number(from), QString::number(to), backup);
 }
 
+QString rulesTakenFromSettings(int periodDays, const QString& libraryName) {
+    return QCoreApplication::translate("Schema",
+                                       "借阅规则从此保存在数据库中，所有连到它的电脑共用：默认读者类别的借期取自本机 "
+                                       "folivant.ini 的借期 %1 天，馆名取自其中的“%2”。")
+        .arg(QString::number(periodDays), libraryName);
+}
+
 // --- Copying a data folder onto the server (--copy-to-server) ----------------
 
 QString noServerInSettings(const QString& settingsFile) {
@@ -1377,5 +1384,25 @@ QString aboutDatabaseFile(const QString& file) {
 QString aboutServerDatabase(const QString& server) {
     return QCoreApplication::translate("About", "PostgreSQL，%1").arg(server);
 }
+
+// --- Lending rules: the desk ----------------------------------------------------
+
+// (end of the desk's lending rules)
+
+
+// --- Lending rules: the rules panel, categories and closed days -----------------
+
+// (end of the rules panel)
+
+
+// --- Lending rules: lost and damaged copies --------------------------------------
+
+// (end of lost and damaged copies)
+
+
+// --- Lending rules: due days in the overdue list, the rules moved from the settings
+
+// (end of due days and settings)
+
 
 } // namespace Messages

@@ -292,6 +292,9 @@ QString cannotCopyBeforeUpgrade(const QString& file, int from, int to, const QSt
 QString upgradeFailed(const QString& file, int from, int to, const QString& cause);
 // After an upgrade; `backup` is the copy made before it, empty when none was made.
 QString schemaUpgraded(const QString& file, int from, int to, const QString& backup);
+// After the upgrade that moved the lending rules into the database: the loan
+// period and the library's name it took from this desk's settings.
+QString rulesTakenFromSettings(int periodDays, const QString& libraryName);
 
 // --- Copying a data folder onto the server (--copy-to-server) ----------------
 
@@ -635,5 +638,25 @@ QString aboutProgram(const QString& version, const QString& dataDir, const QStri
 QString aboutDatabaseFile(const QString& file);
 // The server database `server`, as Database::serverName names it.
 QString aboutServerDatabase(const QString& server);
+
+// --- Lending rules: the desk ----------------------------------------------------
+
+// (end of the desk's lending rules)
+
+
+// --- Lending rules: the rules panel, categories and closed days -----------------
+
+// (end of the rules panel)
+
+
+// --- Lending rules: lost and damaged copies --------------------------------------
+
+// (end of lost and damaged copies)
+
+
+// --- Lending rules: due days in the overdue list, the rules moved from the settings
+
+// (end of due days and settings)
+
 
 } // namespace Messages

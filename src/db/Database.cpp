@@ -16,9 +16,15 @@
 namespace {
 
 // Builds the schema inside the transaction the caller opened, and commits it.
-Verdict runSchema(QSqlDatabase& db) {
+// The lending rules a new or upgraded database starts from: those this
+// desk's settings held before they moved into the database.
+Schema::Seed seedOf(const Settings& settings) {
+    return {settings.loanPeriodDays, settings.libraryName};
+}
+
+Verdict runSchema(QSqlDatabase& db, const Settings& settings) {
     try {
-        Schema::create(db);
+        Schema::create(db, seedOf(settings));
     } catch (const DatabaseError& failure) {
         return Verdict::refuse(Messages::cannotBuildSchema(failure.message()));
     }
@@ -85,7 +91,7 @@ Verdict Database::create(const QString& dataDir, const Settings& settings) {
         } else {
             Sql::configure(db);
             db.transaction();
-            made = runSchema(db);
+            made = runSchema(db, settings);
             if (!made.done())
                 db.rollback();
             db.close();
@@ -142,7 +148,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (!problem.done())
         return refuseOpening(db, connectionName, problem.message);
     Sql::configure(db);
-    const Schema::Upgrade upgrade = Schema::upgrade(db, filePath(dataDir));
+    const Schema::Upgrade upgrade = Schema::upgrade(db, filePath(dataDir), seedOf(settings));
     if (!upgrade.done())
         return refuseOpening(db, connectionName, upgrade.message);
     lock.keepWith(db);
@@ -190,7 +196,7 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
     if (!missing.isEmpty())
         return refuseOpening(opened.db, connectionName,
                              Messages::serverTableMissing(serverName(settings), missing.first()));
-    const Schema::Upgrade upgrade = Schema::upgrade(opened.db, serverName(settings));
+    const Schema::Upgrade upgrade = Schema::upgrade(opened.db, serverName(settings), seedOf(settings));
     if (!upgrade.done())
         return refuseOpening(opened.db, connectionName, upgrade.message);
     opened.notice = upgrade.notice;
@@ -211,7 +217,7 @@ Verdict Database::createOnServer(const Settings& settings) {
         } else if (!db.transaction()) {
             made = Verdict::refuse(Messages::cannotBuildSchema(db.lastError().text()));
         } else {
-            made = runSchema(db);
+            made = runSchema(db, settings);
             if (!made.done())
                 db.rollback();
         }

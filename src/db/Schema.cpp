@@ -4,6 +4,8 @@
 #include "db/Backups.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
+#include "common/Dates.h"
+#include "rules/CopyState.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -104,6 +106,51 @@ QStringList stocktakeTables(const Dialect& dialect) {
     };
 }
 
+// The lending rules, kept in the database so that every desk on it lends by
+// the same rules:
+// - 读者类别: the reader categories (默认 is 1 for the one default and Null
+//   for the others, so that its unique index allows one default; 最多册数
+//   Null is no limit; 超期停借 1 bars a reader with an overdue book);
+// - 闭馆日: the days the library is closed, a weekday every week (星期,
+//   1 Monday to 7 Sunday) or a range of days (开始日 to 结束日, one day when
+//   they are equal);
+// - 馆务设置: the library's name and the version of the rules (规则版本),
+//   which every change of a category or a closed day raises, so that a desk
+//   sees another desk's change at its next lend;
+// - a reader's category (用户数据.类别ID, Null for the default);
+// - a loan's due day, its renewals and how it ended (结果: Null when the
+//   book came back, 遗失 when it was lost); the copy carries the due day of
+//   its open loan beside its lend day, so that the overdue books are read
+//   along one index on the copies;
+// - a copy's mark (标记: 遗失 or 损坏, Null for none) and the day it was made.
+// The rows that the rules start with are written by seedRules().
+QStringList lendingRules(const Dialect& dialect) {
+    const EngineAbilities& engine = dialect.abilities();
+    const QString& key = engine.keyColumn;
+    const QString& text = engine.textColumn;
+    const QString& number = engine.numberColumn;
+    return {
+        QStringLiteral("ALTER TABLE 图书目录 ADD COLUMN 应还日期 %1").arg(text),
+        QStringLiteral("ALTER TABLE 图书目录 ADD COLUMN 标记 %1").arg(text),
+        QStringLiteral("ALTER TABLE 图书目录 ADD COLUMN 标记日期 %1").arg(text),
+        QStringLiteral("ALTER TABLE 用户数据 ADD COLUMN 类别ID %1").arg(number),
+        QStringLiteral("ALTER TABLE 借阅记录 ADD COLUMN 应还日期 %1").arg(text),
+        QStringLiteral("ALTER TABLE 借阅记录 ADD COLUMN 续借次数 %1").arg(number),
+        QStringLiteral("ALTER TABLE 借阅记录 ADD COLUMN 结果 %1").arg(text),
+        QStringLiteral("CREATE TABLE 读者类别 (ID %1, 名称 %2 NOT NULL, 借期 %3 NOT NULL, 最多册数 %3, "
+                       "最多续借 %3 NOT NULL, 续借天数 %3 NOT NULL, 超期停借 %3 NOT NULL, 默认 %3)")
+            .arg(key, text, number),
+        QStringLiteral("CREATE UNIQUE INDEX 读者类别_名称 ON 读者类别 (名称)"),
+        QStringLiteral("CREATE UNIQUE INDEX 读者类别_默认 ON 读者类别 (默认)"),
+        QStringLiteral("CREATE TABLE 闭馆日 (ID %1, 星期 %3, 开始日 %2, 结束日 %2)").arg(key, text, number),
+        QStringLiteral("CREATE TABLE 馆务设置 (ID %1, 项 %2 NOT NULL, 值 %2)").arg(key, text),
+        QStringLiteral("CREATE UNIQUE INDEX 馆务设置_项 ON 馆务设置 (项)"),
+        QStringLiteral("CREATE INDEX 图书目录_应还日期 ON 图书目录 (应还日期)"),
+        QStringLiteral("CREATE INDEX 图书目录_标记 ON 图书目录 (标记)"),
+        QStringLiteral("CREATE INDEX 用户数据_类别ID ON 用户数据 (类别ID)"),
+    };
+}
+
 // One version of the schema: the statements that lead to it from the one
 // before, in one engine's words.
 struct Step {
@@ -138,6 +185,7 @@ QList<Step> stepsIn(const Dialect& dialect) {
     // days while the desk lends, and its result judges a barcode by what
     // the shelf held at its scans. Scans stored before hold Null.
     steps.append({6, {QStringLiteral("ALTER TABLE 盘点扫描 ADD COLUMN 应在架 %1").arg(engine.numberColumn)}});
+    steps.append({7, lendingRules(dialect)});
     return steps;
 }
 
@@ -148,12 +196,55 @@ const QList<Step>& steps(const Dialect& dialect) {
 
 const QString versionTable = QStringLiteral("数据库版本");
 
-void applyFrom(const QSqlDatabase& db, int from) {
+// The version that brought the lending rules into the database.
+constexpr int rulesVersion = 7;
+
+// Every loan (and every copy out) lent on each day stored falls due the
+// period after it. The days are few beside the rows, so each day is one
+// update along the index on the lend day; a lend day that is no day gets
+// no due day.
+void giveDueDays(const QSqlDatabase& db, const QString& table, const QString& condition, int periodDays) {
+    QStringList days;
+    {
+        QSqlQuery rows = Sql::run(
+            db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2").arg(table, condition));
+        while (rows.next())
+            days << rows.value(0).toString();
+    }
+    const QString update = QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
+    for (const QString& day : days) {
+        const QDate lentOn = Dates::fromStored(day);
+        if (lentOn.isValid())
+            Sql::run(db, update, {Dates::toStored(lentOn.addDays(periodDays)), day});
+    }
+}
+
+// The rows the lending rules start with: one default category that lends
+// as the desk lent before (the period of the settings, no limit, two
+// renewals of that period), the library's name, and due days for the loans
+// made before.
+void seedRules(const QSqlDatabase& db, const Schema::Seed& seed) {
+    Sql::run(db,
+             QStringLiteral("INSERT INTO 读者类别 (名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认) "
+                            "VALUES (?, ?, NULL, ?, ?, 0, 1)"),
+             {Schema::Seed::defaultCategoryName(), seed.loanPeriodDays, Schema::Seed::defaultRenewals,
+              seed.loanPeriodDays});
+    Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES (?, ?)"),
+             {QStringLiteral("馆名"), seed.libraryName});
+    Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES (?, ?)"),
+             {QStringLiteral("规则版本"), QStringLiteral("1")});
+    giveDueDays(db, QStringLiteral("借阅记录"), QString(), seed.loanPeriodDays);
+    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(), seed.loanPeriodDays);
+}
+
+void applyFrom(const QSqlDatabase& db, int from, const Schema::Seed& seed) {
     for (const Step& step : steps(Dialect::of(db))) {
         if (step.version <= from)
             continue;
         for (const QString& statement : step.statements)
             Sql::run(db, statement);
+        if (step.version == rulesVersion)
+            seedRules(db, seed);
     }
     Sql::run(db, QStringLiteral("DELETE FROM 数据库版本"));
     Sql::run(db, QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (?)"), {Schema::current()});
@@ -184,15 +275,23 @@ QStringList tables() {
 }
 
 QStringList keyedTables() {
-    return tables() << QStringLiteral("盘点") << QStringLiteral("盘点扫描");
+    return tables() << QStringLiteral("盘点") << QStringLiteral("盘点扫描") << rulesTables();
 }
 
-void create(const QSqlDatabase& db) {
+QString Seed::defaultCategoryName() {
+    return QStringLiteral("普通读者");
+}
+
+QStringList rulesTables() {
+    return {QStringLiteral("读者类别"), QStringLiteral("闭馆日"), QStringLiteral("馆务设置")};
+}
+
+void create(const QSqlDatabase& db, const Seed& seed) {
     for (const QString& statement : firstTables(Dialect::of(db)))
         Sql::run(db, statement);
     for (const char* statement : firstIndexes)
         Sql::run(db, QString::fromUtf8(statement));
-    applyFrom(db, 1);
+    applyFrom(db, 1, seed);
 }
 
 int current() {
@@ -211,11 +310,11 @@ int version(const QSqlDatabase& db) {
     return value;
 }
 
-void applyNewSteps(const QSqlDatabase& db) {
-    applyFrom(db, version(db));
+void applyNewSteps(const QSqlDatabase& db, const Seed& seed) {
+    applyFrom(db, version(db), seed);
 }
 
-Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
+Upgrade upgrade(const QSqlDatabase& db, const QString& file, const Seed& seed) {
     Upgrade result;
     result.to = current();
     const auto refuse = [&result](const QString& message) {
@@ -245,13 +344,15 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file) {
         // so meanwhile: wait for it, then look again.
         transaction.holdTables(Schema::tables());
         if (version(db) == result.from) {
-            applyFrom(db, result.from);
+            applyFrom(db, result.from, seed);
             transaction.commit();
         }
     } catch (const DatabaseError& failure) {
         return refuse(Messages::upgradeFailed(file, result.from, result.to, failure.message()));
     }
     result.notice = Messages::schemaUpgraded(file, result.from, result.to, result.backup);
+    if (result.from < rulesVersion)
+        result.notice += QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
     return result;
 }
 

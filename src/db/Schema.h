@@ -24,13 +24,27 @@ namespace Schema {
 QStringList tables();
 
 // Every table that holds rows with a key (ID): tables(), then the
-// stocktake's 盘点 and 盘点扫描 (version 4).
+// stocktake's 盘点 and 盘点扫描 (version 4), then rulesTables().
 QStringList keyedTables();
+
+// What a new or upgraded database's lending rules start from: the loan
+// period and the library's name that the desk's settings held before the
+// rules moved into the database.
+struct Seed {
+    int loanPeriodDays = 30;
+    QString libraryName = QStringLiteral("图书室");
+    static constexpr int defaultRenewals = 2;
+    // The name of the category that holds every reader who has none.
+    static QString defaultCategoryName();
+};
+
+// The tables of the library's rules (version 7): 读者类别, 闭馆日, 馆务设置.
+QStringList rulesTables();
 
 // Makes the current schema in an empty database, inside the caller's
 // transaction: the tables and indexes of version 1, then every step.
 // Throws DatabaseError.
-void create(const QSqlDatabase& db);
+void create(const QSqlDatabase& db, const Seed& seed = {});
 
 // The version this program writes and reads.
 int current();
@@ -40,7 +54,7 @@ int version(const QSqlDatabase& db);
 
 // Brings a database made by Database::create's first statements up to the
 // current version, inside the caller's transaction. Throws DatabaseError.
-void applyNewSteps(const QSqlDatabase& db);
+void applyNewSteps(const QSqlDatabase& db, const Seed& seed = {});
 
 // Refused with the reason when the database can't be brought up to date.
 struct [[nodiscard]] Upgrade : Verdict {
@@ -55,6 +69,6 @@ struct [[nodiscard]] Upgrade : Verdict {
 // then runs the missing steps and records the version in one transaction.
 // Refuses, changing nothing, a database of a newer version and one whose
 // upgrade fails.
-Upgrade upgrade(const QSqlDatabase& db, const QString& file);
+Upgrade upgrade(const QSqlDatabase& db, const QString& file, const Seed& seed = {});
 
 } // namespace Schema

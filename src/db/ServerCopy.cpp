@@ -35,26 +35,43 @@ QList<Table> tables() {
                                    QStringLiteral("条形码"),   QStringLiteral("书名"),
                                    QStringLiteral("金额"),     QStringLiteral("所有者"),
                                    QStringLiteral("录入日期"), QStringLiteral("出借时间"),
-                                   QStringLiteral("阅览证"),   QStringLiteral("入库时间")};
-    const QStringList readers = {QStringLiteral("ID"),   QStringLiteral("序号"), QStringLiteral("阅览证"),
-                                 QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("联系电话"),
-                                 QStringLiteral("地址")};
+                                   QStringLiteral("阅览证"),   QStringLiteral("入库时间"),
+                                   QStringLiteral("应还日期"), QStringLiteral("标记"),
+                                   QStringLiteral("标记日期")};
+    const QStringList readers = {QStringLiteral("ID"),     QStringLiteral("序号"), QStringLiteral("阅览证"),
+                                 QStringLiteral("姓名"),   QStringLiteral("性别"), QStringLiteral("联系电话"),
+                                 QStringLiteral("地址"),   QStringLiteral("类别ID")};
     const QStringList loans = {QStringLiteral("ID"),       QStringLiteral("阅览证"),
                                QStringLiteral("书藉ID"),   QStringLiteral("条形码"),
-                               QStringLiteral("出借时间"), QStringLiteral("入库时间")};
+                               QStringLiteral("出借时间"), QStringLiteral("入库时间"),
+                               QStringLiteral("应还日期"), QStringLiteral("续借次数"),
+                               QStringLiteral("结果")};
     const QStringList stocktakes = {QStringLiteral("ID"), QStringLiteral("开始时间"),
                                     QStringLiteral("结束时间"), QStringLiteral("进行中")};
     const QStringList scans = {QStringLiteral("ID"),     QStringLiteral("盘点ID"),
                                QStringLiteral("条形码"), QStringLiteral("扫描时间"),
                                QStringLiteral("已识别"), QStringLiteral("应在架")};
-    const QStringList whole = {QStringLiteral("ID"),     QStringLiteral("序号"),   QStringLiteral("书藉ID"),
-                               QStringLiteral("进行中"), QStringLiteral("盘点ID"), QStringLiteral("已识别"),
-                               QStringLiteral("应在架")};
+    const QStringList categories = {QStringLiteral("ID"),       QStringLiteral("名称"),
+                                    QStringLiteral("借期"),     QStringLiteral("最多册数"),
+                                    QStringLiteral("最多续借"), QStringLiteral("续借天数"),
+                                    QStringLiteral("超期停借"), QStringLiteral("默认")};
+    const QStringList closedDays = {QStringLiteral("ID"), QStringLiteral("星期"), QStringLiteral("开始日"),
+                                    QStringLiteral("结束日")};
+    const QStringList library = {QStringLiteral("ID"), QStringLiteral("项"), QStringLiteral("值")};
+    const QStringList whole = {QStringLiteral("ID"),       QStringLiteral("序号"),     QStringLiteral("书藉ID"),
+                               QStringLiteral("进行中"),   QStringLiteral("盘点ID"),   QStringLiteral("已识别"),
+                               QStringLiteral("应在架"),   QStringLiteral("类别ID"),   QStringLiteral("续借次数"),
+                               QStringLiteral("借期"),     QStringLiteral("最多册数"), QStringLiteral("最多续借"),
+                               QStringLiteral("续借天数"), QStringLiteral("超期停借"), QStringLiteral("默认"),
+                               QStringLiteral("星期")};
     return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
             {QStringLiteral("用户数据"), readers, text(readers, whole)},
             {QStringLiteral("借阅记录"), loans, text(loans, whole)},
             {QStringLiteral("盘点"), stocktakes, text(stocktakes, whole)},
-            {QStringLiteral("盘点扫描"), scans, text(scans, whole)}};
+            {QStringLiteral("盘点扫描"), scans, text(scans, whole)},
+            {QStringLiteral("读者类别"), categories, text(categories, whole)},
+            {QStringLiteral("闭馆日"), closedDays, text(closedDays, whole)},
+            {QStringLiteral("馆务设置"), library, text(library, whole)}};
 }
 
 // Rows per INSERT statement: fewer round trips to the server.
@@ -160,6 +177,12 @@ Result copyToServer(const QString& dataDir, const Settings& server, Progress* pr
                     Schema::create(target);
                 } else if (missing > 0) {
                     throw DatabaseError(Messages::serverHasSomeTables(Database::serverName(server)));
+                }
+                // The library's rules come from the file: what a new server
+                // database starts with (its default category) makes way.
+                for (const QString& name : Schema::rulesTables()) {
+                    transaction.holdTables({name});
+                    Sql::run(target, QStringLiteral("DELETE FROM %1").arg(name));
                 }
                 for (const QString& name : Schema::keyedTables()) {
                     transaction.holdTables({name});

@@ -6,7 +6,9 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "common/Dates.h"
 #include "rules/Invariants.h"
+#include "rules/LendingRules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,11 +28,16 @@ QByteArray digest(const QString& path) {
 }
 
 // Every row of the three tables, all fields, in key order.
+// The rows of the three tables, in the columns of the first schema.
 QStringList rowsOf(const QSqlDatabase& db) {
     QStringList rows;
-    for (const char* table : {"图书目录", "用户数据", "借阅记录"}) {
-        QSqlQuery q =
-            Sql::run(db, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QString::fromUtf8(table)));
+    const std::pair<const char*, const char*> tables[] = {
+        {"图书目录", "ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证, 入库时间"},
+        {"用户数据", "ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址"},
+        {"借阅记录", "ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间"}};
+    for (const auto& [table, columns] : tables) {
+        QSqlQuery q = Sql::run(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                                       .arg(QString::fromUtf8(columns), QString::fromUtf8(table)));
         while (q.next()) {
             QStringList fields{QString::fromUtf8(table)};
             for (int i = 0; i < q.record().count(); ++i)
@@ -54,8 +61,8 @@ private Q_SLOTS:
 
 private:
     QString fixture() const { return TestData::database(QStringLiteral("Folivant-v1.db")); }
-    QSqlDatabase open(QString* error, QString* notice = nullptr) {
-        const Database::Opened opened = Database::open(m_dir->path(), Settings(), QStringLiteral("schema"));
+    QSqlDatabase open(QString* error, QString* notice = nullptr, const Settings& settings = {}) {
+        const Database::Opened opened = Database::open(m_dir->path(), settings, QStringLiteral("schema"));
         *error = opened.message;
         if (notice)
             *notice = opened.notice;
@@ -107,11 +114,29 @@ void SchemaTest::firstSchemaIsUpgradedWithEveryRow() {
     QString error;
     QString notice;
     {
-        QSqlDatabase db = open(&error, &notice);
+        Settings upgrading;
+        upgrading.loanPeriodDays = 21;
+        upgrading.libraryName = QStringLiteral("第一小学图书室");
+        QSqlDatabase db = open(&error, &notice, upgrading);
         QVERIFY2(db.isValid(), qPrintable(error));
         QCOMPARE(Schema::version(db), Schema::current());
         QCOMPARE(rowsOf(db), before);
         QVERIFY(Invariants::check(db).isEmpty());
+        // The rules moved into the database from this desk's settings (a
+        // period of 21 days): each loan falls due 21 days after its lend
+        // day, and so does each copy out.
+        QCOMPARE(LendingRules::defaultCategory(db).loanDays, 21);
+        QCOMPARE(LendingRules::libraryName(db), QStringLiteral("第一小学图书室"));
+        QSqlQuery due = Sql::run(db, QStringLiteral("SELECT 出借时间, 应还日期 FROM 借阅记录 UNION ALL "
+                                                    "SELECT 出借时间, 应还日期 FROM 图书目录 WHERE 阅览证 > ''"));
+        int dated = 0;
+        while (due.next()) {
+            QCOMPARE(Dates::fromStored(due.value(1)), Dates::fromStored(due.value(0)).addDays(21));
+            ++dated;
+        }
+        QVERIFY(dated >= 3);
+        QVERIFY2(notice.contains(QStringLiteral("21")) && notice.contains(QStringLiteral("第一小学图书室")),
+                 qPrintable(notice));
         // The upgrade says so once, naming both versions and the copy.
         QVERIFY2(notice.contains(QStringLiteral("版本 1")) &&
                      notice.contains(QStringLiteral("版本 %1").arg(Schema::current())),

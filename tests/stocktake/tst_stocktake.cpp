@@ -229,6 +229,7 @@ void StocktakeTest::scansStoredBeforeTheUpgrade() {
     f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
     f.addReader(QStringLiteral("10001"), QStringLiteral("张三"));
     f.exec(QStringLiteral("ALTER TABLE 盘点扫描 DROP COLUMN 应在架"));
+    f.undoLendingRules();
     f.exec(QStringLiteral("UPDATE 数据库版本 SET 版本 = 5"));
     const qint64 id = Stocktake(f.db()).start().session.id;
     f.exec(QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) "

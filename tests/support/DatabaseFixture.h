@@ -29,6 +29,9 @@ public:
     // Straight to the database, for setting up and checking.
     void exec(const QString& statement, const QVariantList& values = {}) const;
     QVariant scalar(const QString& statement, const QVariantList& values = {}) const;
+    // Takes out what the lending rules added (version 7), for a test that
+    // makes a database of an older version.
+    void undoLendingRules() const;
     // Every row of a statement; Null values as invalid QVariants.
     QList<QVariantList> rows(const QString& statement, const QVariantList& values = {}) const;
     // A copy with the next running number unless one is given; its key.
