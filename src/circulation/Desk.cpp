@@ -6,6 +6,7 @@
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "rules/CopyState.h"
+#include "rules/LendingRules.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,7 +40,9 @@ constexpr int claimAttempts = 1000;
 
 // The reader of a scan by card alone: whoever holds it.
 Desk::Reader holderOf(const QString& card) {
-    return Desk::Reader{card, {}, {}, 0};
+    Desk::Reader reader;
+    reader.card = card;
+    return reader;
 }
 
 } // namespace
@@ -51,8 +54,42 @@ struct Desk::Statements {
     explicit Statements(const Dialect& dialect) {
         const QString sameBarcode = dialect.sameCode(QStringLiteral("条形码"));
         const QString sameCard = dialect.sameCode(QStringLiteral("阅览证"));
+        // The reader with their category and the copies they hold.
         reader =
-            QStringLiteral("SELECT 阅览证, 姓名, 性别, ID FROM 用户数据 WHERE %1 ORDER BY ID").arg(sameCard);
+            QStringLiteral("SELECT 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.ID, %1, %2, "
+                           "(SELECT COUNT(*) FROM 图书目录 WHERE %3) "
+                           "FROM 用户数据 %4 WHERE %5 ORDER BY 用户数据.ID")
+                .arg(LendingRules::categoryValue(QStringLiteral("名称")),
+                     LendingRules::categoryValue(QStringLiteral("最多册数")),
+                     dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
+                     LendingRules::categoryJoin(), dialect.sameCode(QStringLiteral("用户数据.阅览证")));
+        // What a lend needs of the reader, by the card's index or the key,
+        // with the rules' version; the reader's row held for the write, so
+        // that lends to one reader at once take turns with the limit.
+        const QString terms =
+            QStringLiteral("SELECT 用户数据.阅览证, %1, %2, %3, 规则.值 FROM 用户数据 %4 %5 WHERE %6")
+                .arg(LendingRules::categoryValue(QStringLiteral("借期")),
+                     LendingRules::categoryValue(QStringLiteral("最多册数")),
+                     LendingRules::categoryValue(QStringLiteral("超期停借")), LendingRules::categoryJoin(),
+                     LendingRules::versionJoin(), dialect.sameCode(QStringLiteral("用户数据.阅览证")));
+        const QString holdReader = dialect.holdRowsChangedOf(QStringLiteral("用户数据"));
+        lendTerms = terms + QStringLiteral(" LIMIT 1") + holdReader;
+        lendTermsOfRow = terms + QStringLiteral(" AND 用户数据.ID = ? LIMIT 1") + holdReader;
+        copiesHeld = QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE %1").arg(sameCard);
+        overdueHeld =
+            QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND 应还日期 > '' AND 应还日期 < ? LIMIT 1")
+                .arg(sameCard);
+        // The loan of the desk's row, by its key, held for the write.
+        openLoan = QStringLiteral(
+                       "SELECT 借阅记录.阅览证, 借阅记录.书藉ID, 借阅记录.入库时间, 借阅记录.应还日期, "
+                       "借阅记录.续借次数, 借阅记录.条形码, 图书目录.书名, 图书目录.金额, "
+                       "借阅记录.出借时间 FROM 借阅记录 LEFT JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
+                       "WHERE 借阅记录.ID = ?") +
+                   dialect.holdRowsChangedOf(QStringLiteral("借阅记录"));
+        dueOfCopy = QStringLiteral("UPDATE 图书目录 SET 应还日期 = ? WHERE ID = ? AND %1").arg(sameCard);
+        lostCopy = QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL, 应还日期 = NULL, "
+                                  "标记 = '遗失', 标记日期 = ? WHERE ID = ? AND %1")
+                       .arg(sameCard);
         // One row by the card's index, or by the key; on PostgreSQL
         // share-locked, so a card change waits for this lend or return, or
         // this one for it.
@@ -66,10 +103,12 @@ struct Desk::Statements {
                    .arg(sameCard, sameBarcode);
         // Every copy of the barcode, copies out first by card number
         // descending, then returned (""), then never lent (Null); the last
-        // column says whether the copy is free by the rule its claim uses.
+        // columns say whether the copy is free by the rule its claim uses,
+        // and its mark (lost or damaged copies are not lent).
         copiesToLend =
             QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
-                           "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %4 THEN 1 ELSE 0 END "
+                           "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %4 THEN 1 ELSE 0 END, "
+                           "图书目录.标记 "
                            "FROM 图书目录 LEFT JOIN 用户数据 ON %1 "
                            "WHERE %2 "
                            "ORDER BY %3, 图书目录.ID")
@@ -91,7 +130,8 @@ struct Desk::Statements {
                 .arg(sameBarcode, sameCard);
         loans =
             QStringLiteral(
-                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间 "
+                "SELECT 图书目录.条形码, 图书目录.书名, 图书目录.金额, 借阅记录.出借时间, 借阅记录.入库时间, "
+                "借阅记录.应还日期, 借阅记录.续借次数, 借阅记录.ID "
                 "FROM 图书目录 INNER JOIN (借阅记录 LEFT JOIN 用户数据 ON %1) "
                 "ON 图书目录.ID = 借阅记录.书藉ID "
                 "WHERE %2 ORDER BY %3, 借阅记录.出借时间 DESC, 借阅记录.ID DESC")
@@ -101,6 +141,13 @@ struct Desk::Statements {
     }
 
     QString reader;
+    QString lendTerms;
+    QString lendTermsOfRow;
+    QString copiesHeld;
+    QString overdueHeld;
+    QString openLoan;
+    QString dueOfCopy;
+    QString lostCopy;
     QString heldCard;
     QString heldCardOfRow;
     QString held;
@@ -112,15 +159,24 @@ struct Desk::Statements {
     // The same in every dialect. The claim holds while the copy is free by
     // the same rule as the choice.
     const QString claimToLend =
-        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ? WHERE ID = ? AND ") +
+        QStringLiteral(
+            "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND 标记 IS NULL AND ") +
         CopyState::isFree();
-    const QString newLoan =
-        QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID) VALUES (?, ?, ?, ?)");
-    const QString claimToReturn = QStringLiteral(
-        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
-    const QString claimUndatedToReturn = QStringLiteral(
-        "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL");
+    const QString newLoan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, "
+                                           "应还日期, 续借次数) VALUES (?, ?, ?, ?, ?, 0)");
+    const QString claimToReturn =
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                       "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
+    const QString claimUndatedToReturn =
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                       "WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL");
     const QString closeLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?");
+    // A renewal and a lost mark hold only while the loan is open and as read.
+    const QString renewLoan =
+        QStringLiteral("UPDATE 借阅记录 SET 应还日期 = ?, 续借次数 = ? "
+                       "WHERE ID = ? AND 入库时间 IS NULL AND COALESCE(续借次数, 0) = ?");
+    const QString closeLostLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ?, 结果 = '遗失' WHERE ID = "
+                                                 "? AND 入库时间 IS NULL AND COALESCE(续借次数, 0) = ?");
 };
 
 const Desk::Statements& Desk::statements(const Dialect& dialect) {
@@ -134,7 +190,51 @@ std::optional<Desk::Reader> Desk::findReader(const QString& card) const {
     Sql::Kept q = Sql::kept(m_db, m_statements->reader, {card});
     if (!q->next())
         return std::nullopt;
-    return Reader{textOf(q->value(0)), textOf(q->value(1)), textOf(q->value(2)), q->value(3).toLongLong()};
+    Reader reader;
+    reader.card = textOf(q->value(0));
+    reader.name = textOf(q->value(1));
+    reader.sex = textOf(q->value(2));
+    reader.id = q->value(3).toLongLong();
+    reader.category = textOf(q->value(4));
+    if (!q->value(5).isNull())
+        reader.mostCopies = q->value(5).toInt();
+    reader.held = q->value(6).toInt();
+    return reader;
+}
+
+std::optional<Desk::Terms> Desk::lendTerms(const Reader& reader) const {
+    Sql::Kept q = reader.id != 0 ? Sql::kept(m_db, m_statements->lendTermsOfRow, {reader.card, reader.id})
+                                 : Sql::kept(m_db, m_statements->lendTerms, {reader.card});
+    if (!q->next())
+        return std::nullopt;
+    Terms terms;
+    terms.card = textOf(q->value(0));
+    terms.loanDays = q->value(1).toInt();
+    if (!q->value(2).isNull())
+        terms.mostCopies = q->value(2).toInt();
+    terms.overdueBars = q->value(3).toInt() != 0;
+    terms.rulesVersion = q->value(4).toLongLong();
+    return terms;
+}
+
+std::optional<Desk::Result> Desk::barred(const Terms& terms, const Reader& reader) const {
+    if (terms.mostCopies) {
+        int held = 0;
+        {
+            Sql::Kept q = Sql::kept(m_db, m_statements->copiesHeld, {terms.card});
+            held = q->next() ? q->value(0).toInt() : 0;
+        }
+        if (held >= *terms.mostCopies)
+            return refused(Outcome::OverLimit,
+                           Messages::readerAtLimit(terms.card, reader.name, held, *terms.mostCopies));
+    }
+    if (terms.overdueBars) {
+        Sql::Kept q =
+            Sql::kept(m_db, m_statements->overdueHeld, {terms.card, Dates::toStored(Dates::today())});
+        if (q->next())
+            return refused(Outcome::OverdueBarred, Messages::readerHasOverdueBook(terms.card, reader.name));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> Desk::heldCard(const Reader& reader) const {
@@ -178,11 +278,16 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
 
 Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
     Transaction transaction(m_db);
-    const std::optional<QString> card = heldCard(reader);
-    if (!card)
+    const std::optional<Terms> terms = lendTerms(reader);
+    if (!terms)
         return readerGone(reader);
+    if (std::optional<Result> refusal = barred(*terms, reader))
+        return *refusal;
+    const QString* card = &terms->card;
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
+    const QDate due = LendingRules::dueDay(today, terms->loanDays, m_closed.at(m_db, terms->rulesVersion));
+    const QString dueDay = Dates::toStored(due);
     Result result;
     // Pick the first free copy and claim it with an update that holds only
     // while the copy is still free by the same rule: another desk may have
@@ -193,9 +298,19 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
         QStringList holders;
         QString title;
         bool found = false;
+        bool marked = false;
         {
             Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToLend, {barcode});
             while (copies->next()) {
+                if (copies->value(7).toInt() == 1 && !copies->value(8).isNull()) {
+                    // On the shelf but lost or damaged: not lent.
+                    marked = true;
+                    title = textOf(copies->value(4));
+                    if (result.lostCopy == 0 && textOf(copies->value(8)) == QStringLiteral("遗失"))
+                        result.lostCopy = copies->value(6).toLongLong();
+                    result.copy.barcode = textOf(copies->value(2));
+                    continue;
+                }
                 if (copies->value(7).toInt() == 1) {
                     found = true;
                     result.copy.id = copies->value(6).toLongLong();
@@ -209,21 +324,32 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
             }
         }
         if (!found) {
+            if (marked) {
+                Result unavailable =
+                    refused(Outcome::Unavailable, Messages::noCopyLendable(title, result.copy.barcode));
+                unavailable.lostCopy = result.lostCopy;
+                unavailable.copy.barcode = result.copy.barcode;
+                unavailable.copy.title = title;
+                return unavailable;
+            }
             if (holders.isEmpty())
                 return unknownBook(); // deleted meanwhile
             return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
         }
-        if (Sql::kept(m_db, m_statements->claimToLend, {*card, day, result.copy.id})->numRowsAffected() == 1)
+        if (Sql::kept(m_db, m_statements->claimToLend, {*card, day, dueDay, result.copy.id})
+                ->numRowsAffected() == 1)
             break;
         if (attempt == claimAttempts)
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
     // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
-    Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id});
+    Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id, dueDay});
     transaction.commit();
 
     result.outcome = Outcome::Lent;
+    result.lostCopy = 0;
     result.copy.lentOn = today;
+    result.copy.dueOn = due;
     return result;
 }
 
@@ -290,6 +416,111 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     return result;
 }
 
+std::variant<Desk::OpenLoan, Desk::Result> Desk::openLoan(const SeenLoan& seen, const QString& card) const {
+    OpenLoan loan;
+    QVariant returnedOn;
+    {
+        Sql::Kept q = Sql::kept(m_db, m_statements->openLoan, {seen.id});
+        if (!q->next())
+            return refused(Outcome::LoanChanged, Messages::loanGoneMeanwhile());
+        loan.card = textOf(q->value(0));
+        loan.copyId = q->value(1).toLongLong();
+        returnedOn = q->value(2);
+        loan.dueStored = textOf(q->value(3));
+        loan.renewals = q->value(4).toInt();
+        loan.copy.id = loan.copyId;
+        loan.copy.barcode = textOf(q->value(5));
+        loan.copy.title = textOf(q->value(6));
+        loan.copy.price = textOf(q->value(7));
+        loan.copy.lentOn = Dates::fromStored(q->value(8));
+        loan.copy.dueOn = Dates::fromStored(q->value(3));
+    }
+    const Copy& copy = loan.copy;
+    if (Dialect::foldedCode(loan.card) != Dialect::foldedCode(card))
+        return refused(Outcome::LoanChanged, Messages::loanOfAnotherReader(copy.title, copy.barcode));
+    if (!textOf(returnedOn).isEmpty())
+        return refused(Outcome::LoanChanged, Messages::loanReturnedMeanwhile(copy.title, copy.barcode));
+    if (copy.dueOn != seen.dueOn || loan.renewals != seen.renewals)
+        return refused(Outcome::LoanChanged, Messages::loanChangedMeanwhile(copy.title, copy.barcode));
+    return loan;
+}
+
+Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
+    Transaction transaction(m_db);
+    const std::optional<QString> card = heldCard(reader);
+    if (!card)
+        return readerGone(reader);
+    std::variant<OpenLoan, Result> found = openLoan(seen, *card);
+    if (Result* refusal = std::get_if<Result>(&found))
+        return *refusal;
+    OpenLoan& loan = std::get<OpenLoan>(found);
+    const std::optional<ReaderCategory> category = LendingRules::categoryOfReader(m_db, *card);
+    if (!category)
+        return readerGone(reader);
+    if (loan.renewals >= category->mostRenewals)
+        return refused(Outcome::NoRenewals,
+                       Messages::renewalsUsedUp(loan.copy.title, loan.copy.barcode, category->mostRenewals));
+    const QDate today = Dates::today();
+    const QDate due = LendingRules::renewedDueDay(loan.copy.dueOn, today, category->renewalDays,
+                                                  m_closed.at(m_db, LendingRules::version(m_db)));
+    const QString dueDay = Dates::toStored(due);
+    if (Sql::kept(m_db, m_statements->renewLoan, {dueDay, loan.renewals + 1, seen.id, loan.renewals})
+            ->numRowsAffected() != 1)
+        return refused(Outcome::LoanChanged,
+                       Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
+    // The copy carries the due day of its open loan.
+    Sql::kept(m_db, m_statements->dueOfCopy, {dueDay, loan.copyId, *card});
+    transaction.commit();
+    Result result;
+    result.outcome = Outcome::Renewed;
+    result.copy = loan.copy;
+    result.copy.dueOn = due;
+    return result;
+}
+
+Desk::Result Desk::markLost(const SeenLoan& seen, const Reader& reader) {
+    Transaction transaction(m_db);
+    const std::optional<QString> card = heldCard(reader);
+    if (!card)
+        return readerGone(reader);
+    std::variant<OpenLoan, Result> found = openLoan(seen, *card);
+    if (Result* refusal = std::get_if<Result>(&found))
+        return *refusal;
+    OpenLoan& loan = std::get<OpenLoan>(found);
+    const QDate today = Dates::today();
+    const QString day = Dates::toStored(today);
+    const bool closed =
+        Sql::kept(m_db, m_statements->closeLostLoan, {day, seen.id, loan.renewals})->numRowsAffected() == 1;
+    // The copy must still be out to the reader: a copy taken back or lent
+    // again meanwhile is not lost.
+    if (!closed || Sql::kept(m_db, m_statements->lostCopy, {day, loan.copyId, *card})->numRowsAffected() != 1)
+        return refused(Outcome::LoanChanged,
+                       Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
+    transaction.commit();
+    Result result;
+    result.outcome = Outcome::MarkedLost;
+    result.copy = loan.copy;
+    result.copy.returnedOn = today;
+    return result;
+}
+
+Desk::SeenLoan Desk::seenLoan(const QVariantList& row) {
+    const Columns::Table<LoanColumn>& columns = loanColumns();
+    SeenLoan loan;
+    loan.id = row.value(loanKeyColumn).toLongLong();
+    loan.dueOn = Dates::fromStored(row.value(columns.at(LoanColumn::DueOn)));
+    loan.renewals = row.value(columns.at(LoanColumn::Renewals)).toInt();
+    return loan;
+}
+
+bool Desk::isOverdue(const QVariantList& row, QDate today) {
+    const Columns::Table<LoanColumn>& columns = loanColumns();
+    if (!textOf(row.value(columns.at(LoanColumn::ReturnedOn))).isEmpty())
+        return false;
+    const QDate due = Dates::fromStored(row.value(columns.at(LoanColumn::DueOn)));
+    return due.isValid() && due < today;
+}
+
 const Columns::Table<Desk::LoanColumn>& Desk::loanColumns() {
     using enum LoanColumn;
     using Columns::Cell;
@@ -301,6 +532,8 @@ const Columns::Table<Desk::LoanColumn>& Desk::loanColumns() {
         {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),      600,  0,      Cell::Amount},
         {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1300,  0,      Cell::Day},
         {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"), 1300,  0,      Cell::Day},
+        {DueOn,      QT_TRANSLATE_NOOP("Columns", "应还日期"), 1300,  0,      Cell::Day},
+        {Renewals,   QT_TRANSLATE_NOOP("Columns", "续借次数"),  900,  0,      Cell::Number},
     };
     // clang-format on
     return table;

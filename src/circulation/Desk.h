@@ -3,6 +3,7 @@
 #include "common/Columns.h"
 #include "common/Verdict.h"
 #include "db/Dialect.h"
+#include "rules/LendingRules.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -10,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <variant>
 
 // The rules of the lending desk: who the scanned card belongs to, whether a
 // scanned barcode is lent or taken back, and the lending and returning
@@ -22,6 +24,11 @@ public:
         QString name;
         QString sex;
         qint64 id = 0; // the reader's key; 0 for whichever reader holds the card
+        // As the card's scan found them: the reader's category, the most
+        // copies it lets a reader hold (none: no limit) and the copies held.
+        QString category;
+        std::optional<int> mostCopies;
+        int held = 0;
     };
 
     // The copy shown in the book details after a lend or a return.
@@ -32,20 +39,37 @@ public:
         QString price;
         QDate lentOn;
         QDate returnedOn; // returns only
+        QDate dueOn;      // lends and renewals
     };
 
     enum class Outcome {
-        Lent,        // copy holds the copy lent
-        Returned,    // copy holds the copy taken back
-        AllOut,      // every copy is out with other readers; message says who holds them
-        UnknownBook, // no copy carries the barcode
-        ReaderGone,  // the reader no longer holds the card (changed or deleted meanwhile)
+        Lent,          // copy holds the copy lent
+        Returned,      // copy holds the copy taken back
+        AllOut,        // every copy is out with other readers; message says who holds them
+        UnknownBook,   // no copy carries the barcode
+        ReaderGone,    // the reader no longer holds the card (changed or deleted meanwhile)
+        OverLimit,     // the reader holds the most copies their category allows
+        OverdueBarred, // the reader's category bars a reader with an overdue book
+        Unavailable,   // every copy not on loan is lost or damaged; lostCopy names a lost one
+        Renewed,       // copy holds the copy, with its new due day
+        MarkedLost,    // copy holds the copy marked lost, its loan closed
+        LoanChanged,   // the loan is not what the desk showed any more (returned, renewed, another reader's)
+        NoRenewals,    // the loan's renewals are used up
     };
 
-    // Done (lent or returned), or refused with the message to show.
+    // Done, or refused with the message to show.
     struct [[nodiscard]] Result : Verdict {
         Outcome outcome = Outcome::UnknownBook;
         Copy copy;
+        qint64 lostCopy = 0; // Unavailable: a lost copy of the barcode, 0 when none
+    };
+
+    // A loan as the loans grid showed it: its key, and the due day and
+    // renewals the librarian saw.
+    struct SeenLoan {
+        qint64 id = 0;
+        QDate dueOn;
+        int renewals = 0;
     };
 
     // What the desk does with a code of a length other than five.
@@ -78,7 +102,13 @@ public:
     // cross them. When not: ReaderGone, with the message, and nothing written.
 
     // Lends the first free copy (CopyState; returned copies first, then those
-    // never lent) or, when none is free, names the holders.
+    // never lent; never a lost or damaged one) or, when none is free, names
+    // the holders. The loan falls due after the period of the reader's
+    // category, past the closed days. Refused, with nothing written, when
+    // the reader holds the most copies the category allows, or has an
+    // overdue book and the category bars it; both counted inside the
+    // transaction, with the reader's row held for the write, so that two
+    // desks lending to one reader at once cannot both pass the limit.
     Result LendBook(const QString& barcode, const Reader& reader);
     Result LendBook(const QString& barcode, const QString& readerCard);
 
@@ -89,11 +119,27 @@ public:
     Result ReturnBook(const QString& barcode, const Reader& reader);
     Result ReturnBook(const QString& barcode, const QString& readerCard);
 
+    // 续借: the loan falls due the category's renewal days after the later of
+    // its due day and today, past the closed days, and counts one renewal
+    // more. Refused, naming the book, when the renewals are used up, or when
+    // the loan is no longer what the desk showed: returned, renewed or
+    // changed by another desk, or not the reader's (LoanChanged).
+    Result renew(const SeenLoan& loan, const Reader& reader);
+    // 遗失: the copy of an open loan is lost. The loan is closed today with
+    // the outcome 遗失 and the copy, marked lost, is no longer out; refused
+    // as renew() is when the loan is not what the desk showed.
+    Result markLost(const SeenLoan& loan, const Reader& reader);
+
     // The reader's loans as the loans grid shows them: open loans first,
     // newest lending first, then returned loans by return day; the columns
-    // of loanColumns() in their order.
-    enum class LoanColumn { Barcode, Title, Price, LentOn, ReturnedOn };
+    // of loanColumns() in their order, then the loan's key (loanKeyColumn).
+    enum class LoanColumn { Barcode, Title, Price, LentOn, ReturnedOn, DueOn, Renewals };
     static const Columns::Table<LoanColumn>& loanColumns();
+    static constexpr int loanKeyColumn = 7;
+    // The loan of a row of the loans grid, as it shows it.
+    static SeenLoan seenLoan(const QVariantList& row);
+    // Whether a row of the loans grid is an open loan past its due day.
+    static bool isOverdue(const QVariantList& row, QDate today);
     static QString loansStatement(const Dialect& dialect);
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
@@ -102,10 +148,33 @@ private:
     // ends; nothing when the reader no longer holds `reader.card`.
     std::optional<QString> heldCard(const Reader& reader) const;
 
+    // What a lend needs of the reader, read with the lock on their row.
+    struct Terms {
+        QString card;
+        int loanDays = 30;
+        std::optional<int> mostCopies;
+        bool overdueBars = false;
+        qint64 rulesVersion = 0;
+    };
+    std::optional<Terms> lendTerms(const Reader& reader) const;
+    // Why the reader may not borrow now, or nothing.
+    std::optional<Result> barred(const Terms& terms, const Reader& reader) const;
+
+    // The open loan of the desk's row, checked against what it showed.
+    struct OpenLoan {
+        QString card;
+        qint64 copyId = 0;
+        QString dueStored;
+        int renewals = 0;
+        Copy copy;
+    };
+    std::variant<OpenLoan, Result> openLoan(const SeenLoan& seen, const QString& card) const;
+
     struct Statements;
     // The desk's statements in the dialect, written once.
     static const Statements& statements(const Dialect& dialect);
 
     QSqlDatabase m_db;
     const Statements* m_statements; // in the dialect of m_db
+    ClosedDaysCache m_closed;
 };

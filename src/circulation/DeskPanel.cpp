@@ -1,8 +1,9 @@
 #include "circulation/DeskPanel.h"
 
-#include "circulation/Overdue.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "db/Sql.h"
+#include "rules/CopyMarks.h"
 #include "rules/ReaderCard.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -11,6 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 
 const FormTable::Table& DeskPanel::controls() {
     using namespace FormTable;
@@ -19,6 +22,7 @@ const FormTable::Table& DeskPanel::controls() {
     constexpr Font hint = songti(9, true);
     constexpr Font word = songti(24, true);
     constexpr Font mark = songti(21.75, true);
+    constexpr Font button = heiti(10.5, true);
     // clang-format off
     static const Table table{
         // name          kind        in         left   top  width height caption       font  use
@@ -36,6 +40,8 @@ const FormTable::Table& DeskPanel::controls() {
         {"Label7",       Label,      "Frame5", 10680,  285,   495,  375, "",           {},   &P::m_readerSex},
         // Why nobody is current, when a reader was cleared.
         {"deskReaderState", Label,   "Frame5",  5400,  675,  5775,  255, "",           hint.inRed(), &P::m_readerState},
+        // The current reader's category and the copies held against its limit (shown while a reader is current).
+        {"deskReaderCategory", Label, "Frame5", 5400,  675,  5775,  255, "",           hint, &P::m_readerCategory},
         // The book last lent or taken back
         {"Frame6",       Frame,      "",         120, 1080,  3255, 2775, "",           {},   &P::m_bookDetails},
         {"Label10",      Label,      "Frame6",   120,  360,  1200,  375, QT_TRANSLATE_NOOP("DeskPanel", "条形码：")},
@@ -48,35 +54,40 @@ const FormTable::Table& DeskPanel::controls() {
         {"Label15",      Label,      "Frame6",  1320, 1620,  1695,  375, "",           {},   &P::m_lentOn},
         {"Label16",      Label,      "Frame6",   120, 2040,  1200,  375, QT_TRANSLATE_NOOP("DeskPanel", "入库日期：")},
         {"Label17",      Label,      "Frame6",  1320, 2040,  1695,  375, "",           {},   &P::m_returnedOn},
+        {"deskDueCaption", Label,    "Frame6",   120, 2400,  1200,  330, QT_TRANSLATE_NOOP("DeskPanel", "应还日期：")},
+        {"deskDueOn",    Label,      "Frame6",  1320, 2400,  1695,  330, "",           {},   &P::m_dueOn},
         // The operation indicator. The word is wider than the layout's 1215, which holds two of
         // its 24-point characters and not the three of 未识别; still clear of the two marks.
         {"Frame7",       Frame,      "",         120, 3840,  3255, 1575, "",           {},   &P::m_operation},
         {"Label18",      Label,      "Frame7",   840,  480,  1575,  495, "",           word, &P::m_operationWord},
         {"Label25",      Label,      "Frame7",   240,  840,   495,  495, QT_TRANSLATE_NOOP("DeskPanel", "左"),         mark, &P::m_lendMark},
         {"Label26",      Label,      "Frame7",  2520,  840,   495,  495, QT_TRANSLATE_NOOP("DeskPanel", "右"),         mark, &P::m_returnMark},
-        // The reader's loans
+        // The book just taken back came back damaged.
+        {"deskDamaged",  Button,     "Frame7",  1020, 1080,  1215,  375, QT_TRANSLATE_NOOP("DeskPanel", "损坏"),       button, {&P::m_damaged, &P::markDamaged}},
+        // The reader's loans, and what is done to the loan chosen in them
         {"Frame8",       Frame,      "",        3480, 1080,  7935, 4335, "",           {},   &P::m_loansFrame},
-        {"MSHFlexGrid2", Grid,       "Frame8",     0,  120,  7935, 4230, "",           {},   &P::m_grid},
+        {"MSHFlexGrid2", Grid,       "Frame8",     0,  120,  7935, 3750, "",           {},   {&P::m_grid, &P::chooseLoan}},
+        {"deskRenew",    Button,     "Frame8",   120, 3915,  1455,  375, QT_TRANSLATE_NOOP("DeskPanel", "续借 (F6)"),  button, {&P::m_renew, &P::renewLoan}},
+        {"deskLost",     Button,     "Frame8",  1695, 3915,  1215,  375, QT_TRANSLATE_NOOP("DeskPanel", "遗失"),       button, {&P::m_lost, &P::markLost}},
     };
     // clang-format on
     return table;
 }
 
 DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_desk(context.db),
-      m_loanPeriod(context.settings.loanPeriodDays) {
+    : QGroupBox(parent), m_context(context), m_desk(context.db) {
     FormTable::build(this, controls());
     m_lendMark->hide();
     m_returnMark->hide();
+    m_damaged->setEnabled(false);
     m_grid->setConnection(context.db);
-    const Columns::Table<Desk::LoanColumn>& columns = Desk::loanColumns();
-    m_grid->setColumns(columns);
-    const int lentOn = columns.at(Desk::LoanColumn::LentOn);
-    const int returnedOn = columns.at(Desk::LoanColumn::ReturnedOn);
-    m_grid->gridModel()->setRedRows([this, lentOn, returnedOn](const GridRows::Row& loan) {
-        return Overdue::isOverdueLoan(loan.value(lentOn), loan.value(returnedOn), Dates::today(),
-                                      m_loanPeriod);
-    });
+    m_grid->setColumns(Desk::loanColumns());
+    m_grid->gridModel()->setRedRows(
+        [](const GridRows::Row& loan) { return Desk::isOverdue(QVariantList(loan), Dates::today()); });
+    // F6, which a scanner never types, wherever the focus is on the desk.
+    auto* renew = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    renew->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(renew, &QShortcut::activated, this, &DeskPanel::renewLoan);
     for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->hide();
 }
@@ -84,11 +95,6 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
 void DeskPanel::showParts() {
     for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->show();
-}
-
-void DeskPanel::setLoanPeriod(int days) {
-    m_loanPeriod = days;
-    m_grid->viewport()->update();
 }
 
 void DeskPanel::clearScanBox() {
@@ -99,6 +105,7 @@ void DeskPanel::clearScanBox() {
 void DeskPanel::loadLoans(const QString& readerCard) {
     m_grid->setStatement(Desk::loansStatement(Dialect::of(m_context.db)), Desk::loansValues(readerCard));
     m_grid->refresh();
+    m_chosenLoan = 0;
 }
 
 void DeskPanel::onScan() {
@@ -137,6 +144,7 @@ void DeskPanel::scan(const QString& code) {
         m_readerSex->setText(reader->sex);
         m_readerCard->setText(m_currentReader.card);
         m_readerState->clear();
+        showCategory(*reader);
         clearScanBox();
         return;
     }
@@ -146,8 +154,7 @@ void DeskPanel::scan(const QString& code) {
         return;
     }
     m_bookPending = true;
-    for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn})
-        value->clear();
+    clearBook();
     const Desk::Scan done = m_desk.scanBarcode(code, m_currentReader, [&](Desk::Action action) {
         m_action = action == Desk::Action::Lend ? Messages::actionLend() : Messages::actionReturn();
     });
@@ -163,11 +170,17 @@ void DeskPanel::afterFailure() {
         m_operationWord->clear();
         m_lendMark->hide();
         m_returnMark->hide();
-        for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn})
-            value->clear();
+        clearBook();
     }
     // Ready for the next scan, as after every other scan.
     clearScanBox();
+}
+
+void DeskPanel::clearBook() {
+    for (QLabel* value : {m_barcode, m_title, m_lentOn, m_price, m_returnedOn, m_dueOn})
+        value->clear();
+    m_justReturned = 0;
+    m_damaged->setEnabled(false);
 }
 
 void DeskPanel::showCopy(const Desk::Copy& copy) {
@@ -175,6 +188,152 @@ void DeskPanel::showCopy(const Desk::Copy& copy) {
     m_title->setText(copy.title);
     m_lentOn->setText(Dates::toDisplay(copy.lentOn));
     m_price->setText(copy.price);
+    m_dueOn->setText(Dates::toDisplay(copy.dueOn));
+}
+
+void DeskPanel::showCategory(const Desk::Reader& reader) {
+    m_readerCategory->setText(
+        Messages::readerCategoryShown(reader.category, reader.held, reader.mostCopies.value_or(-1)));
+}
+
+void DeskPanel::refreshReader() {
+    if (const std::optional<Desk::Reader> reader = m_desk.findReader(m_currentReader.card))
+        showCategory(*reader);
+    loadLoans(m_currentReader.card);
+}
+
+void DeskPanel::chooseLoan() {
+    const int row = m_grid->currentRow();
+    m_chosenLoan = row;
+    m_grid->highlightRow(row);
+}
+
+std::optional<Desk::SeenLoan> DeskPanel::loanToActOn() const {
+    const auto rowValues = [this](int row) {
+        QVariantList values;
+        for (int column = 0; column <= Desk::loanKeyColumn; ++column)
+            values << m_grid->value(row, column);
+        return values;
+    };
+    const int returnedOn = Desk::loanColumns().at(Desk::LoanColumn::ReturnedOn);
+    const int barcode = Desk::loanColumns().at(Desk::LoanColumn::Barcode);
+    if (m_chosenLoan > 0 && m_grid->hasRow(m_chosenLoan)) {
+        const QVariantList row = rowValues(m_chosenLoan);
+        if (Sql::textOf(row.value(returnedOn)).isEmpty())
+            return Desk::seenLoan(row);
+        return std::nullopt;
+    }
+    // None chosen: the open loan of the book shown last.
+    if (m_barcode->text().isEmpty() || !m_returnedOn->text().isEmpty())
+        return std::nullopt;
+    for (int row = 1; m_grid->hasRow(row); ++row) {
+        const QVariantList values = rowValues(row);
+        if (!Sql::textOf(values.value(returnedOn)).isEmpty())
+            break; // open loans come first
+        if (Dialect::foldedCode(Sql::textOf(values.value(barcode))) == Dialect::foldedCode(m_barcode->text()))
+            return Desk::seenLoan(values);
+    }
+    return std::nullopt;
+}
+
+// What came of a renewal or a lost mark: the indicator and the book, or the
+// refusal; the loans grid anew either way.
+void DeskPanel::showLoanAction(const Desk::Result& done, const QString& word) {
+    if (done.outcome == Desk::Outcome::ReaderGone) {
+        clearReader(Messages::noReaderAtDesk());
+        m_context.messages->inform(done.message);
+        clearScanBox();
+        return;
+    }
+    if (done.done()) {
+        m_operationWord->setText(word);
+        m_lendMark->hide();
+        m_returnMark->hide();
+        clearBook();
+        showCopy(done.copy);
+        if (done.outcome == Desk::Outcome::MarkedLost)
+            m_returnedOn->setText(Dates::toDisplay(done.copy.returnedOn));
+    } else {
+        m_context.messages->inform(done.message);
+    }
+    refreshReader();
+    clearScanBox();
+}
+
+void DeskPanel::renewLoan() {
+    if (m_currentReader.card.isEmpty() || !m_loansFrame->isVisible())
+        return;
+    guarded(*m_context.messages, Messages::actionRenew(), [&] {
+        const std::optional<Desk::SeenLoan> loan = loanToActOn();
+        if (!loan) {
+            m_context.messages->inform(Messages::noLoanChosen());
+            clearScanBox();
+            return;
+        }
+        showLoanAction(m_desk.renew(*loan, m_currentReader), Messages::wordRenewed());
+    });
+}
+
+void DeskPanel::markLost() {
+    if (m_currentReader.card.isEmpty())
+        return;
+    guarded(*m_context.messages, Messages::actionMarkLost(), [&] {
+        const std::optional<Desk::SeenLoan> loan = loanToActOn();
+        if (!loan) {
+            m_context.messages->inform(Messages::noLoanChosen());
+            clearScanBox();
+            return;
+        }
+        const int row = m_chosenLoan;
+        const Columns::Table<Desk::LoanColumn>& columns = Desk::loanColumns();
+        QString title = m_title->text();
+        QString barcode = m_barcode->text();
+        QString price = m_price->text();
+        if (row > 0) {
+            title = m_grid->text(row, columns.at(Desk::LoanColumn::Title));
+            barcode = m_grid->text(row, columns.at(Desk::LoanColumn::Barcode));
+            price = m_grid->text(row, columns.at(Desk::LoanColumn::Price));
+        }
+        if (!m_context.messages->ask(Messages::askLost(title, barcode, price))) {
+            clearScanBox();
+            return;
+        }
+        showLoanAction(m_desk.markLost(*loan, m_currentReader), Messages::wordLost());
+    });
+}
+
+void DeskPanel::markDamaged() {
+    guarded(*m_context.messages, Messages::actionMarkDamaged(), [&] {
+        if (m_justReturned == 0) {
+            m_context.messages->inform(Messages::noBookJustReturned());
+            clearScanBox();
+            return;
+        }
+        const Verdict marked =
+            CopyMarks(m_context.db).mark(m_justReturned, CopyMarks::Mark::None, CopyMarks::Mark::Damaged);
+        if (!marked.done()) {
+            m_context.messages->inform(marked.message);
+        } else {
+            m_operationWord->setText(Messages::wordDamaged());
+            m_returnMark->hide();
+            m_justReturned = 0;
+            m_damaged->setEnabled(false);
+        }
+        clearScanBox();
+    });
+}
+
+// Every copy of the barcode on the shelf is lost or damaged: the desk says
+// so, and when one is lost, asks whether it has been found.
+void DeskPanel::offerFound(const Desk::Scan& scan) {
+    MessageService& messages = *m_context.messages;
+    messages.inform(scan.message);
+    if (scan.lostCopy != 0 && messages.ask(Messages::askFound(scan.copy.title, scan.copy.barcode))) {
+        const Verdict found = CopyMarks(m_context.db).found(scan.lostCopy);
+        messages.inform(found.done() ? Messages::copyFound(scan.copy.title, scan.copy.barcode)
+                                     : found.message);
+    }
+    clearScanBox();
 }
 
 // The operation word and its mark, what was lent or taken back, and the
@@ -205,22 +364,30 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
     case Desk::Action::UnknownBook:
         break;
     }
+    if (scan.outcome == Desk::Outcome::Unavailable) {
+        offerFound(scan);
+        return;
+    }
     if (!scan.done()) {
         m_context.messages->inform(scan.message);
         clearScanBox();
         return;
     }
     showCopy(scan.copy);
-    if (scan.outcome == Desk::Outcome::Returned)
+    if (scan.outcome == Desk::Outcome::Returned) {
         m_returnedOn->setText(Dates::toDisplay(scan.copy.returnedOn));
+        m_justReturned = scan.copy.id;
+        m_damaged->setEnabled(true);
+    }
     Pause::wait(m_context.settings.pauseMilliseconds);
-    loadLoans(m_currentReader.card);
+    refreshReader();
     clearScanBox();
 }
 
 void DeskPanel::clearReader(const QString& why) {
     m_currentReader = {};
-    for (QLabel* shown : {m_readerCard, m_readerName, m_readerSex})
+    m_chosenLoan = 0;
+    for (QLabel* shown : {m_readerCard, m_readerName, m_readerSex, m_readerCategory})
         shown->clear();
     m_readerState->setText(why);
     m_grid->gridModel()->clear();

@@ -9,6 +9,7 @@
 class DataGrid;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // Frame4, the lending desk: the scan box with the current reader, the last
 // book handled, the operation indicator and the reader's loans.
@@ -34,8 +35,12 @@ public:
     // Enter in the scan box runs the desk on the code typed; other keys go into the box.
     void onScan();
 
-    // The loans grid shows the reader's open loans kept past this many days in red.
-    void setLoanPeriod(int days);
+    // 续借 (the button and F6), 遗失 and 损坏: on the loan chosen in the
+    // loans grid, or when none is, on the loan of the book shown last; 损坏
+    // on the book just taken back.
+    void renewLoan();
+    void markLost();
+    void markDamaged();
 
     QString currentReaderCard() const { return m_currentReader.card; }
     QLineEdit* scanBox() const { return m_scanBox; }
@@ -51,6 +56,14 @@ private:
     void afterFailure();
     void showScan(const Desk::Scan& scan);
     void showCopy(const Desk::Copy& copy);
+    void clearBook();
+    void showCategory(const Desk::Reader& reader);
+    // The reader's category line and loans read anew.
+    void refreshReader();
+    void chooseLoan();
+    std::optional<Desk::SeenLoan> loanToActOn() const;
+    void showLoanAction(const Desk::Result& done, const QString& word);
+    void offerFound(const Desk::Scan& scan);
     // No reader is current any more: labels and loans emptied, as at the
     // start, and the desk says why.
     void clearReader(const QString& why);
@@ -63,7 +76,10 @@ private:
     QString m_action;
     // A lending or return has begun and not yet been shown as done.
     bool m_bookPending = false;
-    int m_loanPeriod;
+    // The row of the loans grid the librarian chose since the loans were read; 0 for none.
+    int m_chosenLoan = 0;
+    // The copy just taken back, which 损坏 marks; 0 for none.
+    qint64 m_justReturned = 0;
 
     QGroupBox* m_scanLine;
     QGroupBox* m_bookDetails;
@@ -74,6 +90,11 @@ private:
     QLabel* m_readerName;
     QLabel* m_readerSex;
     QLabel* m_readerState;
+    QLabel* m_readerCategory;
+    QLabel* m_dueOn;
+    QPushButton* m_damaged;
+    QPushButton* m_renew;
+    QPushButton* m_lost;
     QLabel* m_barcode;
     QLabel* m_title;
     QLabel* m_price;

@@ -537,9 +537,9 @@ QString schemaUpgraded(const QString& file, int from, int to, const QString& bac
 }
 
 QString rulesTakenFromSettings(int periodDays, const QString& libraryName) {
-    return QCoreApplication::translate("Schema",
-                                       "借阅规则从此保存在数据库中，所有连到它的电脑共用：默认读者类别的借期取自本机 "
-                                       "folivant.ini 的借期 %1 天，馆名取自其中的“%2”。")
+    return QCoreApplication::translate(
+               "Schema", "借阅规则从此保存在数据库中，所有连到它的电脑共用：默认读者类别的借期取自本机 "
+                         "folivant.ini 的借期 %1 天，馆名取自其中的“%2”。")
         .arg(QString::number(periodDays), libraryName);
 }
 
@@ -1387,22 +1387,127 @@ QString aboutServerDatabase(const QString& server) {
 
 // --- Lending rules: the desk ----------------------------------------------------
 
-// (end of the desk's lending rules)
+QString readerAtLimit(const QString& card, const QString& name, int held, int limit) {
+    return QCoreApplication::translate(
+               "Desk", "阅览证号为 %1的读者已借 %2 册，达到其读者类别最多可借的 %3 册，这次没有借出。")
+        .arg(cardAndName(card, name), QString::number(held), QString::number(limit));
+}
 
+QString readerHasOverdueBook(const QString& card, const QString& name) {
+    return QCoreApplication::translate("Desk",
+                                       "阅览证号为 %1的读者有超期未还的书，还书之前不能再借，这次没有借出。")
+        .arg(cardAndName(card, name));
+}
+
+QString noCopyLendable(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk", "%1（条形码 %2）在架的复本都已标为遗失或损坏，不能借出。")
+        .arg(title, barcode);
+}
+
+QString askFound(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate(
+               "Desk", "%1（条形码 %2）有一册标为遗失。是找到了这一册吗？选“是”它就回到架上，这次不借出。")
+        .arg(title, barcode);
+}
+
+QString copyFound(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk", "%1（条形码 %2）已找回，回到架上。").arg(title, barcode);
+}
+
+QString loanGoneMeanwhile() {
+    return QCoreApplication::translate("Desk",
+                                       "这条借阅记录已被另一台电脑删除，什么也没有改；借阅表已刷新。");
+}
+
+QString loanOfAnotherReader(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk",
+                                       "%1（条形码 %2）不是当前读者借的书，什么也没有改；借阅表已刷新。")
+        .arg(title, barcode);
+}
+
+QString loanReturnedMeanwhile(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk", "%1（条形码 %2）已经归还，什么也没有改；借阅表已刷新。")
+        .arg(title, barcode);
+}
+
+QString loanChangedMeanwhile(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate(
+               "Desk", "%1（条形码 %2）的借阅已被另一台电脑改动，什么也没有改；借阅表已刷新。")
+        .arg(title, barcode);
+}
+
+QString renewalsUsedUp(const QString& title, const QString& barcode, int most) {
+    return QCoreApplication::translate("Desk",
+                                       "%1（条形码 %2）已续借 %3 次，达到读者类别允许的次数，不能再续借。")
+        .arg(title, barcode, QString::number(most));
+}
+
+QString noLoanChosen() {
+    return QCoreApplication::translate("Desk", "请先在借阅表中点选一本未还的书。");
+}
+
+QString noBookJustReturned() {
+    return QCoreApplication::translate("Desk", "损坏只能标在刚归还的书上：请先扫描归还这本书。");
+}
+
+QString askLost(const QString& title, const QString& barcode, const QString& price) {
+    return QCoreApplication::translate("Desk",
+                                       "把 %1（条形码 %2）标为遗失吗？这本书的借阅就此结束，赔偿金额 %3。")
+        .arg(title, barcode, price);
+}
+
+QString readerCategoryShown(const QString& category, int held, int limit) {
+    if (limit < 0)
+        return QCoreApplication::translate("Desk", "%1：在借 %2 册，不限册数")
+            .arg(category, QString::number(held));
+    return QCoreApplication::translate("Desk", "%1：在借 %2 册，最多 %3 册")
+        .arg(category, QString::number(held), QString::number(limit));
+}
+
+QString wordRenewed() {
+    return QCoreApplication::translate("PanelState", "续借");
+}
+
+QString wordLost() {
+    return QCoreApplication::translate("PanelState", "遗失");
+}
+
+QString wordDamaged() {
+    return QCoreApplication::translate("PanelState", "损坏");
+}
+
+QString dueOnShown(const QString& day) {
+    return QCoreApplication::translate("Desk", "应还 %1").arg(day);
+}
+
+QString actionRenew() {
+    return QCoreApplication::translate("Actions", "续借");
+}
+
+QString actionMarkLost() {
+    return QCoreApplication::translate("Actions", "标为遗失");
+}
+
+QString actionMarkDamaged() {
+    return QCoreApplication::translate("Actions", "标为损坏");
+}
+
+// (end of the desk's lending rules)
 
 // --- Lending rules: the rules panel, categories and closed days -----------------
 
 // (end of the rules panel)
 
-
 // --- Lending rules: lost and damaged copies --------------------------------------
 
-// (end of lost and damaged copies)
+QString copyMarkChangedMeanwhile() {
+    return QCoreApplication::translate("CopyMarks", "这一册已被另一台电脑借出或改动，什么也没有改。");
+}
 
+// (end of lost and damaged copies)
 
 // --- Lending rules: due days in the overdue list, the rules moved from the settings
 
 // (end of due days and settings)
-
 
 } // namespace Messages

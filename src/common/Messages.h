@@ -641,22 +641,62 @@ QString aboutServerDatabase(const QString& server);
 
 // --- Lending rules: the desk ----------------------------------------------------
 
-// (end of the desk's lending rules)
+// A lend refused: the reader `card` (`name`) holds `held` copies, the most their category allows (`limit`).
+QString readerAtLimit(const QString& card, const QString& name, int held, int limit);
+// A lend refused: the reader has an overdue book and their category bars such a reader.
+QString readerHasOverdueBook(const QString& card, const QString& name);
+// A lend refused: every copy of the barcode not on loan is lost or damaged.
+QString noCopyLendable(const QString& title, const QString& barcode);
+// After the refusal above, when a copy is marked lost: whether it has been found (是 puts it back on the
+// shelf).
+QString askFound(const QString& title, const QString& barcode);
+// 找回: the lost copy is back on the shelf, nothing lent.
+QString copyFound(const QString& title, const QString& barcode);
+// A renewal or lost mark refused: the loan of the row is no longer there.
+QString loanGoneMeanwhile();
+// ... the loan is not the current reader's.
+QString loanOfAnotherReader(const QString& title, const QString& barcode);
+// ... the book was returned meanwhile.
+QString loanReturnedMeanwhile(const QString& title, const QString& barcode);
+// ... the loan was renewed or changed by another desk since the desk showed it.
+QString loanChangedMeanwhile(const QString& title, const QString& barcode);
+// A renewal refused: the loan has been renewed `most` times, as many as the category allows.
+QString renewalsUsedUp(const QString& title, const QString& barcode, int most);
+// 续借 or 遗失 with no loan chosen in the grid and no book lent just now.
+QString noLoanChosen();
+// 损坏 with no book just returned.
+QString noBookJustReturned();
+// The question before a lost mark at the desk, with the copy's 金额 as its replacement price.
+QString askLost(const QString& title, const QString& barcode, const QString& price);
+// The reader's category and the copies held, shown when a card is scanned; `limit` < 0: no limit.
+QString readerCategoryShown(const QString& category, int held, int limit);
+// The operation indicator after a renewal, a lost mark and a damaged mark.
+QString wordRenewed();
+QString wordLost();
+QString wordDamaged();
+// The book details' due day caption value, "应还：2026-3-5".
+QString dueOnShown(const QString& day);
 
+// The action under way, as a failure message names it: a renewal, a lost mark, a damaged mark.
+QString actionRenew();
+QString actionMarkLost();
+QString actionMarkDamaged();
+
+// (end of the desk's lending rules)
 
 // --- Lending rules: the rules panel, categories and closed days -----------------
 
 // (end of the rules panel)
 
-
 // --- Lending rules: lost and damaged copies --------------------------------------
 
-// (end of lost and damaged copies)
+// A mark refused: the copy is no longer on the shelf with the mark shown (another desk changed it).
+QString copyMarkChangedMeanwhile();
 
+// (end of lost and damaged copies)
 
 // --- Lending rules: due days in the overdue list, the rules moved from the settings
 
 // (end of due days and settings)
-
 
 } // namespace Messages

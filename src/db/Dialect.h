@@ -99,6 +99,8 @@ public:
     // The same for rows the transaction will change or delete: no other desk
     // may change or lock them until it ends.
     QString holdRowsChanged() const;
+    // The same for the rows of `table` alone, in a statement that joins others.
+    QString holdRowsChangedOf(const QString& table) const;
 
     // What an INSERT statement needs appended to return the new row's key
     // (empty when QSqlQuery::lastInsertId() gives it).

@@ -1,10 +1,10 @@
 #include "db/Schema.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
-#include "common/Dates.h"
 #include "rules/CopyState.h"
 
 #include <QDateTime>
@@ -148,6 +148,16 @@ QStringList lendingRules(const Dialect& dialect) {
         QStringLiteral("CREATE INDEX 图书目录_应还日期 ON 图书目录 (应还日期)"),
         QStringLiteral("CREATE INDEX 图书目录_标记 ON 图书目录 (标记)"),
         QStringLiteral("CREATE INDEX 用户数据_类别ID ON 用户数据 (类别ID)"),
+        // The desk's loans grid shows each loan's due day and renewals: the
+        // card index holds them too, so that the grid still reads no loan row.
+        QStringLiteral("DROP INDEX 借阅记录_阅览证"),
+        engine.indexesHoldRowKey
+            ? QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1, 入库时间, 出借时间, 书藉ID, "
+                             "应还日期, 续借次数)")
+                  .arg(dialect.codeKey(QStringLiteral("阅览证")))
+            : QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1, 入库时间, 出借时间, 书藉ID) "
+                             "INCLUDE (阅览证, ID, 应还日期, 续借次数)")
+                  .arg(dialect.codeKey(QStringLiteral("阅览证"))),
     };
 }
 
@@ -206,12 +216,14 @@ constexpr int rulesVersion = 7;
 void giveDueDays(const QSqlDatabase& db, const QString& table, const QString& condition, int periodDays) {
     QStringList days;
     {
-        QSqlQuery rows = Sql::run(
-            db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2").arg(table, condition));
+        QSqlQuery rows =
+            Sql::run(db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2")
+                             .arg(table, condition));
         while (rows.next())
             days << rows.value(0).toString();
     }
-    const QString update = QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
     for (const QString& day : days) {
         const QDate lentOn = Dates::fromStored(day);
         if (lentOn.isValid())
@@ -234,7 +246,8 @@ void seedRules(const QSqlDatabase& db, const Schema::Seed& seed) {
     Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES (?, ?)"),
              {QStringLiteral("规则版本"), QStringLiteral("1")});
     giveDueDays(db, QStringLiteral("借阅记录"), QString(), seed.loanPeriodDays);
-    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(), seed.loanPeriodDays);
+    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(),
+                seed.loanPeriodDays);
 }
 
 void applyFrom(const QSqlDatabase& db, int from, const Schema::Seed& seed) {
@@ -352,7 +365,8 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file, const Seed& seed) {
     }
     result.notice = Messages::schemaUpgraded(file, result.from, result.to, result.backup);
     if (result.from < rulesVersion)
-        result.notice += QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
+        result.notice +=
+            QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
     return result;
 }
 

@@ -31,21 +31,19 @@ QList<Table> tables() {
             whole << wholeNames.contains(name);
         return whole;
     };
-    const QStringList catalogue = {QStringLiteral("ID"),       QStringLiteral("序号"),
-                                   QStringLiteral("条形码"),   QStringLiteral("书名"),
-                                   QStringLiteral("金额"),     QStringLiteral("所有者"),
-                                   QStringLiteral("录入日期"), QStringLiteral("出借时间"),
-                                   QStringLiteral("阅览证"),   QStringLiteral("入库时间"),
-                                   QStringLiteral("应还日期"), QStringLiteral("标记"),
-                                   QStringLiteral("标记日期")};
-    const QStringList readers = {QStringLiteral("ID"),     QStringLiteral("序号"), QStringLiteral("阅览证"),
-                                 QStringLiteral("姓名"),   QStringLiteral("性别"), QStringLiteral("联系电话"),
-                                 QStringLiteral("地址"),   QStringLiteral("类别ID")};
-    const QStringList loans = {QStringLiteral("ID"),       QStringLiteral("阅览证"),
-                               QStringLiteral("书藉ID"),   QStringLiteral("条形码"),
-                               QStringLiteral("出借时间"), QStringLiteral("入库时间"),
-                               QStringLiteral("应还日期"), QStringLiteral("续借次数"),
-                               QStringLiteral("结果")};
+    const QStringList catalogue = {
+        QStringLiteral("ID"),       QStringLiteral("序号"),     QStringLiteral("条形码"),
+        QStringLiteral("书名"),     QStringLiteral("金额"),     QStringLiteral("所有者"),
+        QStringLiteral("录入日期"), QStringLiteral("出借时间"), QStringLiteral("阅览证"),
+        QStringLiteral("入库时间"), QStringLiteral("应还日期"), QStringLiteral("标记"),
+        QStringLiteral("标记日期")};
+    const QStringList readers = {QStringLiteral("ID"),   QStringLiteral("序号"),  QStringLiteral("阅览证"),
+                                 QStringLiteral("姓名"), QStringLiteral("性别"),  QStringLiteral("联系电话"),
+                                 QStringLiteral("地址"), QStringLiteral("类别ID")};
+    const QStringList loans = {
+        QStringLiteral("ID"),       QStringLiteral("阅览证"),   QStringLiteral("书藉ID"),
+        QStringLiteral("条形码"),   QStringLiteral("出借时间"), QStringLiteral("入库时间"),
+        QStringLiteral("应还日期"), QStringLiteral("续借次数"), QStringLiteral("结果")};
     const QStringList stocktakes = {QStringLiteral("ID"), QStringLiteral("开始时间"),
                                     QStringLiteral("结束时间"), QStringLiteral("进行中")};
     const QStringList scans = {QStringLiteral("ID"),     QStringLiteral("盘点ID"),
@@ -58,12 +56,13 @@ QList<Table> tables() {
     const QStringList closedDays = {QStringLiteral("ID"), QStringLiteral("星期"), QStringLiteral("开始日"),
                                     QStringLiteral("结束日")};
     const QStringList library = {QStringLiteral("ID"), QStringLiteral("项"), QStringLiteral("值")};
-    const QStringList whole = {QStringLiteral("ID"),       QStringLiteral("序号"),     QStringLiteral("书藉ID"),
-                               QStringLiteral("进行中"),   QStringLiteral("盘点ID"),   QStringLiteral("已识别"),
-                               QStringLiteral("应在架"),   QStringLiteral("类别ID"),   QStringLiteral("续借次数"),
-                               QStringLiteral("借期"),     QStringLiteral("最多册数"), QStringLiteral("最多续借"),
-                               QStringLiteral("续借天数"), QStringLiteral("超期停借"), QStringLiteral("默认"),
-                               QStringLiteral("星期")};
+    const QStringList whole = {
+        QStringLiteral("ID"),       QStringLiteral("序号"),     QStringLiteral("书藉ID"),
+        QStringLiteral("进行中"),   QStringLiteral("盘点ID"),   QStringLiteral("已识别"),
+        QStringLiteral("应在架"),   QStringLiteral("类别ID"),   QStringLiteral("续借次数"),
+        QStringLiteral("借期"),     QStringLiteral("最多册数"), QStringLiteral("最多续借"),
+        QStringLiteral("续借天数"), QStringLiteral("超期停借"), QStringLiteral("默认"),
+        QStringLiteral("星期")};
     return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
             {QStringLiteral("用户数据"), readers, text(readers, whole)},
             {QStringLiteral("借阅记录"), loans, text(loans, whole)},

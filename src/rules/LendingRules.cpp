@@ -26,7 +26,8 @@ ReaderCategory categoryFrom(const QSqlQuery& row) {
     return category;
 }
 
-const QString categoryColumns = QStringLiteral("ID, 名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认");
+const QString categoryColumns =
+    QStringLiteral("ID, 名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认");
 
 } // namespace
 
@@ -37,7 +38,8 @@ bool ClosedDays::Day::contains(QDate day) const {
 }
 
 bool ClosedDays::isClosed(QDate day) const {
-    return std::any_of(m_days.begin(), m_days.end(), [day](const Day& closed) { return closed.contains(day); });
+    return std::any_of(m_days.begin(), m_days.end(),
+                       [day](const Day& closed) { return closed.contains(day); });
 }
 
 QDate ClosedDays::openFrom(QDate day) const {
@@ -97,11 +99,12 @@ std::optional<ReaderCategory> categoryOfReader(const QSqlDatabase& db, const QSt
     QStringList columns;
     for (const QString& column : categoryColumns.split(QStringLiteral(", ")))
         columns << categoryValue(column);
-    QSqlQuery row = Sql::run(db,
-                             QStringLiteral("SELECT %1 FROM 用户数据 %2 WHERE %3 ORDER BY 用户数据.ID LIMIT 1")
-                                 .arg(columns.join(QStringLiteral(", ")), categoryJoin(),
-                                      dialect.sameCode(QStringLiteral("用户数据.阅览证"))),
-                             {card});
+    QSqlQuery row =
+        Sql::run(db,
+                 QStringLiteral("SELECT %1 FROM 用户数据 %2 WHERE %3 ORDER BY 用户数据.ID LIMIT 1")
+                     .arg(columns.join(QStringLiteral(", ")), categoryJoin(),
+                          dialect.sameCode(QStringLiteral("用户数据.阅览证"))),
+                 {card});
     if (!row.next())
         return std::nullopt;
     return categoryFrom(row);

@@ -121,9 +121,13 @@ private:
 void ToolPanelsTest::lendOut(const QString& barcode, const QString& title, const QString& card,
                              const QString& day) {
     const qint64 id = m_f->addBook(barcode, title);
-    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 阅览证 = ? WHERE ID = ?"), {day, card, id});
-    m_f->exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间) VALUES (?, ?, ?, ?)"),
-              {card, id, barcode, day});
+    // Lent for the default period of 30 days.
+    const QString due = Dates::toStored(Dates::fromStored(day).addDays(30));
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 阅览证 = ?, 应还日期 = ? WHERE ID = ?"),
+              {day, card, due, id});
+    m_f->exec(QStringLiteral(
+                  "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 应还日期) VALUES (?, ?, ?, ?, ?)"),
+              {card, id, barcode, day, due});
 }
 
 // Readers 10001 张三 and 10002 李四; out: 红楼梦 with 10001 since 1-1 (69 days
@@ -345,10 +349,11 @@ void ToolPanelsTest::deskShowsOverdueLoansInRed() {
     QCOMPARE(red(), QStringList({"A-1 2026-1-1"}));
     QVERIFY(m_f->messages.shown.isEmpty());
 
-    // A period changed on the overdue panel marks the desk's loans by it at once.
-    openOverdue();
-    setPeriod(5);
-    m_f->trigger(QStringLiteral("tushuchujie"));
+    // By the due day of each loan: 西游记 renewed at another desk to a day
+    // that has passed is red at the next reading.
+    m_f->exec(QStringLiteral(
+        "UPDATE 借阅记录 SET 应还日期 = '2026-04-05' WHERE 条形码 = 'D-1' AND 入库时间 IS NULL"));
+    m_f->typeAndEnter(m_f->find<QLineEdit>(QStringLiteral("Text3")), QStringLiteral("10001"));
     QCOMPARE(red(), QStringList({"D-1 2026-4-1", "A-1 2026-1-1"}));
     QVERIFY(m_f->messages.shown.isEmpty());
 }

@@ -89,9 +89,10 @@ void DeskPanelTest::readerScanShowsReaderAndLoans() {
     QVERIFY(scanBox()->hasFocus());
 
     DataGrid* g = grid();
-    QCOMPARE(g->headings(), (QStringList{"条形码", "书名", "金额", "出借时间", "入库时间"}));
-    const int widths[] = {1800, 2300, 600, 1300, 1300};
-    for (int column = 0; column < 5; ++column)
+    QCOMPARE(g->headings(),
+             (QStringList{"条形码", "书名", "金额", "出借时间", "入库时间", "应还日期", "续借次数"}));
+    const int widths[] = {1800, 2300, 600, 1300, 1300, 1300, 900};
+    for (int column = 0; column < 7; ++column)
         QCOMPARE(g->columnWidth(column), widths[column] / 15);
     // Open loans first, newest lending first; the loan of the deleted copy is not listed.
     QCOMPARE(g->rowCountAll(), 3);

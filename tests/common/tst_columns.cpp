@@ -33,7 +33,7 @@ void ColumnsTest::statementsSelectTheTablesColumns() {
         int keyColumns;
     };
     QList<Case> cases{
-        {"desk loans", &Desk::loanColumns(), Desk::loansStatement(dialect), Desk::loansValues("00001"), 0},
+        {"desk loans", &Desk::loanColumns(), Desk::loansStatement(dialect), Desk::loansValues("00001"), 1},
         {"catalogue", &Catalogue::gridColumns(), Catalogue::gridStatement(), {}, Catalogue::gridKeyColumns},
         {"readers", &Readers::gridColumns(), Readers::gridStatement(), {}, Readers::gridKeyColumns},
         {"reader cards", &ReaderCards::gridColumns(), ReaderCards::gridStatement(), {}, 0},

@@ -182,12 +182,22 @@ QList<Access> accesses(const QSqlDatabase& db, const QString& statement, Plan pl
     return found;
 }
 
+// The library's rules: a handful of rows (the categories, the version of
+// the rules), which a plan rightly reads whole; SQLite names them by the
+// names the statements give them.
+bool isRulesTable(const QString& table) {
+    static const QStringList rules = {QStringLiteral("读者类别"), QStringLiteral("馆务设置"),
+                                      QStringLiteral("闭馆日"),   QStringLiteral("类别"),
+                                      QStringLiteral("默认类别"), QStringLiteral("规则")};
+    return rules.contains(table);
+}
+
 // The tables a statement's plan reads whole.
 QStringList wholeReads(const QSqlDatabase& db, const QString& statement, Plan plan = Plan::Chosen,
                        const QVariantList& values = {}) {
     QStringList tables;
     for (const Access& access : accesses(db, statement, plan, values))
-        if (access.how == Access::Whole)
+        if (access.how == Access::Whole && !isRulesTable(access.table))
             tables << access.table;
     return tables;
 }

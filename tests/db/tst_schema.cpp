@@ -2,11 +2,11 @@
 // version was recorded) is upgraded on opening after a copy is put beside it,
 // keeping every row; a database of a newer schema is refused untouched.
 #include "TestData.h"
+#include "common/Dates.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
-#include "common/Dates.h"
 #include "rules/Invariants.h"
 #include "rules/LendingRules.h"
 
@@ -127,8 +127,9 @@ void SchemaTest::firstSchemaIsUpgradedWithEveryRow() {
         // day, and so does each copy out.
         QCOMPARE(LendingRules::defaultCategory(db).loanDays, 21);
         QCOMPARE(LendingRules::libraryName(db), QStringLiteral("第一小学图书室"));
-        QSqlQuery due = Sql::run(db, QStringLiteral("SELECT 出借时间, 应还日期 FROM 借阅记录 UNION ALL "
-                                                    "SELECT 出借时间, 应还日期 FROM 图书目录 WHERE 阅览证 > ''"));
+        QSqlQuery due =
+            Sql::run(db, QStringLiteral("SELECT 出借时间, 应还日期 FROM 借阅记录 UNION ALL "
+                                        "SELECT 出借时间, 应还日期 FROM 图书目录 WHERE 阅览证 > ''"));
         int dated = 0;
         while (due.next()) {
             QCOMPARE(Dates::fromStored(due.value(1)), Dates::fromStored(due.value(0)).addDays(21));

@@ -1,5 +1,8 @@
 #include "DatabaseFixture.h"
 
+#include "db/Dialect.h"
+#include "db/Engines.h"
+
 #include "db/Connection.h"
 #include "db/Sql.h"
 
@@ -67,11 +70,20 @@ void DatabaseFixture::addReader(const QString& card, const QVariant& name, const
 
 void DatabaseFixture::undoLendingRules() const {
     for (const char* statement :
-         {"DROP INDEX 图书目录_应还日期", "DROP INDEX 图书目录_标记", "DROP INDEX 用户数据_类别ID",
-          "ALTER TABLE 图书目录 DROP COLUMN 应还日期", "ALTER TABLE 图书目录 DROP COLUMN 标记",
-          "ALTER TABLE 图书目录 DROP COLUMN 标记日期", "ALTER TABLE 用户数据 DROP COLUMN 类别ID",
-          "ALTER TABLE 借阅记录 DROP COLUMN 应还日期", "ALTER TABLE 借阅记录 DROP COLUMN 续借次数",
-          "ALTER TABLE 借阅记录 DROP COLUMN 结果", "DROP TABLE 读者类别", "DROP TABLE 闭馆日",
-          "DROP TABLE 馆务设置"})
+         {"DROP INDEX 借阅记录_阅览证", "DROP INDEX 图书目录_应还日期", "DROP INDEX 图书目录_标记",
+          "DROP INDEX 用户数据_类别ID", "ALTER TABLE 图书目录 DROP COLUMN 应还日期",
+          "ALTER TABLE 图书目录 DROP COLUMN 标记", "ALTER TABLE 图书目录 DROP COLUMN 标记日期",
+          "ALTER TABLE 用户数据 DROP COLUMN 类别ID", "ALTER TABLE 借阅记录 DROP COLUMN 应还日期",
+          "ALTER TABLE 借阅记录 DROP COLUMN 续借次数", "ALTER TABLE 借阅记录 DROP COLUMN 结果",
+          "DROP TABLE 读者类别", "DROP TABLE 闭馆日", "DROP TABLE 馆务设置"})
         exec(QString::fromUtf8(statement));
+    // The card index of the loans as version 5 made it.
+    const Dialect dialect = Dialect::of(m_db);
+    const QString card = dialect.codeKey(QStringLiteral("阅览证"));
+    exec(dialect.abilities().indexesHoldRowKey
+             ? QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1, 入库时间, 出借时间, 书藉ID)")
+                   .arg(card)
+             : QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1, 入库时间, 出借时间, 书藉ID) "
+                              "INCLUDE (阅览证, ID)")
+                   .arg(card));
 }
