@@ -79,13 +79,15 @@ struct Desk::Statements {
         overdueHeld =
             QStringLiteral("SELECT 1 FROM 图书目录 WHERE %1 AND 应还日期 > '' AND 应还日期 < ? LIMIT 1")
                 .arg(sameCard);
-        // The loan of the desk's row, by its key, held for the write.
+        // The loan of the desk's row, by its key. Not held: a renewal and a
+        // lost mark change the copy first and then the loan, in the order of
+        // a return, so that no two desks wait for each other in a circle;
+        // the loan's update then holds only while it is still as read.
         openLoan = QStringLiteral(
-                       "SELECT 借阅记录.阅览证, 借阅记录.书藉ID, 借阅记录.入库时间, 借阅记录.应还日期, "
-                       "借阅记录.续借次数, 借阅记录.条形码, 图书目录.书名, 图书目录.金额, "
-                       "借阅记录.出借时间 FROM 借阅记录 LEFT JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
-                       "WHERE 借阅记录.ID = ?") +
-                   dialect.holdRowsChangedOf(QStringLiteral("借阅记录"));
+            "SELECT 借阅记录.阅览证, 借阅记录.书藉ID, 借阅记录.入库时间, 借阅记录.应还日期, "
+            "借阅记录.续借次数, 借阅记录.条形码, 图书目录.书名, 图书目录.金额, "
+            "借阅记录.出借时间 FROM 借阅记录 LEFT JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
+            "WHERE 借阅记录.ID = ?");
         dueOfCopy = QStringLiteral("UPDATE 图书目录 SET 应还日期 = ? WHERE ID = ? AND %1").arg(sameCard);
         lostCopy = QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL, 应还日期 = NULL, "
                                   "标记 = '遗失', 标记日期 = ? WHERE ID = ? AND %1")
@@ -173,10 +175,11 @@ struct Desk::Statements {
     const QString closeLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?");
     // A renewal and a lost mark hold only while the loan is open and as read.
     const QString renewLoan =
-        QStringLiteral("UPDATE 借阅记录 SET 应还日期 = ?, 续借次数 = ? "
-                       "WHERE ID = ? AND 入库时间 IS NULL AND COALESCE(续借次数, 0) = ?");
-    const QString closeLostLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ?, 结果 = '遗失' WHERE ID = "
-                                                 "? AND 入库时间 IS NULL AND COALESCE(续借次数, 0) = ?");
+        QStringLiteral("UPDATE 借阅记录 SET 应还日期 = ?, 续借次数 = ? WHERE ID = ? AND 入库时间 IS NULL "
+                       "AND COALESCE(续借次数, 0) = ? AND COALESCE(应还日期, '') = ?");
+    const QString closeLostLoan =
+        QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ?, 结果 = '遗失' WHERE ID = ? AND 入库时间 IS NULL "
+                       "AND COALESCE(续借次数, 0) = ? AND COALESCE(应还日期, '') = ?");
 };
 
 const Desk::Statements& Desk::statements(const Dialect& dialect) {
@@ -464,12 +467,15 @@ Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
     const QDate due = LendingRules::renewedDueDay(loan.copy.dueOn, today, category->renewalDays,
                                                   m_closed.at(m_db, LendingRules::version(m_db)));
     const QString dueDay = Dates::toStored(due);
-    if (Sql::kept(m_db, m_statements->renewLoan, {dueDay, loan.renewals + 1, seen.id, loan.renewals})
-            ->numRowsAffected() != 1)
+    // The copy, still out to the reader, carries the due day of its open loan.
+    const bool renewed =
+        Sql::kept(m_db, m_statements->dueOfCopy, {dueDay, loan.copyId, *card})->numRowsAffected() == 1 &&
+        Sql::kept(m_db, m_statements->renewLoan,
+                  {dueDay, loan.renewals + 1, seen.id, loan.renewals, loan.dueStored})
+                ->numRowsAffected() == 1;
+    if (!renewed)
         return refused(Outcome::LoanChanged,
                        Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
-    // The copy carries the due day of its open loan.
-    Sql::kept(m_db, m_statements->dueOfCopy, {dueDay, loan.copyId, *card});
     transaction.commit();
     Result result;
     result.outcome = Outcome::Renewed;
@@ -489,11 +495,13 @@ Desk::Result Desk::markLost(const SeenLoan& seen, const Reader& reader) {
     OpenLoan& loan = std::get<OpenLoan>(found);
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
-    const bool closed =
-        Sql::kept(m_db, m_statements->closeLostLoan, {day, seen.id, loan.renewals})->numRowsAffected() == 1;
-    // The copy must still be out to the reader: a copy taken back or lent
-    // again meanwhile is not lost.
-    if (!closed || Sql::kept(m_db, m_statements->lostCopy, {day, loan.copyId, *card})->numRowsAffected() != 1)
+    // The copy must still be out to the reader (a copy taken back or lent
+    // again meanwhile is not lost), and the loan as read.
+    const bool marked =
+        Sql::kept(m_db, m_statements->lostCopy, {day, loan.copyId, *card})->numRowsAffected() == 1 &&
+        Sql::kept(m_db, m_statements->closeLostLoan, {day, seen.id, loan.renewals, loan.dueStored})
+                ->numRowsAffected() == 1;
+    if (!marked)
         return refused(Outcome::LoanChanged,
                        Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
     transaction.commit();

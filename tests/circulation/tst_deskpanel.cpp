@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
 #include "WindowClicks.h"
+#include "circulation/Desk.h"
 #include "circulation/DeskPanel.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void failedScanLeavesTheDeskReady();
     void readerChangedAtAnotherDeskIsClearedNotLentTo_data();
     void readerChangedAtAnotherDeskIsClearedNotLentTo();
+    void lendingRulesThroughTheWindow();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -59,6 +61,15 @@ private:
     bool visible(const char* name) { return m_f->find<QLabel>(QString::fromLatin1(name))->isVisible(); }
     void scan(const QString& code) { m_f->typeAndEnter(scanBox(), code); }
     void openDesk() { m_f->trigger(QStringLiteral("tushuchujie")); }
+    void scanned(const QString& code) { scanOnWindow(&m_f->form(), code); }
+    // A click on the first cell of a row of the loans grid, where the window shows it.
+    void clickLoan(int row) {
+        DataGrid* g = grid();
+        clickOnWindow(g->viewport(), g->visualRect(g->gridModel()->index(row - 1, 0)).center());
+    }
+    QString loanCell(int row, Desk::LoanColumn column) {
+        return grid()->text(row, Desk::loanColumns().at(column));
+    }
 
     std::unique_ptr<FormFixture> m_f;
 };
@@ -581,6 +592,97 @@ void DeskPanelTest::readerChangedAtAnotherDeskIsClearedNotLentTo() {
     QCOMPARE(f.messages.shown, QStringList{Messages::noCurrentReader()});
     QCOMPARE(label("Label18"), QStringLiteral("出借"));
     QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录")).toString(), QStringLiteral("55555"));
+}
+
+// A reader whose category lends 2 copies for 14 days, with one renewal of
+// 10 days: the limit, a renewal chosen in the grid and by F6, a renewal
+// after another desk renewed, a lost mark, the found question and a
+// damaged return, each as the desk shows it.
+void DeskPanelTest::lendingRulesThroughTheWindow() {
+    FormFixture& f = *m_f;
+    Dates::setFixedToday(QDate(2026, 3, 2));
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.exec(QStringLiteral("INSERT INTO 读者类别 (名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借) "
+                          "VALUES ('学生', 14, 2, 1, 10, 0)"));
+    f.exec(QStringLiteral("UPDATE 用户数据 SET 类别ID = (SELECT ID FROM 读者类别 WHERE 名称 = '学生')"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
+    f.addBook(QStringLiteral("C-1"), QStringLiteral("《三国》"));
+    openDesk();
+    scanned(QStringLiteral("10001"));
+    QCOMPARE(label("deskReaderCategory"), QStringLiteral("学生：在借 0 册，最多 2 册"));
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(label("deskDueOn"), QStringLiteral("2026-3-16"));
+    scanned(QStringLiteral("B-1"));
+    QCOMPARE(label("deskReaderCategory"), QStringLiteral("学生：在借 2 册，最多 2 册"));
+    scanned(QStringLiteral("C-1"));
+    QCOMPARE(f.messages.shown,
+             QStringList{Messages::readerAtLimit(QStringLiteral("10001"), QStringLiteral("李四"), 2, 2)});
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
+    f.messages.clear();
+
+    // 续借 on the row chosen: the older loan, A-1, in row 2.
+    QCOMPARE(loanCell(2, Desk::LoanColumn::Barcode), QStringLiteral("A-1"));
+    clickLoan(2);
+    f.click(QStringLiteral("deskRenew"));
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.join(QLatin1Char('\n'))));
+    QCOMPARE(label("Label18"), QStringLiteral("续借"));
+    QCOMPARE(label("deskDueOn"), QStringLiteral("2026-3-26"));
+    QCOMPARE(loanCell(2, Desk::LoanColumn::DueOn), QStringLiteral("2026-3-26"));
+    QCOMPARE(loanCell(2, Desk::LoanColumn::Renewals), QStringLiteral("1"));
+    // F6 with no row chosen: the book shown last, A-1, whose one renewal is used.
+    pressOnWindow(&f.form(), Qt::Key_F6);
+    QCOMPARE(f.messages.shown,
+             QStringList{Messages::renewalsUsedUp(QStringLiteral("《红楼梦》"), QStringLiteral("A-1"), 1)});
+    f.messages.clear();
+
+    // Another desk renews B-1 between the choice and the click: nothing is written here.
+    clickLoan(1);
+    QCOMPARE(loanCell(1, Desk::LoanColumn::Barcode), QStringLiteral("B-1"));
+    f.exec(QStringLiteral("UPDATE 借阅记录 SET 续借次数 = 1, 应还日期 = '2026-03-30' WHERE 条形码 = 'B-1'"));
+    f.click(QStringLiteral("deskRenew"));
+    QCOMPARE(f.messages.shown, QStringList{Messages::loanChangedMeanwhile(QStringLiteral("《水浒传》"),
+                                                                          QStringLiteral("B-1"))});
+    QCOMPARE(loanCell(1, Desk::LoanColumn::DueOn), QStringLiteral("2026-3-30")); // read anew
+    f.messages.clear();
+
+    // 遗失 on A-1, after the question with its price: the loan ends today.
+    clickLoan(2);
+    f.messages.answers = {true};
+    f.click(QStringLiteral("deskLost"));
+    QCOMPARE(f.messages.asked, QStringList{Messages::askLost(QStringLiteral("《红楼梦》"),
+                                                             QStringLiteral("A-1"), QStringLiteral("25.5"))});
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label18"), QStringLiteral("遗失"));
+    QCOMPARE(label("deskReaderCategory"), QStringLiteral("学生：在借 1 册，最多 2 册"));
+    QCOMPARE(loanCell(2, Desk::LoanColumn::ReturnedOn), QStringLiteral("2026-3-2"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 标记 FROM 图书目录 WHERE 条形码 = 'A-1'")).toString(),
+             QStringLiteral("遗失"));
+    f.messages.clear();
+
+    // Scanned again, A-1 is not lent: found, it goes back on the shelf.
+    f.messages.answers = {true};
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(f.messages.asked,
+             QStringList{Messages::askFound(QStringLiteral("《红楼梦》"), QStringLiteral("A-1"))});
+    QCOMPARE(f.messages.shown,
+             (QStringList{Messages::noCopyLendable(QStringLiteral("《红楼梦》"), QStringLiteral("A-1")),
+                          Messages::copyFound(QStringLiteral("《红楼梦》"), QStringLiteral("A-1"))}));
+    QVERIFY(f.scalar(QStringLiteral("SELECT 标记 FROM 图书目录 WHERE 条形码 = 'A-1'")).isNull());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 1);
+    f.messages.clear();
+
+    // B-1 comes back damaged: 损坏, on the book just returned.
+    QVERIFY(!f.find<QPushButton>(QStringLiteral("deskDamaged"))->isEnabled());
+    scanned(QStringLiteral("B-1"));
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+    f.click(QStringLiteral("deskDamaged"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(label("Label18"), QStringLiteral("损坏"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 标记 FROM 图书目录 WHERE 条形码 = 'B-1'")).toString(),
+             QStringLiteral("损坏"));
+    QVERIFY(!f.find<QPushButton>(QStringLiteral("deskDamaged"))->isEnabled());
+    Dates::setFixedToday({});
 }
 
 QTEST_MAIN(DeskPanelTest)

@@ -2,7 +2,8 @@
 // it scans the shared barcodes for the reader on its desk (lending and taking
 // back), adds catalogue records, edits and deletes the catalogue rows and
 // changes the cards of the readers it last read (as a librarian acts on the
-// rows a grid showed a moment ago), adds readers from a small pool of cards
+// rows a grid showed a moment ago), renews loans and marks them lost as the
+// loans grid showed them, answers 是 when a lost copy is found, adds readers from a small pool of cards
 // and imports readers from a workbook of its own, as fast as it can. Prints
 // one line of counts; exits 0 when every action ended as the rules say (done,
 // or refused with its reason), 1 when any action failed with an error.
@@ -16,6 +17,7 @@
 #include "folder/Workbooks.h"
 #include "readers/ReaderImport.h"
 #include "readers/Readers.h"
+#include "rules/CopyMarks.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
@@ -79,6 +81,24 @@ std::optional<Readers::Shown> readerRow(const QSqlDatabase& db, bool holdingACop
                            Sql::textOf(q.value(4)), Sql::textOf(q.value(5))}};
 }
 
+// One of the reader's open loans as the desk's loans grid shows it.
+std::optional<Desk::SeenLoan> openLoanInView(const QSqlDatabase& db, const QString& card,
+                                             QRandomGenerator& random) {
+    QSqlQuery q = Sql::run(db, Desk::loansStatement(Dialect::of(db)), Desk::loansValues(card));
+    const int returnedOn = Desk::loanColumns().at(Desk::LoanColumn::ReturnedOn);
+    std::vector<Desk::SeenLoan> open;
+    while (q.next()) {
+        QVariantList row;
+        for (int column = 0; column <= Desk::loanKeyColumn; ++column)
+            row << q.value(column);
+        if (Sql::textOf(row.value(returnedOn)).isEmpty())
+            open.push_back(Desk::seenLoan(row));
+    }
+    if (open.empty())
+        return std::nullopt;
+    return open[random.bounded(int(open.size()))];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +131,8 @@ int main(int argc, char** argv) {
     std::optional<Desk::Reader> current;
     int lent = 0, returned = 0, allOut = 0, readerGone = 0, added = 0, deleted = 0, deleteRefused = 0,
         edited = 0, changedMeanwhile = 0, readersAdded = 0, duplicates = 0, cards = 0, cardRefused = 0,
-        imports = 0, importsRefused = 0, errors = 0, added_serial = 0;
+        imports = 0, importsRefused = 0, errors = 0, added_serial = 0, renewed = 0, lost = 0, found = 0,
+        atLimit = 0, loanChanged = 0, noRenewals = 0;
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired()) {
         // A breath between actions, as between scans at a counter: the
@@ -127,11 +148,30 @@ int main(int argc, char** argv) {
                     if (!current)
                         continue; // the card changed between the two reads: the next reader
                 }
-                const QString barcode = QStringLiteral("SCAN-%1").arg(1 + random.bounded(scanBarcodes));
-                const Desk::Result result = desk.scanBarcode(anyCase(random, barcode), *current);
+                const int onLoan = int(random.bounded(10));
+                Desk::Result result;
+                if (onLoan < 2) {
+                    // 续借 or 遗失 on one of the reader's open loans as the grid showed it.
+                    const std::optional<Desk::SeenLoan> loan = openLoanInView(db, current->card, random);
+                    if (!loan)
+                        continue;
+                    glance(random);
+                    result = onLoan == 0 ? desk.renew(*loan, *current) : desk.markLost(*loan, *current);
+                    renewed += result.outcome == Desk::Outcome::Renewed;
+                    lost += result.outcome == Desk::Outcome::MarkedLost;
+                    loanChanged += result.outcome == Desk::Outcome::LoanChanged;
+                    noRenewals += result.outcome == Desk::Outcome::NoRenewals;
+                } else {
+                    const QString barcode = QStringLiteral("SCAN-%1").arg(1 + random.bounded(scanBarcodes));
+                    result = desk.scanBarcode(anyCase(random, barcode), *current);
+                    // Every copy on the shelf lost: one is found (the desk's question answered 是).
+                    if (result.outcome == Desk::Outcome::Unavailable && result.lostCopy != 0)
+                        found += CopyMarks(db).found(result.lostCopy).done();
+                }
                 lent += result.outcome == Desk::Outcome::Lent;
                 returned += result.outcome == Desk::Outcome::Returned;
                 allOut += result.outcome == Desk::Outcome::AllOut;
+                atLimit += result.outcome == Desk::Outcome::OverLimit;
                 if (result.outcome == Desk::Outcome::ReaderGone) {
                     ++readerGone;
                     current.reset(); // the desk clears the reader: the card is scanned anew
@@ -211,8 +251,9 @@ int main(int argc, char** argv) {
     std::printf(
         "desk %u: lent %d returned %d all-out %d reader-gone %d added %d deleted %d delete-refused %d "
         "edited %d changed-meanwhile %d readers %d duplicate %d cards %d card-refused %d imports %d "
-        "refused %d errors %d\n",
+        "refused %d renewed %d lost %d found %d at-limit %d loan-changed %d no-renewals %d errors %d\n",
         seed, lent, returned, allOut, readerGone, added, deleted, deleteRefused, edited, changedMeanwhile,
-        readersAdded, duplicates, cards, cardRefused, imports, importsRefused, errors);
+        readersAdded, duplicates, cards, cardRefused, imports, importsRefused, renewed, lost, found, atLimit,
+        loanChanged, noRenewals, errors);
     return errors == 0 ? 0 : 1;
 }

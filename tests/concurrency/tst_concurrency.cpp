@@ -37,6 +37,8 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
                 db,
                 QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别) VALUES (?, ?, '读者', '男')"),
                 {reader, QStringLiteral("RD%1").arg(reader, 3, 10, QLatin1Char('0'))});
+        // Every reader may hold two copies and renew a loan once.
+        Sql::run(db, QStringLiteral("UPDATE 读者类别 SET 最多册数 = 2, 最多续借 = 1 WHERE 默认 = 1"));
         db.close();
     }
     Connection(QStringLiteral("setup")).release();
@@ -52,7 +54,7 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
         players.push_back(std::move(player));
     }
     int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0, edited = 0, cards = 0,
-        changedMeanwhile = 0;
+        changedMeanwhile = 0, renewed = 0, lost = 0, atLimit = 0;
     const QRegularExpression count(QStringLiteral("(\\S+) (\\d+)"));
     for (auto& player : players) {
         QVERIFY(player->waitForFinished(120000));
@@ -72,11 +74,15 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
             edited += what == QStringLiteral("edited") ? n : 0;
             cards += what == QStringLiteral("cards") ? n : 0;
             changedMeanwhile += what == QStringLiteral("changed-meanwhile") ? n : 0;
+            renewed += what == QStringLiteral("renewed") ? n : 0;
+            lost += what == QStringLiteral("lost") ? n : 0;
+            atLimit += what == QStringLiteral("at-limit") ? n : 0;
         }
     }
     // The desks did meet: every kind of action happened many times.
     QVERIFY(lent > 20 && returned > 20 && added > 5 && deleted > 5 && duplicates > 0);
     QVERIFY(edited > 5 && cards > 5);
+    QVERIFY(renewed > 0 && lost > 0 && atLimit > 0);
     qInfo("rows changed by another desk between reading and acting: %d", changedMeanwhile);
 
     QSqlDatabase db = scratch.open(QStringLiteral("check"));
@@ -84,11 +90,21 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
     for (const Invariants::Violation& v : found)
         qWarning("%s", qPrintable(v.text));
     QVERIFY(found.isEmpty());
-    // Lends and returns balance against what the copies say.
+    // Lends, returns and lost marks balance against what the copies say.
     const qint64 out =
         Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 IS NOT NULL"))
             .toLongLong();
-    QCOMPARE(out, qint64(lent - returned));
+    QCOMPARE(out, qint64(lent - returned - lost));
+    // Desks lending to one reader at once never passed the limit together.
+    QCOMPARE(Sql::scalar(db, QStringLiteral(
+                                 "SELECT COUNT(*) FROM (SELECT lower(阅览证) FROM 图书目录 WHERE 阅览证 > '' "
+                                 "GROUP BY lower(阅览证) HAVING COUNT(*) > 2) AS over"))
+                 .toInt(),
+             0);
+    // Each loan closed as lost left its copy marked lost or found again, and no renewal passed the most.
+    QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 续借次数 > 1")).toInt(), 0);
+    QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 结果 = '遗失'")).toInt(),
+             lost);
     db.close();
     db = QSqlDatabase();
     Connection(QStringLiteral("check")).release();
