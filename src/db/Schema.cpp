@@ -1,10 +1,10 @@
 #include "db/Schema.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
-#include "common/Dates.h"
 #include "rules/CopyState.h"
 
 #include <QDateTime>
@@ -206,12 +206,14 @@ constexpr int rulesVersion = 7;
 void giveDueDays(const QSqlDatabase& db, const QString& table, const QString& condition, int periodDays) {
     QStringList days;
     {
-        QSqlQuery rows = Sql::run(
-            db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2").arg(table, condition));
+        QSqlQuery rows =
+            Sql::run(db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2")
+                             .arg(table, condition));
         while (rows.next())
             days << rows.value(0).toString();
     }
-    const QString update = QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
     for (const QString& day : days) {
         const QDate lentOn = Dates::fromStored(day);
         if (lentOn.isValid())
@@ -234,7 +236,8 @@ void seedRules(const QSqlDatabase& db, const Schema::Seed& seed) {
     Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES (?, ?)"),
              {QStringLiteral("规则版本"), QStringLiteral("1")});
     giveDueDays(db, QStringLiteral("借阅记录"), QString(), seed.loanPeriodDays);
-    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(), seed.loanPeriodDays);
+    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(),
+                seed.loanPeriodDays);
 }
 
 void applyFrom(const QSqlDatabase& db, int from, const Schema::Seed& seed) {
@@ -351,8 +354,10 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file, const Seed& seed) {
         return refuse(Messages::upgradeFailed(file, result.from, result.to, failure.message()));
     }
     result.notice = Messages::schemaUpgraded(file, result.from, result.to, result.backup);
-    if (result.from < rulesVersion)
-        result.notice += QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
+    result.tookSeed = result.from < rulesVersion;
+    if (result.tookSeed)
+        result.notice +=
+            QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
     return result;
 }
 

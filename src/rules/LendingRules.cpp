@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/CopyState.h"
 
 #include <QSqlQuery>
 
@@ -26,7 +27,8 @@ ReaderCategory categoryFrom(const QSqlQuery& row) {
     return category;
 }
 
-const QString categoryColumns = QStringLiteral("ID, 名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认");
+const QString categoryColumns =
+    QStringLiteral("ID, 名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认");
 
 } // namespace
 
@@ -37,7 +39,8 @@ bool ClosedDays::Day::contains(QDate day) const {
 }
 
 bool ClosedDays::isClosed(QDate day) const {
-    return std::any_of(m_days.begin(), m_days.end(), [day](const Day& closed) { return closed.contains(day); });
+    return std::any_of(m_days.begin(), m_days.end(),
+                       [day](const Day& closed) { return closed.contains(day); });
 }
 
 QDate ClosedDays::openFrom(QDate day) const {
@@ -97,11 +100,12 @@ std::optional<ReaderCategory> categoryOfReader(const QSqlDatabase& db, const QSt
     QStringList columns;
     for (const QString& column : categoryColumns.split(QStringLiteral(", ")))
         columns << categoryValue(column);
-    QSqlQuery row = Sql::run(db,
-                             QStringLiteral("SELECT %1 FROM 用户数据 %2 WHERE %3 ORDER BY 用户数据.ID LIMIT 1")
-                                 .arg(columns.join(QStringLiteral(", ")), categoryJoin(),
-                                      dialect.sameCode(QStringLiteral("用户数据.阅览证"))),
-                             {card});
+    QSqlQuery row =
+        Sql::run(db,
+                 QStringLiteral("SELECT %1 FROM 用户数据 %2 WHERE %3 ORDER BY 用户数据.ID LIMIT 1")
+                     .arg(columns.join(QStringLiteral(", ")), categoryJoin(),
+                          dialect.sameCode(QStringLiteral("用户数据.阅览证"))),
+                 {card});
     if (!row.next())
         return std::nullopt;
     return categoryFrom(row);
@@ -148,6 +152,40 @@ void raiseVersion(const QSqlDatabase& db) {
     // One update, so that two desks changing the rules at once raise it twice.
     Sql::run(db, QStringLiteral("UPDATE 馆务设置 SET 值 = CAST(CAST(值 AS INTEGER) + 1 AS TEXT) "
                                 "WHERE 项 = '规则版本'"));
+}
+
+void setLibraryName(const QSqlDatabase& db, const QString& name) {
+    Transaction transaction(db);
+    QSqlQuery updated = Sql::run(db, QStringLiteral("UPDATE 馆务设置 SET 值 = ? WHERE 项 = '馆名'"), {name});
+    if (updated.numRowsAffected() == 0)
+        Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES ('馆名', ?)"), {name});
+    transaction.commit();
+}
+
+void giveMissingDueDays(const QSqlDatabase& db) {
+    const int loanDays = defaultCategory(db).loanDays;
+    const ClosedDays closed = closedDays(db);
+    // The lend days are few beside the rows: one update per day, along the
+    // index on the lend day.
+    const QString copiesOut = QStringLiteral(" AND ") + CopyState::isOut();
+    for (const QString& table : {QStringLiteral("借阅记录"), QStringLiteral("图书目录")}) {
+        const QString condition = QStringLiteral("出借时间 IS NOT NULL AND 应还日期 IS NULL") +
+                                  (table == QStringLiteral("图书目录") ? copiesOut : QString());
+        QStringList days;
+        {
+            QSqlQuery rows = Sql::run(
+                db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE %2").arg(table, condition));
+            while (rows.next())
+                days << rows.value(0).toString();
+        }
+        const QString update =
+            QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ? AND %2").arg(table, condition);
+        for (const QString& day : days) {
+            const QDate due = dueDay(Dates::fromStored(day), loanDays, closed);
+            if (due.isValid())
+                Sql::run(db, update, {Dates::toStored(due), day});
+        }
+    }
 }
 
 } // namespace LendingRules
