@@ -63,11 +63,11 @@ const Columns::Table<Column>& columns() {
         // id        heading                                   twips  export  cell          format      align          slip
         {Card,        QT_TRANSLATE_NOOP("Columns", "阅览证"),    900,  8,      Cell::Text,   nullptr,    Align::Centre},
         {Name,        QT_TRANSLATE_NOOP("Columns", "姓名"),     1100,  8,      Cell::Text,   nullptr,    Align::Centre},
-        {Phone,       QT_TRANSLATE_NOOP("Columns", "联系电话"), 1600, 13,      Cell::Text,   nullptr,    Align::Centre},
-        {Barcode,     QT_TRANSLATE_NOOP("Columns", "条形码"),   2000, 17,      Cell::Text,   nullptr,    Align::Centre, 0.20},
-        {Title,       QT_TRANSLATE_NOOP("Columns", "书名"),     2700, 25,      Cell::Text,   nullptr,    Align::Centre, 0.36},
-        {LentOn,      QT_TRANSLATE_NOOP("Columns", "出借时间"), 1300, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
-        {DueOn,       QT_TRANSLATE_NOOP("Columns", "应还日期"), 1300, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
+        {Phone,       QT_TRANSLATE_NOOP("Columns", "联系电话"), 1400, 13,      Cell::Text,   nullptr,    Align::Centre},
+        {Barcode,     QT_TRANSLATE_NOOP("Columns", "条形码"),   1700, 17,      Cell::Text,   nullptr,    Align::Centre, 0.20},
+        {Title,       QT_TRANSLATE_NOOP("Columns", "书名"),     2500, 25,      Cell::Text,   nullptr,    Align::Centre, 0.36},
+        {LentOn,      QT_TRANSLATE_NOOP("Columns", "出借时间"), 1200, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
+        {DueOn,       QT_TRANSLATE_NOOP("Columns", "应还日期"), 1200, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
         {DaysOverdue, QT_TRANSLATE_NOOP("Columns", "超期天数"), 1000,  9,      Cell::Number, "General",  Align::Centre, 0.12},
     };
     // clang-format on

@@ -48,7 +48,7 @@ const FormTable::Table& StatisticsPanel::controls() {
         // A line for each count, its caption and its value, one under another.
         const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
         for (int i = 0; i < lines.size(); ++i) {
-            const int top = 330 + i * 280;
+            const int top = 360 + i * 275;
             rows.push_back({countCaptionName(i), Label, "statisticsCounts", 120, top, 1335, 255,
                             lines[i].caption, text});
             rows.push_back({countValueName(i), Label, "statisticsCounts", 1440, top, 855, 255, "", text});
