@@ -5,7 +5,6 @@
 // which grows with the window's scale and is saved large enough for a report.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
-#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
