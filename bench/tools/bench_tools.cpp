@@ -1,6 +1,7 @@
 // The overdue list and the loan statistics on a large database (100,000
 // copies, 10,000 readers, 1,000,000 loans; about 10,000 copies out, half of
-// them past 30 days), pause 0: the overdue list and count, and all the
+// them past their due day, 30 days after the lend day), pause 0: the overdue
+// list by due days and as "what if the period were 30 days", its count, and all the
 // statistics of the last twelve months (about 170,000 loans) by their rules
 // alone, then through the window (the menu command until its panel shows
 // everything), and the command line's --overdue writing its workbook. Prints one line per figure.
@@ -10,7 +11,9 @@
 #include "cli/CommandLine.h"
 #include "common/Dates.h"
 #include "db/Connection.h"
+#include "db/Sql.h"
 #include "queries/LoanStatistics.h"
+#include "rules/LendingRules.h"
 #include "ui/Layout.h"
 
 #include <QApplication>
@@ -60,16 +63,22 @@ int main(int argc, char** argv) {
     Bench::createFilled(dir.path(), Bench::Size());
     PanelContext context = Bench::panelContext(dir.path());
     const QSqlDatabase db = context.db;
+    {
+        // The loans of the fill carry no due days: each gets its lend day plus the default period.
+        Transaction transaction(db);
+        LendingRules::giveMissingDueDays(db);
+        transaction.commit();
+    }
     const QDate today = Dates::today();
-    const int period = 30;
     const LoanStatistics::Range year = LoanStatistics::defaultRange(today);
     std::printf("# engine %s, overdue copies %lld, loans in the last twelve months %lld\n",
-                qPrintable(Bench::engine()), Overdue::count(db, period, today),
-                LoanStatistics::gather(db, year, period, today).counts.loans);
+                qPrintable(Bench::engine()), Overdue::count(db, today),
+                LoanStatistics::gather(db, year, today).counts.loans);
 
-    measure("overdue_list", repetitions, [&] { Overdue::list(db, period, today); });
-    measure("overdue_count", repetitions, [&] { Overdue::count(db, period, today); });
-    measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, period, today); });
+    measure("overdue_list", repetitions, [&] { Overdue::list(db, today); });
+    measure("overdue_count", repetitions, [&] { Overdue::count(db, today); });
+    measure("overdue_list_what_if", repetitions, [&] { Overdue::list(db, today, 30); });
+    measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, today); });
 
     Bench::SilentMessages messages;
     {

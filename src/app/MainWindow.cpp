@@ -145,8 +145,6 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
         action->setObjectName(QString::fromLatin1(command.name));
         connect(action, &QAction::triggered, this, command.handler);
     }
-    connect(m_overdue, &OverduePanel::loanPeriodChanged, this,
-            [this](int days) { m_statistics->setLoanPeriod(days); });
 
     // The panels from the bottom of the stacking order up, each with the
     // control that takes the keys when the panel is shown and the focus is

@@ -1,9 +1,11 @@
 #include "app/Startup.h"
 
+#include "common/Messages.h"
 #include "db/Database.h"
 #include "db/Engines.h"
 #include "ui/MessageService.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Startup {
@@ -33,7 +35,29 @@ Result openDatabase(PanelContext& context, DataFolder::Source source, MessageSer
     context.db = opened.db;
     if (!opened.notice.isEmpty())
         messages.inform(opened.notice);
+    if (const QString retired = retireMovedSettings(context.dataDir, opened.rulesFromSettings);
+        !retired.isEmpty())
+        messages.inform(retired);
     return {};
+}
+
+QString retireMovedSettings(const QString& dataDir, bool taken) {
+    const QList<Settings::MovedKey> held = Settings::movedIntoDatabase(dataDir);
+    const QString file = QDir::toNativeSeparators(QDir(dataDir).filePath(Settings::fileName()));
+    QStringList said;
+    QString failure;
+    for (const Settings::MovedKey& moved : held) {
+        if (!taken)
+            said << (moved.key == QStringLiteral("period_days")
+                         ? Messages::retiredLoanPeriod(file, moved.value)
+                         : Messages::retiredLibraryName(file, moved.value));
+        if (const Verdict removed = Settings::setValue(dataDir, moved.section, moved.key, QString());
+            !removed.done() && failure.isEmpty())
+            failure = removed.message;
+    }
+    if (!said.isEmpty() && !failure.isEmpty())
+        said << Messages::retiredKeysKept(file, failure);
+    return said.join(QLatin1Char('\n'));
 }
 
 } // namespace Startup

@@ -21,8 +21,16 @@ struct [[nodiscard]] Result : Verdict {
 // of an installed program (the user's data folder chosen and no database in
 // it) asks once whether to create one there, and creates it with the
 // workbooks on Yes. A schema upgrade on opening is told once through
-// `messages`.
+// `messages`, and so are the settings that are no longer used
+// (retireMovedSettings).
 Result openDatabase(PanelContext& context, DataFolder::Source source, MessageService& messages,
                     const QString& connectionName);
+
+// The values this desk's folivant.ini still holds of what moved into the
+// database (the loan period, the library's name), taken out of the file, so
+// that they are told once: what to say of them, empty when the file holds
+// none. `taken`: the opening that just upgraded the database took them from
+// here and said so; they are taken out without a word.
+QString retireMovedSettings(const QString& dataDir, bool taken);
 
 } // namespace Startup

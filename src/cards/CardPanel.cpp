@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "db/Dialect.h"
+#include "rules/LendingRules.h"
 #include "rules/ReaderCard.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -71,7 +72,6 @@ const FormTable::Table& CardPanel::controls() {
 
 CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(parent), m_context(context) {
     FormTable::build(this, controls());
-    m_library->setText(context.settings.libraryName);
     m_readersFrom->setAccessibleName(QCoreApplication::translate("CardPanel", "读者序号从"));
     m_readersTo->setAccessibleName(QCoreApplication::translate("CardPanel", "读者序号到"));
     m_allReaders->setChecked(true);
@@ -99,6 +99,9 @@ CardPanel::CardPanel(const PanelContext& context, QWidget* parent) : QGroupBox(p
 }
 
 void CardPanel::open() {
+    // The library's name as the database holds it now: another desk may have changed it.
+    if (guarded(*m_context.messages, [&] { m_shownLibrary = LendingRules::libraryName(m_context.db); }))
+        m_library->setText(m_shownLibrary);
     loadGrid();
 }
 
@@ -185,11 +188,11 @@ bool CardPanel::gatherCards(QList<ReaderCards::Card>& cards) {
 
 void CardPanel::printCards(Output where) {
     const QString library = m_library->text().trimmed();
-    if (library != m_context.settings.libraryName) {
-        // Printed all the same: the name is on the cards even when it can't be kept.
-        if (const Verdict saved = Settings::saveLibraryName(m_context.dataDir, library); !saved.done())
-            m_context.messages->inform(saved.message);
-        m_context.settings.libraryName = library;
+    if (library != m_shownLibrary) {
+        // The library's from now on, on every desk. Printed all the same: the
+        // name is on the cards even when it can't be kept.
+        if (guarded(*m_context.messages, [&] { LendingRules::setLibraryName(m_context.db, library); }))
+            m_shownLibrary = library;
     }
     QList<ReaderCards::Card> cards;
     if (!gatherCards(cards))

@@ -16,6 +16,8 @@ class QRadioButton;
 // panel's reader grid (a click chooses a row or lets it go), or for a range
 // of 序号; and labels for the copies of a 序号 range whose barcode is not an
 // ISBN. Each is printed through the system's print dialog or saved as PDF.
+// The library's name on the cards is the library's, kept in the database for
+// every desk: one typed here is kept there when the cards are printed.
 class CardPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ private:
                 const std::function<CardSheets::Printed(const QString&)>& toPdf);
 
     PanelContext m_context;
+    QString m_shownLibrary; // the library's name as read from the database, or as last kept there
     QLineEdit* m_library;
     QRadioButton* m_allReaders;
     QRadioButton* m_chosenReaders;

@@ -1,5 +1,6 @@
 #include "circulation/Desk.h"
 
+#include "circulation/Overdue.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/DatabaseError.h"
@@ -523,10 +524,8 @@ Desk::SeenLoan Desk::seenLoan(const QVariantList& row) {
 
 bool Desk::isOverdue(const QVariantList& row, QDate today) {
     const Columns::Table<LoanColumn>& columns = loanColumns();
-    if (!textOf(row.value(columns.at(LoanColumn::ReturnedOn))).isEmpty())
-        return false;
-    const QDate due = Dates::fromStored(row.value(columns.at(LoanColumn::DueOn)));
-    return due.isValid() && due < today;
+    return Overdue::isOverdueLoan(row.value(columns.at(LoanColumn::DueOn)),
+                                  row.value(columns.at(LoanColumn::ReturnedOn)), today);
 }
 
 const Columns::Table<Desk::LoanColumn>& Desk::loanColumns() {

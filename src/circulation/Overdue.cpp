@@ -1,10 +1,12 @@
 #include "circulation/Overdue.h"
 
 #include "common/Dates.h"
+#include "common/Messages.h"
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
+#include "rules/CopyState.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -15,30 +17,35 @@ namespace Overdue {
 
 namespace {
 
-// Copies lent before the first day that is not yet overdue. Lend days are
-// stored as "yyyy-MM-dd" text (a time of day may follow), so the range is a
-// text range along the index on the copies' lend day; Null and empty text
-// (a copy that is in) lie below it.
-QString overdueCopies() {
-    return QStringLiteral("图书目录.出借时间 > '' AND 图书目录.出借时间 < ?");
+// The overdue copies: those due before today. Due and lend days are stored
+// as "yyyy-MM-dd" text (a lend day may carry a time of day), so each is a
+// text range along the index on its column; Null and empty text (a copy
+// that is in) lie below it. A copy must also be out, so that a due day left
+// on a copy that is in counts for nothing.
+QString overdueCopies(const WhatIf& whatIf) {
+    const QString column = whatIf ? QStringLiteral("图书目录.出借时间") : QStringLiteral("图书目录.应还日期");
+    return QStringLiteral("%1 > '' AND %1 < ? AND ").arg(column) +
+           CopyState::isOut(QStringLiteral("图书目录.阅览证"));
 }
 
-QVariant firstNotOverdue(int periodDays, QDate today) {
-    return Dates::toStored(today.addDays(-periodDays));
+// The first day that is not yet overdue: today's due day, or the lend day
+// of a copy that falls due today in the "what if" view.
+QVariant firstNotOverdue(QDate today, const WhatIf& whatIf) {
+    return Dates::toStored(whatIf ? today.addDays(-*whatIf) : today);
 }
 
 } // namespace
 
-int daysOverdue(QDate lentOn, QDate today, int periodDays) {
-    if (!lentOn.isValid())
+int daysOverdue(QDate dueOn, QDate today) {
+    if (!dueOn.isValid())
         return 0;
-    return int(lentOn.daysTo(today)) - periodDays;
+    return int(dueOn.daysTo(today));
 }
 
-bool isOverdueLoan(const QVariant& lentOn, const QVariant& returnedOn, QDate today, int periodDays) {
+bool isOverdueLoan(const QVariant& dueOn, const QVariant& returnedOn, QDate today) {
     if (!Sql::textOf(returnedOn).isEmpty())
         return false;
-    return daysOverdue(Dates::fromStored(lentOn), today, periodDays) > 0;
+    return daysOverdue(Dates::fromStored(dueOn), today) > 0;
 }
 
 const Columns::Table<Column>& columns() {
@@ -50,11 +57,12 @@ const Columns::Table<Column>& columns() {
         // id        heading                                   twips  export  cell          format      align          slip
         {Card,        QT_TRANSLATE_NOOP("Columns", "阅览证"),    900,  8,      Cell::Text,   nullptr,    Align::Centre},
         {Name,        QT_TRANSLATE_NOOP("Columns", "姓名"),     1100,  8,      Cell::Text,   nullptr,    Align::Centre},
-        {Phone,       QT_TRANSLATE_NOOP("Columns", "联系电话"), 1600, 13,      Cell::Text,   nullptr,    Align::Centre},
-        {Barcode,     QT_TRANSLATE_NOOP("Columns", "条形码"),   2000, 17,      Cell::Text,   nullptr,    Align::Centre, 0.22},
-        {Title,       QT_TRANSLATE_NOOP("Columns", "书名"),     3000, 25,      Cell::Text,   nullptr,    Align::Centre, 0.46},
-        {LentOn,      QT_TRANSLATE_NOOP("Columns", "出借时间"), 1300, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.18},
-        {DaysOverdue, QT_TRANSLATE_NOOP("Columns", "超期天数"), 1000,  9,      Cell::Number, "General",  Align::Centre, 0.14},
+        {Phone,       QT_TRANSLATE_NOOP("Columns", "联系电话"), 1400, 13,      Cell::Text,   nullptr,    Align::Centre},
+        {Barcode,     QT_TRANSLATE_NOOP("Columns", "条形码"),   1700, 17,      Cell::Text,   nullptr,    Align::Centre, 0.20},
+        {Title,       QT_TRANSLATE_NOOP("Columns", "书名"),     2500, 25,      Cell::Text,   nullptr,    Align::Centre, 0.36},
+        {LentOn,      QT_TRANSLATE_NOOP("Columns", "出借时间"), 1200, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
+        {DueOn,       QT_TRANSLATE_NOOP("Columns", "应还日期"), 1200, 12,      Cell::Day,    "yyyy-m-d", Align::Centre, 0.16},
+        {DaysOverdue, QT_TRANSLATE_NOOP("Columns", "超期天数"), 1000,  9,      Cell::Number, "General",  Align::Centre, 0.12},
     };
     // clang-format on
     return table;
@@ -84,6 +92,9 @@ QVariantList cells(const Loan& loan) {
         case Column::LentOn:
             value = loan.lentOn;
             break;
+        case Column::DueOn:
+            value = loan.dueOn;
+            break;
         case Column::DaysOverdue:
             value = loan.daysOverdue;
             break;
@@ -92,17 +103,18 @@ QVariantList cells(const Loan& loan) {
     return values;
 }
 
-QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today) {
+QList<Loan> list(const QSqlDatabase& db, QDate today, WhatIf whatIf) {
+    const QString order = whatIf ? QStringLiteral("图书目录.出借时间") : QStringLiteral("图书目录.应还日期");
     QSqlQuery rows = Sql::run(
         db,
         QStringLiteral(
             "SELECT 图书目录.ID, 图书目录.阅览证, 用户数据.姓名, 用户数据.联系电话, 图书目录.条形码, "
-            "图书目录.书名, 图书目录.出借时间 "
+            "图书目录.书名, 图书目录.出借时间, 图书目录.应还日期 "
             "FROM 图书目录 LEFT JOIN 用户数据 ON ") +
             Dialect::of(db).sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("图书目录.阅览证")) +
-            QStringLiteral(" WHERE ") + overdueCopies() +
-            QStringLiteral(" ORDER BY 图书目录.出借时间, 图书目录.阅览证, 图书目录.ID"),
-        {firstNotOverdue(periodDays, today)});
+            QStringLiteral(" WHERE ") + overdueCopies(whatIf) +
+            QStringLiteral(" ORDER BY %1, 图书目录.阅览证, 图书目录.ID").arg(order),
+        {firstNotOverdue(today, whatIf)});
     QList<Loan> loans;
     while (rows.next()) {
         Loan loan;
@@ -113,8 +125,10 @@ QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today) {
         loan.barcode = Sql::textOf(rows.value(4));
         loan.title = Sql::textOf(rows.value(5));
         loan.lentOn = Dates::fromStored(rows.value(6));
-        loan.daysOverdue = daysOverdue(loan.lentOn, today, periodDays);
-        // A lend day that is no day sorts among the days as text; it is not listed.
+        loan.dueOn = whatIf ? (loan.lentOn.isValid() ? loan.lentOn.addDays(*whatIf) : QDate())
+                            : Dates::fromStored(rows.value(7));
+        loan.daysOverdue = daysOverdue(loan.dueOn, today);
+        // A stored day that is no day sorts among the days as text; it is not listed.
         if (loan.daysOverdue > 0)
             loans << loan;
     }
@@ -123,9 +137,9 @@ QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today) {
     return loans;
 }
 
-qint64 count(const QSqlDatabase& db, int periodDays, QDate today) {
-    return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") + overdueCopies(),
-                       {firstNotOverdue(periodDays, today)})
+qint64 count(const QSqlDatabase& db, QDate today, WhatIf whatIf) {
+    return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") + overdueCopies(whatIf),
+                       {firstNotOverdue(today, whatIf)})
         .toLongLong();
 }
 
@@ -144,10 +158,10 @@ QList<Reader> byReader(const QList<Loan>& loans) {
     return readers;
 }
 
-void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int periodDays, QDate today) {
+void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, QDate today, WhatIf whatIf) {
     const ExportLayout layout = ExportLayout::of(
         {QCoreApplication::translate("Overdue", "超期催还记录"), QString(),
-         QCoreApplication::translate("Overdue", "借期(%1天)").arg(QString::number(periodDays)),
+         whatIf ? Messages::overdueWhatIfTitle(*whatIf) : Messages::overdueByDueDayTitle(),
          QCoreApplication::translate("Overdue", "统计日期(%1)").arg(Dates::toDisplay(today))},
         columns());
     layout.write(workbook, [&](int row) {

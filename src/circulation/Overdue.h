@@ -7,26 +7,34 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace spreadsheet {
 class ExportWorkbook;
 }
 
-// Books kept longer than the loan period. A book is out while its copy
-// carries a lend day (the copy's 出借时间, as the desk keeps it); it is
-// overdue once more days than the period have passed since that day: lent
-// on 3-1 with a period of 30 days, it is due on 3-31 and one day overdue on
-// 4-1. No widgets: the overdue panel, the desk's loans grid and the command
-// line all ask here.
+// Books kept past their due day. A copy that is out carries the due day of
+// its open loan (图书目录.应还日期, fixed by the lending rules when it was
+// lent or renewed); it is overdue from the day after: due on 3-31, it is one
+// day overdue on 4-1. Days overdue are calendar days, closed days included.
+// For a view of "what if the loan period were N days" (the command line's
+// --days), a copy is due N days after its lend day instead. No widgets: the
+// overdue panel, the desk's loans grid, the statistics and the command line
+// all ask here.
 namespace Overdue {
 
-// Days past the period on `today` for a book lent on `lentOn`: 0 or less
-// while it is not overdue, and for a null day.
-int daysOverdue(QDate lentOn, QDate today, int periodDays);
+// Days past the due day `dueOn` on `today`: 0 or less while it is not
+// overdue, and for a null day.
+int daysOverdue(QDate dueOn, QDate today);
 
-// A loan as the desk's loans grid lists it (stored lend and return days) is
+// A loan as the desk's loans grid lists it (stored due and return days) is
 // still open and overdue.
-bool isOverdueLoan(const QVariant& lentOn, const QVariant& returnedOn, QDate today, int periodDays);
+bool isOverdueLoan(const QVariant& dueOn, const QVariant& returnedOn, QDate today);
+
+// How the list judges a copy: by the due day of its loan (no value), or by
+// its lend day plus a loan period of that many days ("what if the period
+// were N").
+using WhatIf = std::optional<int>;
 
 // One overdue copy with its holder. A card that no reader holds leaves the
 // name and phone empty.
@@ -38,24 +46,25 @@ struct Loan {
     QString barcode;
     QString title;
     QDate lentOn;
+    QDate dueOn; // in a "what if" view, the lend day plus its period
     int daysOverdue = 0;
 };
 
 // The columns of the list, for its grid, its export and the reminder slips
 // (those with a share of the slip's width).
-enum class Column { Card, Name, Phone, Barcode, Title, LentOn, DaysOverdue };
+enum class Column { Card, Name, Phone, Barcode, Title, LentOn, DueOn, DaysOverdue };
 const Columns::Table<Column>& columns();
 
 // The values of a loan in the order of columns().
 QVariantList cells(const Loan& loan);
 
-// Every overdue copy on `today`, most overdue first; of copies lent on the
+// Every overdue copy on `today`, most overdue first; of copies due on the
 // same day, by card and then in the order the copies were entered.
 // Throws DatabaseError.
-QList<Loan> list(const QSqlDatabase& db, int periodDays, QDate today);
+QList<Loan> list(const QSqlDatabase& db, QDate today, WhatIf whatIf = {});
 
 // How many copies are overdue on `today`. Throws DatabaseError.
-qint64 count(const QSqlDatabase& db, int periodDays, QDate today);
+qint64 count(const QSqlDatabase& db, QDate today, WhatIf whatIf = {});
 
 // The overdue copies of one reader, for one reminder slip.
 struct Reader {
@@ -71,8 +80,8 @@ struct Reader {
 QList<Reader> byReader(const QList<Loan>& loans);
 
 // The list in the active sheet of an export workbook, cleared before: the
-// title block (the period and the day), the headings of columns() and one
-// row per copy.
-void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, int periodDays, QDate today);
+// title block (how the list was judged and the day), the headings of
+// columns() and one row per copy.
+void write(spreadsheet::ExportWorkbook& workbook, const QList<Loan>& loans, QDate today, WhatIf whatIf = {});
 
 } // namespace Overdue

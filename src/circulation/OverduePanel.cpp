@@ -19,8 +19,6 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSpinBox>
-#include <limits>
 
 const FormTable::Table& OverduePanel::controls() {
     using namespace FormTable;
@@ -32,10 +30,7 @@ const FormTable::Table& OverduePanel::controls() {
         {"overduePanel",    Panel,        "",             120,    0, 11535, 5535},
         {"overdueGrid",     Grid,         "",             120,  240, 11295, 4515, "",           {},   &P::m_grid},
         {"overdueBar",      Frame,        "",             120, 4800, 11295,  615},
-        {"loanPeriodLabel", Caption,      "overdueBar",   120,  200,   495,  255, QT_TRANSLATE_NOOP("OverduePanel", "借期"),       text},
-        {"loanPeriodBox",   SpinBox,      "overdueBar",   600,  150,  1095,  345, "",           text, {&P::m_periodBox, &P::applyPeriod}},
-        {"loanPeriodApply", Button,       "overdueBar",  1800,  150,   615,  345, QT_TRANSLATE_NOOP("OverduePanel", "确定"),       {},   &P::applyPeriod},
-        {"overdueSummary",  Label,        "overdueBar",  2640,  200,  4215,  255, "",           text, &P::m_summary},
+        {"overdueSummary",  Label,        "overdueBar",   120,  200,  6735,  255, "",           text, &P::m_summary},
         {"printSlips",      ColourButton, "overdueBar",  6960,  135,  1455,  375, QT_TRANSLATE_NOOP("OverduePanel", "打印催还单"), {},   &P::printSlips},
         {"saveSlipsPdf",    Button,       "overdueBar",  8520,  135,  1215,  375, QT_TRANSLATE_NOOP("OverduePanel", "存为PDF"),    {},   &P::saveSlipsPdf},
         {"overdueExport",   ColourButton, "overdueBar", 10440,  135,   735,  375, QT_TRANSLATE_NOOP("OverduePanel", "导出"),       {},   &P::exportList},
@@ -45,14 +40,9 @@ const FormTable::Table& OverduePanel::controls() {
 }
 
 OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
+    : QGroupBox(parent), m_context(context) {
     FormTable::build(this, controls());
     m_grid->setColumns(Overdue::columns());
-    // Any whole number can be typed, so that one out of range is refused
-    // with its message rather than cut to fit by the box (3651 to 365).
-    m_periodBox->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    m_periodBox->setSuffix(QCoreApplication::translate("OverduePanel", " 天"));
-    m_periodBox->setValue(m_period);
     // The rows of a card or barcode scanned are chosen, as the cards' reader grid shows them.
     QPalette palette = m_grid->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -65,13 +55,12 @@ OverduePanel::OverduePanel(const PanelContext& context, QWidget* parent)
 
 std::optional<QList<Overdue::Loan>> OverduePanel::readList() {
     QList<Overdue::Loan> loans;
-    if (!guarded(*m_context.messages, [&] { loans = Overdue::list(m_context.db, m_period, Dates::today()); }))
+    if (!guarded(*m_context.messages, [&] { loans = Overdue::list(m_context.db, Dates::today()); }))
         return std::nullopt;
     return loans;
 }
 
 void OverduePanel::showList() {
-    m_periodBox->setValue(m_period);
     const std::optional<QList<Overdue::Loan>> loans = readList();
     if (!loans)
         return;
@@ -85,36 +74,16 @@ void OverduePanel::showList() {
     m_summary->setText(Messages::overdueSummary(loans->size(), readers));
 }
 
-void OverduePanel::applyPeriod() {
-    const int days = m_periodBox->value();
-    if (!Settings::isLoanPeriod(days)) {
-        m_context.messages->inform(Messages::badLoanPeriod(QString::number(days)));
-        m_periodBox->setValue(m_period); // the period in force, as nothing was applied
-        m_periodBox->setFocus();
-        m_periodBox->selectAll();
-        return;
-    }
-    if (days != m_period) {
-        m_period = days;
-        const Verdict saved = Settings::saveLoanPeriod(m_context.dataDir, days);
-        if (!saved.done())
-            m_context.messages->inform(saved.message);
-        Q_EMIT loanPeriodChanged(days);
-    }
-    showList();
-}
-
 void OverduePanel::exportList() {
     if (Workbooks::isExportWorkbookOpen(m_context.dataDir)) {
         m_context.messages->inform(Messages::exportWorkbookOpen());
         return;
     }
-    const int period = m_period;
     const QDate today = Dates::today();
     ExportRun::runList(
-        m_context, [&](const QSqlDatabase& db) { return Overdue::list(db, period, today); },
+        m_context, [&](const QSqlDatabase& db) { return Overdue::list(db, today); },
         [&](spreadsheet::ExportWorkbook& workbook, const QList<Overdue::Loan>& loans) {
-            Overdue::write(workbook, loans, period, today);
+            Overdue::write(workbook, loans, today);
         },
         Messages::exportEnd());
 }
@@ -139,7 +108,7 @@ void OverduePanel::printSlips() {
     dialog.setWindowTitle(QCoreApplication::translate("OverduePanel", "打印催还单"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (ReminderSlips::paint(printer, Overdue::byReader(*loans), m_period, Dates::today()) == 0)
+    if (ReminderSlips::paint(printer, Overdue::byReader(*loans), Dates::today()) == 0)
         m_context.messages->inform(Messages::cannotPrint(printer.printerName()));
 }
 
@@ -157,7 +126,7 @@ void OverduePanel::saveSlipsPdf() {
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    if (ReminderSlips::savePdf(path, Overdue::byReader(*loans), m_period, today))
+    if (ReminderSlips::savePdf(path, Overdue::byReader(*loans), today))
         m_context.messages->inform(Messages::slipsSaved(path));
     else
         m_context.messages->inform(Messages::cannotWriteFile(path));

@@ -38,8 +38,7 @@ QString slipText(const Columns::Column& column, const QVariant& value) {
 
 class Painter {
 public:
-    Painter(QPagedPaintDevice& device, int periodDays, QDate today)
-        : m_device(device), m_periodDays(periodDays), m_today(today) {}
+    Painter(QPagedPaintDevice& device, QDate today) : m_device(device), m_today(today) {}
 
     int paint(const QList<Overdue::Reader>& readers) {
         if (!m_painter.begin(&m_device))
@@ -90,7 +89,7 @@ private:
         const QString who = Messages::slipReader(reader.card, reader.name, reader.phone);
         text(QRectF(0, y, m_width, mm(rowMm)), who, body);
         y += mm(rowMm);
-        text(QRectF(0, y, m_width, mm(rowMm)), Messages::slipRequest(m_periodDays), body);
+        text(QRectF(0, y, m_width, mm(rowMm)), Messages::slipRequestByDueDay(), body);
         y += mm(rowMm);
         row(y, {}, bold, true);
         m_top = y + mm(rowMm);
@@ -158,7 +157,6 @@ private:
     QPagedPaintDevice& m_device;
     const std::vector<int> m_columns = slipColumns();
     QPainter m_painter;
-    int m_periodDays;
     QDate m_today;
     double m_width = 0;
     double m_height = 0;
@@ -174,11 +172,11 @@ QPageLayout pageLayout() {
                        QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
 }
 
-int paint(QPagedPaintDevice& device, const QList<Overdue::Reader>& readers, int periodDays, QDate today) {
-    return Painter(device, periodDays, today).paint(readers);
+int paint(QPagedPaintDevice& device, const QList<Overdue::Reader>& readers, QDate today) {
+    return Painter(device, today).paint(readers);
 }
 
-bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, int periodDays, QDate today) {
+bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, QDate today) {
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
@@ -189,7 +187,7 @@ bool savePdf(const QString& path, const QList<Overdue::Reader>& readers, int per
     writer.setCreator(QStringLiteral("Folivant"));
     writer.setTitle(QCoreApplication::translate("ReminderSlips", "图书催还单"));
     writer.setPageLayout(pageLayout());
-    return paint(writer, readers, periodDays, today) > 0;
+    return paint(writer, readers, today) > 0;
 }
 
 } // namespace ReminderSlips

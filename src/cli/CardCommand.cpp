@@ -4,6 +4,7 @@
 #include "cards/ReaderCards.h"
 #include "cli/CommandLine.h"
 #include "common/Messages.h"
+#include "rules/LendingRules.h"
 #include "settings/Settings.h"
 #include "ui/Layout.h"
 
@@ -30,7 +31,7 @@ int printCards(const QString& dataDir, const QString& file, const QString& which
             const QString path = QFileInfo(file).absoluteFilePath();
             const CardSheets::Printed printed =
                 cards.isEmpty() ? CardSheets::Printed{Verdict::refuse(Messages::nothingToPrint()), 0, 0, {}}
-                                : CardSheets::cardsToPdf(path, cards, settings.libraryName);
+                                : CardSheets::cardsToPdf(path, cards, LendingRules::libraryName(db));
             const QString leftOut = CardSheets::leftOutMessage(printed, true);
             if (!leftOut.isEmpty())
                 err << leftOut << Qt::endl;

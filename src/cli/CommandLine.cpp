@@ -18,6 +18,7 @@
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "rules/Invariants.h"
+#include "rules/LendingRules.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
@@ -84,14 +85,16 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
             QTextStream& err) {
     const Settings settings = Settings::load(dataDir);
-    int period = settings.loanPeriodDays;
+    // By the due days of the loans; --days N asks what the list would be with a period of N days.
+    Overdue::WhatIf whatIf;
     if (!days.isNull()) {
         bool number = false;
-        period = days.trimmed().toInt(&number);
-        if (!number || !Settings::isLoanPeriod(period)) {
+        const int period = days.trimmed().toInt(&number);
+        if (!number || !ReaderCategory::isPeriod(period)) {
             err << Messages::badLoanPeriod(days) << Qt::endl;
             return 1;
         }
+        whatIf = period;
     }
     if (file.isEmpty()) {
         err << Messages::overdueNeedsExport() << Qt::endl;
@@ -115,7 +118,7 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
     const int read = withDatabase(dataDir, settings, QStringLiteral("folivant-overdue"), err, err,
                                   [&](const QSqlDatabase& db) {
                                       today = Dates::today();
-                                      loans = Overdue::list(db, period, today);
+                                      loans = Overdue::list(db, today, whatIf);
                                       return 0;
                                   });
     if (read != 0)
@@ -126,7 +129,7 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
             spreadsheet::createWorkbook(path);
         // The panel's course (ExportRun), without its notice and messages.
         ExportCourse::writeInto(path, [&](spreadsheet::ExportWorkbook& workbook) {
-            Overdue::write(workbook, loans, period, today);
+            Overdue::write(workbook, loans, today, whatIf);
         });
         out << loans.size() << Qt::endl;
     } catch (const spreadsheet::WorkbookError& failure) {

@@ -31,8 +31,10 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 
 // --overdue [--days N] --export FILE: the overdue books of today, as the
 // overdue panel lists them, written into the workbook FILE (an .xlsx, made
-// when it is not there; A1:AZ5000 of its active sheet replaced). `days`
-// empty: the loan period of the data folder's settings. Prints the number of
+// when it is not there; A1:AZ5000 of its active sheet replaced), each book
+// judged by the due day of its loan. `days` given: "what if the loan period
+// were that many days", each book due that long after its lend day, for a
+// look only (nothing is saved). Prints the number of
 // overdue books alone on `out`. 0 when written; 1 for a period or file that
 // can't be used: a name not ending in .xlsx (in any letter case), or a
 // workbook a spreadsheet program has open (OfficeLock::isWorkbookOpen, as the

@@ -67,7 +67,7 @@ const std::vector<Option>& options() {
          .run = [](const Call& c) { return CommandLine::copyToServer(c.dataDir, c.out, c.err); },
          .rank = 7},
         {.name = QStringLiteral("overdue"),
-         .help = Messages::helpOverdue(),
+         .help = Messages::helpOverdueByDueDays(),
          .needs = Needs::Nothing,
          .run =
              [](const Call& c) {
@@ -75,7 +75,7 @@ const std::vector<Option>& options() {
                                              c.parser.value(QStringLiteral("export")), c.out, c.err);
              },
          .rank = 5},
-        {.name = QStringLiteral("days"), .argument = QStringLiteral("N"), .help = Messages::helpDays()},
+        {.name = QStringLiteral("days"), .argument = QStringLiteral("N"), .help = Messages::helpWhatIfDays()},
         {.name = QStringLiteral("export"),
          .argument = QStringLiteral("FILE"),
          .help = Messages::helpExport()},

@@ -300,14 +300,6 @@ QString scanIsNoCard(const QString& code) {
 
 // --- Overdue reminders and loan statistics ----------------------------------
 
-QString cannotSaveSetting(const QString& file) {
-    return QCoreApplication::translate("Tools", "借期没有保存：无法写入 %1。").arg(file);
-}
-
-QString cannotSaveLibraryName(const QString& file) {
-    return QCoreApplication::translate("Tools", "馆名没有保存：无法写入 %1。").arg(file);
-}
-
 QString noOverdueToPrint() {
     return QCoreApplication::translate("Tools", "目前没有超期未还的图书，无需打印催还单。");
 }
@@ -905,18 +897,6 @@ QString helpCopyToServer() {
                 "the folder's folivant.ini names, and exit.");
 }
 
-QString helpOverdue() {
-    return QCoreApplication::translate(
-        "Help", "Write the books kept past the loan period into the workbook given by --export, print "
-                "how many there are and exit.");
-}
-
-QString helpDays() {
-    return QCoreApplication::translate(
-        "Help", "With --overdue: the loan period in days (default: [loans] period_days of folivant.ini, "
-                "else 30).");
-}
-
 QString helpExport() {
     return QCoreApplication::translate(
         "Help", "With --overdue: the .xlsx workbook to write (made when missing; refused while a spreadsheet "
@@ -1324,11 +1304,6 @@ QString slipReader(const QString& card, const QString& name, const QString& phon
         .arg(card, name, phone);
 }
 
-QString slipRequest(int periodDays) {
-    return QCoreApplication::translate("ReminderSlip", "您借阅的下列图书已超过借期（%1天），请尽快归还。")
-        .arg(periodDays);
-}
-
 QString slipDate(const QString& day) {
     return QCoreApplication::translate("ReminderSlip", "催还日期：%1").arg(day);
 }
@@ -1507,6 +1482,56 @@ QString copyMarkChangedMeanwhile() {
 // (end of lost and damaged copies)
 
 // --- Lending rules: due days in the overdue list, the rules moved from the settings
+
+QString overdueByDueDayTitle() {
+    return QCoreApplication::translate("Overdue", "按应还日期统计");
+}
+
+QString overdueWhatIfTitle(int days) {
+    return QCoreApplication::translate("Overdue", "假定借期为%1天（应还日期按出借时间加%1天计算）")
+        .arg(QString::number(days));
+}
+
+QString slipRequestByDueDay() {
+    return QCoreApplication::translate("ReminderSlip", "您借阅的下列图书已过应还日期，请尽快归还。");
+}
+
+QString helpOverdueByDueDays() {
+    return QCoreApplication::translate(
+        "Help", "Write the books kept past their due day into the workbook given by --export, print how "
+                "many there are and exit.");
+}
+
+QString helpWhatIfDays() {
+    return QCoreApplication::translate(
+        "Help", "With --overdue: the list as it would be with a loan period of N days (1 to 3650), each "
+                "book due N days after it was lent instead of on its loan's due day. Nothing is saved.");
+}
+
+QString retiredLoanPeriod(const QString& file, const QString& value) {
+    return QCoreApplication::translate(
+               "Settings", "%1 中的借期 [loans] period_days=%2 已不再使用：各读者类别的借期保存在数据库中，"
+                           "由连到它的所有电脑共用，请在“馆务 → 借阅规则”中修改。")
+        .arg(file, value);
+}
+
+QString retiredLibraryName(const QString& file, const QString& value) {
+    return QCoreApplication::translate("Settings",
+                                       "%1 中的馆名 [cards] library_name=%2 已不再使用：馆名保存在数据库中，"
+                                       "由连到它的所有电脑共用，请在“打印借阅证”中修改。")
+        .arg(file, value);
+}
+
+QString retiredKeysKept(const QString& file, const QString& reason) {
+    return QCoreApplication::translate("Settings", "无法从 %1 中删去这些项（%2），下次启动时还会提示。")
+        .arg(file, reason);
+}
+
+QString mdbDueDaysGiven(const QString& category, int days) {
+    return QCoreApplication::translate("MdbImport",
+                                       "借阅记录的应还日期按默认读者类别“%1”的借期 %2 天从出借时间算出。")
+        .arg(category, QString::number(days));
+}
 
 // (end of due days and settings)
 

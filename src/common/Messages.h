@@ -184,10 +184,6 @@ QString scanIsNoCard(const QString& code);
 
 // --- Overdue reminders and loan statistics ----------------------------------
 
-// The loan period could not be kept in the settings `file`.
-QString cannotSaveSetting(const QString& file);
-// The library name typed on the card panel could not be kept.
-QString cannotSaveLibraryName(const QString& file);
 // Printing reminder slips with no book overdue.
 QString noOverdueToPrint();
 // The reminder slips were saved as the PDF `file`.
@@ -447,8 +443,6 @@ QString helpCheck();
 QString helpRestore();
 QString helpImportMdb();
 QString helpCopyToServer();
-QString helpOverdue();
-QString helpDays();
 QString helpExport();
 QString helpPrintCards();
 QString helpCards();
@@ -606,8 +600,6 @@ QString barcodeScans(qint64 scans, qint64 onShelf);
 
 // The reader's line: full-width blanks between the parts.
 QString slipReader(const QString& card, const QString& name, const QString& phone);
-// The request to return the books, with the loan period in days.
-QString slipRequest(int periodDays);
 // `day` as shown.
 QString slipDate(const QString& day);
 
@@ -697,6 +689,25 @@ QString copyMarkChangedMeanwhile();
 
 // --- Lending rules: due days in the overdue list, the rules moved from the settings
 
+// The overdue list's export: the title line saying that copies are judged by their due days.
+QString overdueByDueDayTitle();
+// The overdue list's export from --overdue --days: the title line of a "what if the period were `days`" view.
+QString overdueWhatIfTitle(int days);
+// A reminder slip's request to return the books listed, each past its own due day.
+QString slipRequestByDueDay();
+// --help: the --overdue command.
+QString helpOverdueByDueDays();
+// --help: the --days value of --overdue, a "what if the period were N" view.
+QString helpWhatIfDays();
+// At start, once: this desk's settings file `file` still holds [loans] period_days (as `value`).
+QString retiredLoanPeriod(const QString& file, const QString& value);
+// At start, once: this desk's settings file `file` still holds [cards] library_name (as `value`).
+QString retiredLibraryName(const QString& file, const QString& value);
+// After those notices: the keys could not be taken out of `file` (`reason`), so they are said again.
+QString retiredKeysKept(const QString& file, const QString& reason);
+// After --import-mdb: the imported loans were given due days by the period (`days`) of the default category
+// `category`.
+QString mdbDueDaysGiven(const QString& category, int days);
 // (end of due days and settings)
 
 } // namespace Messages

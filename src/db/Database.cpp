@@ -152,7 +152,7 @@ Database::Opened Database::open(const QString& dataDir, const Settings& settings
     if (!upgrade.done())
         return refuseOpening(db, connectionName, upgrade.message);
     lock.keepWith(db);
-    return {Verdict::ok(), db, upgrade.notice};
+    return {Verdict::ok(), db, upgrade.notice, upgrade.tookSeed};
 }
 
 void Database::moveKeysPastRows(const QSqlDatabase& db) {
@@ -200,6 +200,7 @@ Database::Opened Database::openOnServer(const Settings& settings, const QString&
     if (!upgrade.done())
         return refuseOpening(opened.db, connectionName, upgrade.message);
     opened.notice = upgrade.notice;
+    opened.rulesFromSettings = upgrade.tookSeed;
     return opened;
 }
 

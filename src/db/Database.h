@@ -20,6 +20,8 @@ public:
     struct [[nodiscard]] Opened : Verdict {
         QSqlDatabase db;
         QString notice; // after an upgrade of an older schema: says so, to be shown once
+        // The upgrade made the lending rules from the settings given (and the notice says so).
+        bool rulesFromSettings = false;
     };
 
     // Creates the database with its schema at the current version

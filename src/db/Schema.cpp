@@ -364,7 +364,8 @@ Upgrade upgrade(const QSqlDatabase& db, const QString& file, const Seed& seed) {
         return refuse(Messages::upgradeFailed(file, result.from, result.to, failure.message()));
     }
     result.notice = Messages::schemaUpgraded(file, result.from, result.to, result.backup);
-    if (result.from < rulesVersion)
+    result.tookSeed = result.from < rulesVersion;
+    if (result.tookSeed)
         result.notice +=
             QLatin1Char('\n') + Messages::rulesTakenFromSettings(seed.loanPeriodDays, seed.libraryName);
     return result;

@@ -60,8 +60,9 @@ void applyNewSteps(const QSqlDatabase& db, const Seed& seed = {});
 struct [[nodiscard]] Upgrade : Verdict {
     int from = 0;
     int to = 0;
-    QString backup; // the copy made before the upgrade (embedded engine only)
-    QString notice; // after an upgrade: the notice to show once; empty when it was up to date
+    QString backup;        // the copy made before the upgrade (embedded engine only)
+    QString notice;        // after an upgrade: the notice to show once; empty when it was up to date
+    bool tookSeed = false; // the lending rules were made from the seed (an upgrade from before them)
 };
 
 // Upgrades the database at `file` (Database::filePath, for the copy and the

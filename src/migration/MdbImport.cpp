@@ -10,6 +10,7 @@
 #include "db/Sql.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/LendingRules.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
 
@@ -232,7 +233,8 @@ Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress) 
             if (!QFileInfo::exists(summary.database)) {
                 if (!QFileInfo::exists(dataDir))
                     cleanup.createdFolder = dataDir;
-                if (const Verdict made = Database::create(dataDir); !made.done())
+                // The rules start from this desk's settings, as on any new database.
+                if (const Verdict made = Database::create(dataDir, settings); !made.done())
                     throw MigrationError(made.message);
                 cleanup.createdFile = summary.database;
             }
@@ -257,6 +259,11 @@ Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress) 
             insertRows(db, old.catalogue, rows.copies, progress);
             insertRows(db, old.readers, rows.readers, progress);
             insertRows(db, old.loans, rows.loans, progress);
+            // The old program knew no due days: each loan gets the one it would get today.
+            LendingRules::giveMissingDueDays(db);
+            const ReaderCategory category = LendingRules::defaultCategory(db);
+            summary.defaultCategory = category.name;
+            summary.loanDays = category.loanDays;
             // The rows keep their keys: the server's next keys follow them.
             Database::moveKeysPastRows(db);
             summary.copies = rows.copies.size();
@@ -290,6 +297,8 @@ QStringList describe(const Summary& summary) {
     lines << Messages::mdbCopiesImported(summary.copies, summary.returnedCopies, summary.neverLentCopies);
     lines << Messages::mdbReadersImported(summary.readers, summary.readersLeftOut.size());
     lines << Messages::mdbLoansImported(summary.loans, summary.loansWithoutCopy.size());
+    if (summary.loans > 0)
+        lines << Messages::mdbDueDaysGiven(summary.defaultCategory, summary.loanDays);
     constexpr int shown = 20;
     for (qsizetype i = 0; i < summary.readersLeftOut.size() && i < shown; ++i) {
         const QVariantList& r = summary.readersLeftOut.at(i);

@@ -28,6 +28,9 @@
 //    Loans name only the card and are all kept.
 //  - A loan whose 书藉ID points at no copy is kept as it is and counted.
 //  - A text that mdbtools may have garbled ("??") is imported as read and listed.
+//  - The old program kept no due days: every loan and every copy out gets
+//    its lend day plus the default reader category's period (past closed
+//    days), as a loan made on that day would.
 // Afterwards the lending and numbering rules are checked; what the old data
 // breaks is reported with its rows, not repaired. The counts, the readers
 // left out, the loans without a copy, the doubtful texts and those findings
@@ -42,6 +45,8 @@ struct Summary {
     qint64 loans = 0;                   // rows written to 借阅记录
     qint64 returnedCopies = 0;          // copies given 阅览证 "" by their loans
     qint64 neverLentCopies = 0;         // copies given 阅览证 Null
+    QString defaultCategory;            // the reader category whose period gave the loans their due days
+    int loanDays = 0;                   // its loan period
     QList<QVariantList> readersLeftOut; // whole rows, in the columns of 用户数据
     QList<qint64> keptReaderFor;        // for each one left out: the ID of the reader imported with the card
     QList<QVariantList> loansWithoutCopy; // whole rows, in the columns of 借阅记录

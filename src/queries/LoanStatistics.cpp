@@ -173,10 +173,9 @@ QList<Reader> readers(const QSqlDatabase& db, const QList<Reader>& cards, int li
 
 } // namespace
 
-Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today) {
+Figures gather(const QSqlDatabase& db, const Range& range, QDate today) {
     Figures f;
     f.range = range;
-    f.periodDays = periodDays;
     f.today = today;
     if (!isEmpty(range)) {
         const QHash<QString, qint64> byMonth = loansByMonth(db, range);
@@ -194,7 +193,11 @@ Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate
         number(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 书名 FROM 图书目录 WHERE 书名 IS NOT "
                                   "NULL GROUP BY 书名) 书目"));
     f.counts.onLoan = number(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 > ''"));
-    f.counts.overdue = Overdue::count(db, periodDays, today);
+    f.counts.overdue = Overdue::count(db, today);
+    // Along the index on the mark.
+    const QString marked = QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 = ?");
+    f.counts.lost = number(db, marked, {QStringLiteral("遗失")});
+    f.counts.damaged = number(db, marked, {QStringLiteral("损坏")});
     f.counts.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
     return f;
 }
@@ -204,6 +207,8 @@ QList<CountLine> countLines(const Counts& c) {
             {QCoreApplication::translate("LoanStatistics", "图书种数"), c.titles},
             {QCoreApplication::translate("LoanStatistics", "在借册数"), c.onLoan},
             {QCoreApplication::translate("LoanStatistics", "超期册数"), c.overdue},
+            {QCoreApplication::translate("LoanStatistics", "遗失册数"), c.lost},
+            {QCoreApplication::translate("LoanStatistics", "损坏册数"), c.damaged},
             {QCoreApplication::translate("LoanStatistics", "读者人数"), c.readers},
             {QCoreApplication::translate("LoanStatistics", "期间借书读者"), c.activeReaders},
             {QCoreApplication::translate("LoanStatistics", "期间借阅次数"), c.loans}};
@@ -236,7 +241,6 @@ void write(spreadsheet::ExportWorkbook& workbook, const Figures& f) {
         {QCoreApplication::translate("LoanStatistics", "借阅统计"), QString(),
          QCoreApplication::translate("LoanStatistics", "起始日期(%1)").arg(Dates::toDisplay(f.range.first)),
          QCoreApplication::translate("LoanStatistics", "终止日期(%1)").arg(Dates::toDisplay(f.range.last)),
-         QCoreApplication::translate("LoanStatistics", "借期(%1天)").arg(QString::number(f.periodDays)),
          QCoreApplication::translate("LoanStatistics", "统计日期(%1)").arg(Dates::toDisplay(f.today))},
         {QCoreApplication::translate("LoanStatistics", "项目"),
          QCoreApplication::translate("LoanStatistics", "数量")},

@@ -56,7 +56,9 @@ struct Counts {
     qint64 copies = 0;        // copies in the catalogue
     qint64 titles = 0;        // different titles among them
     qint64 onLoan = 0;        // copies out now
-    qint64 overdue = 0;       // of them, kept past the loan period
+    qint64 overdue = 0;       // of them, kept past their due day
+    qint64 lost = 0;          // copies marked 遗失
+    qint64 damaged = 0;       // copies marked 损坏
     qint64 readers = 0;       // readers in the register
     qint64 activeReaders = 0; // cards that borrowed in the range
     qint64 loans = 0;         // loans lent in the range
@@ -64,7 +66,6 @@ struct Counts {
 
 struct Figures {
     Range range;
-    int periodDays = 0;
     QDate today;
     QList<Month> months;   // every month the range touches, in order, also those without loans
     QList<Title> titles;   // at most 10, most loans first, then by title
@@ -82,10 +83,10 @@ QList<CountLine> countLines(const Counts& counts);
 // The figures of the range, each counted by the database along the index on
 // the loans' lend day; a range whose first day is after its last has no
 // months and no loans. Throws DatabaseError.
-Figures gather(const QSqlDatabase& db, const Range& range, int periodDays, QDate today);
+Figures gather(const QSqlDatabase& db, const Range& range, QDate today);
 
 // The figures in the active sheet of an export workbook, cleared before: the
-// title block (the range, the loan period, the day), the counts under the
+// title block (the range and the day), the counts under the
 // headings 项目 and 数量, then, each after a free row under a title of its
 // own, the loans per month, the most lent titles and the most active readers.
 void write(spreadsheet::ExportWorkbook& workbook, const Figures& figures);

@@ -42,13 +42,13 @@ const FormTable::Table& StatisticsPanel::controls() {
             {"statisticsLastLabel",  Caption, "statisticsRange",  120,  800,   495,  255, QT_TRANSLATE_NOOP("StatisticsPanel", "终止"),     text},
             {"statisticsLast",       DateBox, "statisticsRange",  720,  740,  1575,  345, "",         text, &P::m_last},
             {"statisticsRun",        Button,  "statisticsRange", 1440, 1200,   735,  345, QT_TRANSLATE_NOOP("StatisticsPanel", "统计"),     {},   &P::showFigures},
-            {"statisticsCounts",     Frame,   "",                 120, 1920,  2415, 2775, QT_TRANSLATE_NOOP("StatisticsPanel", "概况")},
+            {"statisticsCounts",     Frame,   "",                 120, 1920,  2415, 2895, QT_TRANSLATE_NOOP("StatisticsPanel", "概况")},
         };
         // clang-format on
         // A line for each count, its caption and its value, one under another.
         const QList<LoanStatistics::CountLine> lines = LoanStatistics::countLines({});
         for (int i = 0; i < lines.size(); ++i) {
-            const int top = 360 + i * 330;
+            const int top = 360 + i * 275;
             rows.push_back({countCaptionName(i), Label, "statisticsCounts", 120, top, 1335, 255,
                             lines[i].caption, text});
             rows.push_back({countValueName(i), Label, "statisticsCounts", 1440, top, 855, 255, "", text});
@@ -68,7 +68,7 @@ const FormTable::Table& StatisticsPanel::controls() {
 }
 
 StatisticsPanel::StatisticsPanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_period(context.settings.loanPeriodDays) {
+    : QGroupBox(parent), m_context(context) {
     FormTable::build(this, controls());
     for (int i = 0; i < LoanStatistics::countLines({}).size(); ++i) {
         auto* value = findChild<QLabel*>(countValueName(i));
@@ -92,7 +92,7 @@ void StatisticsPanel::showFigures() {
     }
     LoanStatistics::Figures figures;
     if (!guarded(*m_context.messages,
-                 [&] { figures = LoanStatistics::gather(m_context.db, range, m_period, Dates::today()); }))
+                 [&] { figures = LoanStatistics::gather(m_context.db, range, Dates::today()); }))
         return;
     m_figures = figures;
 
@@ -149,7 +149,7 @@ void StatisticsPanel::exportFigures() {
     ExportRun::run(
         m_context,
         [&] {
-            figures = LoanStatistics::gather(m_context.db, range, m_period, Dates::today());
+            figures = LoanStatistics::gather(m_context.db, range, Dates::today());
             return true;
         },
         [&](spreadsheet::ExportWorkbook& workbook) { LoanStatistics::write(workbook, figures); },

@@ -25,7 +25,6 @@ public:
     MonthChart* chart() const { return m_chart; }
     QDateEdit* firstDayBox() const { return m_first; }
     DataGrid* titlesGrid() const { return m_titles; }
-    void setLoanPeriod(int days) { m_period = days; }
 
     // Gathers the figures of the range in the two boxes and shows them.
     void showFigures();
@@ -39,7 +38,6 @@ private:
     void showChart();
 
     PanelContext m_context;
-    int m_period;
     LoanStatistics::Figures m_figures;
     QDateEdit* m_first;
     QDateEdit* m_last;

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/CopyState.h"
 
 #include <QSqlQuery>
 
@@ -151,6 +152,40 @@ void raiseVersion(const QSqlDatabase& db) {
     // One update, so that two desks changing the rules at once raise it twice.
     Sql::run(db, QStringLiteral("UPDATE 馆务设置 SET 值 = CAST(CAST(值 AS INTEGER) + 1 AS TEXT) "
                                 "WHERE 项 = '规则版本'"));
+}
+
+void setLibraryName(const QSqlDatabase& db, const QString& name) {
+    Transaction transaction(db);
+    QSqlQuery updated = Sql::run(db, QStringLiteral("UPDATE 馆务设置 SET 值 = ? WHERE 项 = '馆名'"), {name});
+    if (updated.numRowsAffected() == 0)
+        Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES ('馆名', ?)"), {name});
+    transaction.commit();
+}
+
+void giveMissingDueDays(const QSqlDatabase& db) {
+    const int loanDays = defaultCategory(db).loanDays;
+    const ClosedDays closed = closedDays(db);
+    // The lend days are few beside the rows: one update per day, along the
+    // index on the lend day.
+    const QString copiesOut = QStringLiteral(" AND ") + CopyState::isOut();
+    for (const QString& table : {QStringLiteral("借阅记录"), QStringLiteral("图书目录")}) {
+        const QString condition = QStringLiteral("出借时间 IS NOT NULL AND 应还日期 IS NULL") +
+                                  (table == QStringLiteral("图书目录") ? copiesOut : QString());
+        QStringList days;
+        {
+            QSqlQuery rows = Sql::run(
+                db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE %2").arg(table, condition));
+            while (rows.next())
+                days << rows.value(0).toString();
+        }
+        const QString update =
+            QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ? AND %2").arg(table, condition);
+        for (const QString& day : days) {
+            const QDate due = dueDay(Dates::fromStored(day), loanDays, closed);
+            if (due.isValid())
+                Sql::run(db, update, {Dates::toStored(due), day});
+        }
+    }
 }
 
 } // namespace LendingRules

@@ -92,6 +92,16 @@ QString versionJoin();
 // change of a category or a closed day.
 void raiseVersion(const QSqlDatabase& db);
 
+// Keeps `name` as the library's name (馆务设置 '馆名'), in a transaction of
+// its own, for every desk on the database. Throws DatabaseError.
+void setLibraryName(const QSqlDatabase& db, const QString& name);
+
+// Gives every loan, and every copy out, that has a lend day and no due day
+// the due day of a loan made then in the default category, past closed
+// days; inside the caller's transaction. For loans brought in from the old
+// program's database, which knew no due days. Throws DatabaseError.
+void giveMissingDueDays(const QSqlDatabase& db);
+
 } // namespace LendingRules
 
 // Closed days read once and read again only when the rules' version moves:

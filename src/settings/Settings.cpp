@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -180,18 +182,18 @@ Verdict Settings::saveScalePercent(const QString& dataDir, int percent) {
     return Verdict::ok();
 }
 
-Verdict Settings::saveLoanPeriod(const QString& dataDir, int days) {
-    const Verdict written =
-        setValue(dataDir, QStringLiteral("loans"), QStringLiteral("period_days"), QString::number(days));
-    if (!written.done())
-        return Verdict::refuse(Messages::cannotSaveSetting(QDir(dataDir).filePath(fileName())));
-    return Verdict::ok();
-}
-
-Verdict Settings::saveLibraryName(const QString& dataDir, const QString& name) {
-    const Verdict written = setValue(dataDir, QStringLiteral("cards"), QStringLiteral("library_name"),
-                                     name.isNull() ? QStringLiteral("") : name);
-    if (!written.done())
-        return Verdict::refuse(Messages::cannotSaveLibraryName(QDir(dataDir).filePath(fileName())));
-    return Verdict::ok();
+QList<Settings::MovedKey> Settings::movedIntoDatabase(const QString& dataDir) {
+    QList<MovedKey> held;
+    const QString path = QDir(dataDir).filePath(fileName());
+    if (!QFileInfo::exists(path))
+        return held;
+    const QSettings ini(path, QSettings::IniFormat);
+    for (const auto& [section, key] : {std::pair{QStringLiteral("loans"), QStringLiteral("period_days")},
+                                       std::pair{QStringLiteral("cards"), QStringLiteral("library_name")}}) {
+        const QString name = section + QLatin1Char('/') + key;
+        // A value with a comma reads back as a list: shown as written.
+        if (ini.contains(name))
+            held << MovedKey{section, key, ini.value(name).toStringList().join(QLatin1Char(','))};
+    }
+    return held;
 }

@@ -3,6 +3,7 @@
 #include "common/Verdict.h"
 #include "settings/Engine.h"
 
+#include <QList>
 #include <QString>
 
 // Settings of one installation, read from folivant.ini in the data folder.
@@ -13,7 +14,10 @@ struct Settings {
     // Open the export workbook with the desktop's spreadsheet program after an export.
     bool openExportedWorkbook = true;
 
-    // Days a book may stay out before it is overdue ([loans] period_days).
+    // The loan period ([loans] period_days) and the library's name ([cards]
+    // library_name) that a desk kept here before the lending rules moved into
+    // the database: read only to start a new or upgraded database's rules
+    // from (Schema::Seed). Everything else reads the rules from the database.
     static constexpr int defaultLoanPeriod = 30;
     static constexpr int longestLoanPeriod = 3650;
     static constexpr bool isLoanPeriod(int days) { return days >= 1 && days <= longestLoanPeriod; }
@@ -38,7 +42,6 @@ struct Settings {
     static constexpr int smallestScalePercent = 100;
     static constexpr int largestScalePercent = 200;
 
-    // The library's name, printed on the reader cards.
     QString libraryName = QStringLiteral("图书室");
 
     static QString fileName() { return QStringLiteral("folivant.ini"); }
@@ -47,11 +50,15 @@ struct Settings {
     // that the desktop's scale serves), leaving every other line of the file
     // as it stands; refused, with the message, when the file can't be written.
     static Verdict saveScalePercent(const QString& dataDir, int percent);
-    // Keeps a new loan period in the data folder's folivant.ini the same way;
-    // refused, saying why, when the file can't be written.
-    static Verdict saveLoanPeriod(const QString& dataDir, int days);
-    // Keeps a library name typed on the card panel in folivant.ini, the same way.
-    static Verdict saveLibraryName(const QString& dataDir, const QString& name);
+    // The keys whose values moved into the database ([loans] period_days,
+    // [cards] library_name) that the data folder's folivant.ini still holds,
+    // each with its value as written.
+    struct MovedKey {
+        QString section;
+        QString key;
+        QString value;
+    };
+    static QList<MovedKey> movedIntoDatabase(const QString& dataDir);
 
     // The one writer of the settings file: sets `key` of `[section]` in the
     // data folder's folivant.ini to `value` (a null value takes the key out),

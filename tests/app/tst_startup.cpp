@@ -1,13 +1,16 @@
 // Starting on a data folder: the order in which the folder is found, the
-// question of the first start, and the upgrade notice.
+// question of the first start, the upgrade notice, and the settings that
+// moved into the database, told once.
 #include "ScriptedMessages.h"
 #include "TestData.h"
+#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "rules/LendingRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void firstStartDeclinedCreatesNothing();
     void missingDatabaseElsewhereIsNotCreated();
     void upgradeIsToldOnce();
+    void settingsMovedIntoTheDatabaseAreToldOnce();
+    void upgradeTakesTheSettingsWithoutASecondNotice();
 
 private:
     Startup::Outcome start(const QString& dir, DataFolder::Source source, ScriptedMessages& messages,
@@ -33,6 +38,7 @@ private:
         cleanup();
         m_context = PanelContext();
         m_context.dataDir = dir;
+        m_context.settings = Settings::load(dir);
         m_context.settings.pauseMilliseconds = 0;
         const Startup::Result opened =
             Startup::openDatabase(m_context, source, messages, QStringLiteral("startup"));
@@ -175,6 +181,67 @@ void StartupTest::upgradeIsToldOnce() {
     QCOMPARE(messages.shown.size(), 1);
     QVERIFY2(messages.shown.first().contains(QStringLiteral("版本 %1").arg(Schema::current())),
              qPrintable(messages.shown.first()));
+    messages.clear();
+    QCOMPARE(start(home.path(), DataFolder::Source::Option, messages, &error), Startup::Outcome::Open);
+    QVERIFY(messages.shown.isEmpty());
+}
+
+namespace {
+
+const QByteArray desksSettings =
+    "[loans]\nperiod_days=21\n[window]\nscale=125\n[cards]\nlibrary_name=城东图书室\n";
+
+} // namespace
+
+// A desk whose folivant.ini still holds the loan period and the library's
+// name says once that they are no longer used, and takes them out of the
+// file; the database's rules stay as they were.
+void StartupTest::settingsMovedIntoTheDatabaseAreToldOnce() {
+    QTemporaryDir home;
+    QVERIFY(Database::create(home.path()).done());
+    const QString ini = QDir(home.path()).filePath(Settings::fileName());
+    TestFiles::write(ini, desksSettings);
+    ScriptedMessages messages;
+    QString error;
+    QCOMPARE(start(home.path(), DataFolder::Source::Option, messages, &error), Startup::Outcome::Open);
+    const QString file = QDir::toNativeSeparators(ini);
+    QCOMPARE(
+        messages.shown,
+        QStringList{file +
+                    QStringLiteral(" 中的借期 [loans] period_days=21 已不再使用：各读者类别的借期保存在数"
+                                   "据库中，由连到它的所有电脑共用，请在“馆务 → 借阅规则”中修改。\n") +
+                    file +
+                    QStringLiteral(" 中的馆名 [cards] library_name=城东图书室 已不再使用：馆名保存在数据库"
+                                   "中，由连到它的所有电脑共用，请在“打印借阅证”中修改。")});
+    QCOMPARE(TestFiles::read(ini), QByteArray("[loans]\n[window]\nscale=125\n[cards]\n"));
+    QCOMPARE(LendingRules::defaultCategory(m_context.db).loanDays, 30);
+    QCOMPARE(LendingRules::libraryName(m_context.db), QStringLiteral("图书室"));
+
+    messages.clear();
+    QCOMPARE(start(home.path(), DataFolder::Source::Option, messages, &error), Startup::Outcome::Open);
+    QVERIFY(messages.shown.isEmpty());
+}
+
+// The desk that upgrades the database gives it its values and says so in
+// the upgrade's notice; they are then taken out of its file without a
+// second notice.
+void StartupTest::upgradeTakesTheSettingsWithoutASecondNotice() {
+    QTemporaryDir home;
+    const QString file = Database::filePath(home.path());
+    QVERIFY(QFile::copy(TestData::database(QStringLiteral("Folivant-v1.db")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = QDir(home.path()).filePath(Settings::fileName());
+    TestFiles::write(ini, desksSettings);
+    ScriptedMessages messages;
+    QString error;
+    QCOMPARE(start(home.path(), DataFolder::Source::Option, messages, &error), Startup::Outcome::Open);
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown.first().contains(QStringLiteral("借期 21 天")),
+             qPrintable(messages.shown.first()));
+    QCOMPARE(LendingRules::defaultCategory(m_context.db).loanDays, 21);
+    QCOMPARE(LendingRules::libraryName(m_context.db), QStringLiteral("城东图书室"));
+    QCOMPARE(TestFiles::read(ini), QByteArray("[loans]\n[window]\nscale=125\n[cards]\n"));
+
     messages.clear();
     QCOMPARE(start(home.path(), DataFolder::Source::Option, messages, &error), Startup::Outcome::Open);
     QVERIFY(messages.shown.isEmpty());

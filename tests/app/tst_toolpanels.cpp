@@ -1,11 +1,10 @@
 // The library's tools driven through the real window: the menu 馆务 and its
-// panels in the client area, the overdue list with its loan period, export
-// and reminder slips (read back from the PDF as a reader of it sees it), the
+// panels in the client area, the overdue list by the loans' due days, its
+// export and reminder slips (read back from the PDF as a reader of it sees it), the
 // desk's overdue loans in red, and the loan statistics with their chart,
 // which grows with the window's scale and is saved large enough for a report.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
-#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
@@ -17,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/MonthChart.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -87,8 +86,7 @@ private Q_SLOTS:
 
     void menuShowsEachPanelInTheClientArea();
     void overdueListOfToday();
-    void loanPeriodChangedOnThePanel();
-    void loanPeriodOutOfRangeIsRefused();
+    void overdueByDueDaysNotLendDays();
     void scansOnTheToolPanels();
     void deskShowsOverdueLoansInRed();
     void exportOfTheList();
@@ -109,9 +107,10 @@ private:
     QList<QStringList> rows(DataGrid* grid);
     void openOverdue() { m_f->trigger(QStringLiteral("chaoqicuihuan")); }
     void openStatistics() { m_f->trigger(QStringLiteral("jieyuetongji")); }
-    void setPeriod(int days);
     void pickDay(const char* box, QDate day);
-    void lendOut(const QString& barcode, const QString& title, const QString& card, const QString& day);
+    // A copy lent on `day`, due 30 days later unless `due` is given.
+    void lendOut(const QString& barcode, const QString& title, const QString& card, const QString& day,
+                 const QString& due = QString());
     // The slips saved as PDF through 存为PDF and the file dialog, as the text of their pages.
     QStringList saveSlips(const QString& pdf);
 
@@ -119,20 +118,20 @@ private:
 };
 
 void ToolPanelsTest::lendOut(const QString& barcode, const QString& title, const QString& card,
-                             const QString& day) {
+                             const QString& day, const QString& due) {
+    const QString dueDay = due.isEmpty() ? Dates::toStored(Dates::fromStored(day).addDays(30)) : due;
     const qint64 id = m_f->addBook(barcode, title);
-    // Lent for the default period of 30 days.
-    const QString due = Dates::toStored(Dates::fromStored(day).addDays(30));
-    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 阅览证 = ?, 应还日期 = ? WHERE ID = ?"),
-              {day, card, due, id});
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 应还日期 = ?, 阅览证 = ? WHERE ID = ?"),
+              {day, dueDay, card, id});
     m_f->exec(QStringLiteral(
                   "INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 应还日期) VALUES (?, ?, ?, ?, ?)"),
-              {card, id, barcode, day, due});
+              {card, id, barcode, day, dueDay});
 }
 
-// Readers 10001 张三 and 10002 李四; out: 红楼梦 with 10001 since 1-1 (69 days
-// over 30), 水浒传 with 10002 since 3-1 (10 days), 三国 with 99999 (nobody's)
-// since 3-5 (6 days), 西游记 with 10001 since 4-1 (not overdue); a returned loan.
+// Readers 10001 张三 and 10002 李四; out, each due 30 days after its lend
+// day: 红楼梦 with 10001 since 1-1 (69 days over), 水浒传 with 10002 since 3-1
+// (10 days), 三国 with 99999 (nobody's) since 3-5 (6 days), 西游记 with 10001
+// since 4-1 (not overdue); a returned loan.
 void ToolPanelsTest::init() {
     Dates::setFixedToday(today);
     m_f = std::make_unique<FormFixture>();
@@ -167,14 +166,6 @@ QList<QStringList> ToolPanelsTest::rows(DataGrid* grid) {
         all << cells;
     }
     return all;
-}
-
-void ToolPanelsTest::setPeriod(int days) {
-    auto* box = m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"));
-    m_f->clickAt(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, QString::number(days));
-    m_f->click(QStringLiteral("loanPeriodApply"));
 }
 
 void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
@@ -217,80 +208,39 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
 void ToolPanelsTest::overdueListOfToday() {
     openOverdue();
     QCOMPARE(rows(overdueGrid()),
-             QList<QStringList>({{"10001", "张三", "", "A-1", "《红楼梦》", "2026-1-1", "69"},
-                                 {"10002", "李四", "13900001111", "B-1", "《水浒传》", "2026-3-1", "10"},
-                                 {"99999", "", "", "C-1", "《三国》", "2026-3-5", "6"}}));
-    QCOMPARE(overdueGrid()->headings(),
-             QStringList({"阅览证", "姓名", "联系电话", "条形码", "书名", "出借时间", "超期天数"}));
+             QList<QStringList>(
+                 {{"10001", "张三", "", "A-1", "《红楼梦》", "2026-1-1", "2026-1-31", "69"},
+                  {"10002", "李四", "13900001111", "B-1", "《水浒传》", "2026-3-1", "2026-3-31", "10"},
+                  {"99999", "", "", "C-1", "《三国》", "2026-3-5", "2026-4-4", "6"}}));
+    QCOMPARE(overdueGrid()->headings(), QStringList({"阅览证", "姓名", "联系电话", "条形码", "书名",
+                                                     "出借时间", "应还日期", "超期天数"}));
     QCOMPARE(m_f->find<QLabel>(QStringLiteral("overdueSummary"))->text(),
              QStringLiteral("超期图书 3 册，涉及读者 3 人"));
-    QCOMPARE(m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"))->value(), 30);
 
     // Opened again, the list is read anew.
-    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = '' WHERE 条形码 = 'A-1'"));
+    m_f->exec(QStringLiteral(
+        "UPDATE 图书目录 SET 出借时间 = NULL, 应还日期 = NULL, 阅览证 = '' WHERE 条形码 = 'A-1'"));
     m_f->trigger(QStringLiteral("tushuluru"));
     openOverdue();
     QCOMPARE(overdueGrid()->rowCountAll(), 2);
 }
 
-void ToolPanelsTest::loanPeriodChangedOnThePanel() {
+// Each book by the due day of its loan, whatever its lend day and the period
+// this desk's settings held: a renewed loan is not overdue, one due sooner
+// (a short period) is. The panel has no period of its own to type.
+void ToolPanelsTest::overdueByDueDaysNotLendDays() {
+    QVERIFY(Settings::setValue(m_f->dataDir(), QStringLiteral("loans"), QStringLiteral("period_days"),
+                               QStringLiteral("7"))
+                .done());
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 应还日期 = '2026-04-25' WHERE 条形码 = 'A-1'"));
+    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 应还日期 = '2026-04-08' WHERE 条形码 = 'D-1'"));
     openOverdue();
-    setPeriod(7);
-    QCOMPARE(overdue()->loanPeriod(), 7);
-    QCOMPARE(overdueGrid()->rowCountAll(), 4);
-    QCOMPARE(overdueGrid()->text(2, 6), QStringLiteral("33"));
-    // Kept in the data folder's settings, for the next start and the command line.
-    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 7);
-
-    // Enter in the box applies it too.
-    auto* box = m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"));
-    m_f->clickAt(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, QStringLiteral("40"));
-    QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(overdueGrid()->rowCountAll(), 1);
-    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 40);
-
-    // Settings that can't be written: said, and the list is shown for the new period all the same.
-    const QString ini = m_f->path(Settings::fileName());
-    QVERIFY(QFile::rename(ini, ini + QStringLiteral(".kept")));
-    QVERIFY(QDir().mkdir(ini));
-    setPeriod(35);
-    QCOMPARE(m_f->messages.shown, QStringList({QStringLiteral("借期没有保存：无法写入 %1。").arg(ini)}));
-    QCOMPARE(overdueGrid()->rowCountAll(), 3);
-    QVERIFY(QDir().rmdir(ini));
-    QVERIFY(QFile::rename(ini + QStringLiteral(".kept"), ini));
-}
-
-// Typed by hand, a number out of range is refused with its message, never
-// cut to fit (3651 to 365) and applied.
-void ToolPanelsTest::loanPeriodOutOfRangeIsRefused() {
-    QWidget* window = &m_f->form();
-    openOverdue();
-    auto* box = m_f->find<QSpinBox>(QStringLiteral("loanPeriodBox"));
-    const QString ini = m_f->path(Settings::fileName());
-    const QByteArray settings = TestFiles::read(ini);
-    for (const char* typed : {"3651", "0"}) {
-        m_f->clickAt(box);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        typeByHand(window, QString::fromLatin1(typed));
-        enterByHand(window);
-        QCOMPARE(m_f->messages.shown,
-                 QStringList{QStringLiteral("借期“%1”无效：请给出 1 到 3650 之间的天数。").arg(typed)});
-        QCOMPARE(box->value(), 30);
-        QCOMPARE(overdue()->loanPeriod(), 30);
-        QCOMPARE(TestFiles::read(ini), settings);
-        m_f->messages.clear();
-    }
-    // The longest period, typed by hand as well, is applied.
-    m_f->clickAt(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    typeByHand(window, QStringLiteral("3650"));
-    enterByHand(window);
+    QStringList shown;
+    for (const QStringList& row : rows(overdueGrid()))
+        shown << row[3] + QLatin1Char(' ') + row[6] + QLatin1Char(' ') + row[7];
+    QCOMPARE(shown, QStringList({"B-1 2026-3-31 10", "C-1 2026-4-4 6", "D-1 2026-4-8 2"}));
+    QCOMPARE(overdue()->findChildren<QAbstractSpinBox*>().size(), 0);
     QVERIFY(m_f->messages.shown.isEmpty());
-    QCOMPARE(overdue()->loanPeriod(), 3650);
-    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, 3650);
-    QCOMPARE(overdueGrid()->rowCountAll(), 0);
 }
 
 // The tools' panels open where a scan does no harm, and a code scanned where
@@ -319,7 +269,6 @@ void ToolPanelsTest::scansOnTheToolPanels() {
     scanOnWindow(window, QStringLiteral("X-404"));
     QCOMPARE(chosen(), QStringList());
     QCOMPARE(notice(), QStringLiteral("超期名单中没有阅览证或条形码为“X-404”的图书。"));
-    QCOMPARE(overdue()->loanPeriod(), 30);
 
     // 借阅统计 opens on a grid: a code means nothing there and is named, not taken.
     openStatistics();
@@ -367,8 +316,10 @@ void ToolPanelsTest::exportOfTheList() {
     QCOMPARE(sheet.text(6, 4), QStringLiteral("条形码"));
     QStringList barcodes;
     for (int row = 7; row <= sheet.lastRow(); ++row)
-        barcodes << sheet.text(row, 4) + QLatin1Char(':') + sheet.text(row, 7);
-    QCOMPARE(barcodes, QStringList({"A-1:69", "B-1:10", "C-1:6"}));
+        barcodes << sheet.text(row, 4) + QLatin1Char(':') + sheet.text(row, 7) + QLatin1Char(':') +
+                        sheet.text(row, 8);
+    QCOMPARE(barcodes, QStringList({"A-1:2026-1-31:69", "B-1:2026-3-31:10", "C-1:2026-4-4:6"}));
+    QCOMPARE(sheet.text(3, 1), QStringLiteral("按应还日期统计"));
 
     // The course of every export: refused while a spreadsheet program holds the workbook.
     m_f->messages.clear();
@@ -392,10 +343,12 @@ void ToolPanelsTest::slipsSavedAsPdf() {
     QCOMPARE(pages.size(), 1);
     const QString page = pages.first();
     QCOMPARE(page.count(QStringLiteral("图书催还单")), 3);
-    QCOMPARE(page.count(QStringLiteral("借期（30天）")), 3);
-    for (const char* text :
-         {"阅览证：10001", "姓名：张三", "阅览证：10002", "姓名：李四", "联系电话：13900001111",
-          "阅览证：99999", "《红楼梦》", "《水浒传》", "《三国》", "2026-1-1", "催还日期：2026-4-10"})
+    // Each book past its own due day: no one period claimed for all.
+    QCOMPARE(page.count(QStringLiteral("您借阅的下列图书已过应还日期，请尽快归还。")), 3);
+    QVERIFY(!page.contains(QStringLiteral("借期")));
+    for (const char* text : {"阅览证：10001", "姓名：张三", "阅览证：10002", "姓名：李四",
+                             "联系电话：13900001111", "阅览证：99999", "《红楼梦》", "《水浒传》", "《三国》",
+                             "2026-1-1", "应还日期", "2026-1-31", "2026-4-4", "催还日期：2026-4-10"})
         QVERIFY2(page.contains(QString::fromUtf8(text)), text);
     QVERIFY(!page.contains(QStringLiteral("《西游记》")));
     // 张三's slip lists 红楼梦 and nothing of 李四's.
@@ -549,11 +502,11 @@ void ToolPanelsTest::statisticsOfARange() {
     QCOMPARE(m_f->find<QDateEdit>(QStringLiteral("statisticsFirst"))->date(), QDate(2025, 5, 1));
     QCOMPARE(m_f->find<QDateEdit>(QStringLiteral("statisticsLast"))->date(), today);
     QStringList counts;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 9; ++i)
         counts << m_f->find<QLabel>(QStringLiteral("countCaption%1").arg(i))->text() + QLatin1Char(' ') +
                       m_f->find<QLabel>(QStringLiteral("countValue%1").arg(i))->text();
-    QCOMPARE(counts, QStringList({"藏书册数 4", "图书种数 4", "在借册数 4", "超期册数 3", "读者人数 2",
-                                  "期间借书读者 3", "期间借阅次数 5"}));
+    QCOMPARE(counts, QStringList({"藏书册数 4", "图书种数 4", "在借册数 4", "超期册数 3", "遗失册数 0",
+                                  "损坏册数 0", "读者人数 2", "期间借书读者 3", "期间借阅次数 5"}));
     // The bars of the chart as it is drawn now.
     const auto bars = [&] {
         QList<qint64> values;
@@ -573,12 +526,12 @@ void ToolPanelsTest::statisticsOfARange() {
              QList<QStringList>({{"1", "《三国》", "1"}, {"2", "《水浒传》", "1"}}));
     QCOMPARE(rows(m_f->find<DataGrid>(QStringLiteral("topReadersGrid"))),
              QList<QStringList>({{"10002", "李四", "1"}, {"99999", "", "1"}}));
-    QCOMPARE(m_f->find<QLabel>(QStringLiteral("countValue6"))->text(), QStringLiteral("2"));
+    QCOMPARE(m_f->find<QLabel>(QStringLiteral("countValue8"))->text(), QStringLiteral("2"));
 
     pickDay("statisticsFirst", QDate(2026, 4, 1));
     m_f->click(QStringLiteral("statisticsRun"));
     QCOMPARE(m_f->messages.shown, QStringList({QStringLiteral("起始日期不能晚于终止日期！")}));
-    QCOMPARE(m_f->find<QLabel>(QStringLiteral("countValue6"))->text(), QStringLiteral("2"));
+    QCOMPARE(m_f->find<QLabel>(QStringLiteral("countValue8"))->text(), QStringLiteral("2"));
 }
 
 void ToolPanelsTest::statisticsExportAndChart() {
@@ -588,7 +541,7 @@ void ToolPanelsTest::statisticsExportAndChart() {
     const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(Workbooks::exportPath(m_f->dataDir()));
     QCOMPARE(sheet.text(1, 1), QStringLiteral("借阅统计"));
     QCOMPARE(sheet.text(3, 1), QStringLiteral("起始日期(2025-5-1)"));
-    QCOMPARE(sheet.text(15, 1) + sheet.text(15, 2), QStringLiteral("期间借阅次数5"));
+    QCOMPARE(sheet.text(16, 1) + sheet.text(16, 2), QStringLiteral("期间借阅次数5"));
 
     m_f->messages.clear();
     const QString png = m_f->path(QStringLiteral("图表"));

@@ -3,8 +3,11 @@
 // read back by a barcode decoder and as text; labels by range; the print dialog.
 #include "FormFixture.h"
 #include "PrintedCodes.h"
+#include "TestFiles.h"
 #include "WindowClicks.h"
 #include "cards/CardPanel.h"
+#include "db/Connection.h"
+#include "rules/LendingRules.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
@@ -163,25 +166,36 @@ void CardPanelTest::rangeAndLibraryName() {
     decoded.sort();
     QCOMPARE(decoded, (QStringList{"30004", "30005"}));
     QVERIFY(PrintedCodes::text(pdf).contains(QStringLiteral("城东社区图书室")));
-    // The name typed is the library's from now on, also after a restart.
-    QCOMPARE(Settings::load(f.dataDir()).libraryName, QStringLiteral("城东社区图书室"));
+    // The name typed is the library's from now on, kept in the database for
+    // every desk on it, never in this desk's settings file.
+    {
+        const Connection other(QStringLiteral("other-desk"));
+        QSqlDatabase db = f.scratch().open(other.name());
+        QCOMPARE(LendingRules::libraryName(db), QStringLiteral("城东社区图书室"));
+        // Another desk changes it: this desk's panel shows it when opened again.
+        LendingRules::setLibraryName(db, QStringLiteral("第一小学图书室"));
+        db.close();
+    }
+    QVERIFY(!TestFiles::read(f.path(Settings::fileName())).contains("library_name"));
+    f.trigger(QStringLiteral("tushuluru"));
+    f.trigger(QStringLiteral("dayinjieyuezheng"));
+    QCOMPARE(library->text(), QStringLiteral("第一小学图书室"));
 
     f.click(QStringLiteral("allReaders"));
     const QString all = f.path(QStringLiteral("all.pdf"));
     saveAs("cardsToPdf", all);
     QCOMPARE(PrintedCodes::read(all).all().size(), 5);
+    QVERIFY(PrintedCodes::text(all).contains(QStringLiteral("第一小学图书室")));
 
-    // A name that can't be kept in the settings file is said; the cards carry it all the same.
-    const QString ini = f.path(Settings::fileName());
-    QFile::remove(ini);
-    QVERIFY(QDir().mkdir(ini));
+    // A name that can't be kept in the database is said; the cards carry it all the same.
+    f.exec(QStringLiteral("DROP TABLE 馆务设置"));
     library->selectAll();
     FormFixture::type(library, QStringLiteral("城西图书室"));
     f.messages.clear();
     const QString west = f.path(QStringLiteral("west.pdf"));
     saveAs("cardsToPdf", west);
-    QCOMPARE(f.messages.shown, (QStringList{QStringLiteral("馆名没有保存：无法写入 %1。").arg(ini),
-                                            QStringLiteral("已保存到 %1，共 1 页。").arg(west)}));
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(f.messages.shown.last(), QStringLiteral("已保存到 %1，共 1 页。").arg(west));
     QVERIFY(PrintedCodes::text(west).contains(QStringLiteral("城西图书室")));
 }
 

@@ -1,7 +1,9 @@
-// Overdue books: the rule of the loan period, the list with its readers and
-// its order, the slips' grouping by reader, and the command line's
-// --overdue writing the list into a workbook, never into one a spreadsheet
-// program has open nor into a file named otherwise.
+// Overdue books: the rule of the due day, the list with its readers and its
+// order, judged by each loan's due day whatever its lend day (a renewed
+// loan, one moved past closed days), the slips' grouping by reader, and the
+// command line's --overdue writing the list into a workbook, by due days or
+// as "what if the period were N", never into one a spreadsheet program has
+// open nor into a file named otherwise.
 #include "DatabaseFixture.h"
 #include "TestFiles.h"
 #include "circulation/Overdue.h"
@@ -27,8 +29,8 @@ class OverdueTest : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void periodRule_data();
-    void periodRule();
+    void dueDayRule_data();
+    void dueDayRule();
     void listMostOverdueFirst();
     void slipsGroupReaders();
     void commandLineWritesTheList();
@@ -44,10 +46,14 @@ private:
 };
 
 // Readers 10001 张三 (with a phone), 10002 李四, AB123 王五; the card 99999 is
-// nobody's. Copies out: 诗经 with 10001 and 三国 with 99999 since 1-1, 聊斋 with
-// 10002 and 西游记 with "ab123" since 2-1 (at an hour of the day), 红楼梦 with
-// 10001 since 3-10 (one day over 30), 水浒传 with 10001 since 3-11 (due
-// today); two copies in.
+// nobody's. Copies out, each with the due day of its loan: 诗经 with 10001
+// and 三国 with 99999 lent 1-1, due 1-31; 聊斋 with 10002 and 西游记 with
+// "ab123" lent 2-1 (at an hour of the day), due 3-3; 红楼梦 with 10001 lent
+// 3-10, due 4-9 (one day over); 水浒传 with 10001 lent 3-11, due today. Two
+// loans whose due day is not 30 days after their lend day: 楚辞 with 10002,
+// lent 1-5 and renewed to 4-20 (not overdue), and 论语 with 10002, lent 3-5
+// and due 4-8, moved past closed days (two days over, not six). Two copies
+// in, and one in that still carries an old due day.
 void OverdueTest::init() {
     Dates::setFixedToday(today);
     m_f = std::make_unique<DatabaseFixture>();
@@ -60,17 +66,25 @@ void OverdueTest::init() {
         const char* barcode;
         const char* title;
         QVariant lent;
+        QVariant due;
         QVariant card;
     } copies[] = {
-        {"A-1", "《红楼梦》", "2026-03-10", "10001"}, {"B-1", "《水浒传》", "2026-03-11", "10001"},
-        {"C-1", "《三国》", "2026-01-01", "99999"},   {"D-1", "《西游记》", "2026-02-01 09:30:00", "ab123"},
-        {"E-1", "《在库》", QVariant(), ""},          {"E-2", "《未借》", QVariant(), QVariant()},
-        {"F-1", "《聊斋》", "2026-02-01", "10002"},   {"G-1", "《诗经》", "2026-01-01", "10001"},
+        {"A-1", "《红楼梦》", "2026-03-10", "2026-04-09", "10001"},
+        {"B-1", "《水浒传》", "2026-03-11", "2026-04-10", "10001"},
+        {"C-1", "《三国》", "2026-01-01", "2026-01-31", "99999"},
+        {"D-1", "《西游记》", "2026-02-01 09:30:00", "2026-03-03", "ab123"},
+        {"E-1", "《在库》", QVariant(), QVariant(), ""},
+        {"E-2", "《未借》", QVariant(), QVariant(), QVariant()},
+        {"E-3", "《已还》", QVariant(), "2026-01-02", ""},
+        {"F-1", "《聊斋》", "2026-02-01", "2026-03-03", "10002"},
+        {"G-1", "《诗经》", "2026-01-01", "2026-01-31", "10001"},
+        {"H-1", "《楚辞》", "2026-01-05", "2026-04-20", "10002"},
+        {"I-1", "《论语》", "2026-03-05", "2026-04-08", "10002"},
     };
     for (const auto& copy : copies) {
         const qint64 id = f.addBook(QString::fromUtf8(copy.barcode), QString::fromUtf8(copy.title));
-        f.exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 阅览证 = ? WHERE ID = ?"),
-               {copy.lent, copy.card, id});
+        f.exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 应还日期 = ?, 阅览证 = ? WHERE ID = ?"),
+               {copy.lent, copy.due, copy.card, id});
     }
 }
 
@@ -79,36 +93,33 @@ void OverdueTest::cleanup() {
     Dates::setFixedToday({});
 }
 
-void OverdueTest::periodRule_data() {
-    QTest::addColumn<QVariant>("lent");
+void OverdueTest::dueDayRule_data() {
+    QTest::addColumn<QVariant>("due");
     QTest::addColumn<QVariant>("returned");
-    QTest::addColumn<int>("period");
-    QTest::addColumn<int>("days"); // daysOverdue of the lend day
+    QTest::addColumn<int>("days"); // daysOverdue of the due day
     QTest::addColumn<bool>("overdue");
-    QTest::newRow("due today") << QVariant("2026-03-11") << QVariant() << 30 << 0 << false;
-    QTest::newRow("one day over") << QVariant("2026-03-10") << QVariant() << 30 << 1 << true;
-    QTest::newRow("at an hour of the day")
-        << QVariant("2026-03-10 23:59:00") << QVariant() << 30 << 1 << true;
-    QTest::newRow("returned") << QVariant("2026-01-01") << QVariant("2026-03-01") << 30 << 69 << false;
-    QTest::newRow("returned empty text") << QVariant("2026-01-01") << QVariant("") << 30 << 69 << true;
-    QTest::newRow("period of one day") << QVariant("2026-04-08") << QVariant() << 1 << 1 << true;
-    QTest::newRow("lent today") << QVariant("2026-04-10") << QVariant() << 1 << -1 << false;
-    QTest::newRow("no day") << QVariant() << QVariant() << 30 << 0 << false;
-    QTest::newRow("not a day") << QVariant("gestern") << QVariant() << 30 << 0 << false;
+    QTest::newRow("due today") << QVariant("2026-04-10") << QVariant() << 0 << false;
+    QTest::newRow("due yesterday") << QVariant("2026-04-09") << QVariant() << 1 << true;
+    QTest::newRow("due tomorrow") << QVariant("2026-04-11") << QVariant() << -1 << false;
+    QTest::newRow("over a year end") << QVariant("2025-12-31") << QVariant() << 100 << true;
+    QTest::newRow("returned") << QVariant("2026-01-31") << QVariant("2026-03-01") << 69 << false;
+    QTest::newRow("returned empty text") << QVariant("2026-01-31") << QVariant("") << 69 << true;
+    QTest::newRow("no day") << QVariant() << QVariant() << 0 << false;
+    QTest::newRow("not a day") << QVariant("gestern") << QVariant() << 0 << false;
 }
 
-void OverdueTest::periodRule() {
-    QFETCH(QVariant, lent);
+void OverdueTest::dueDayRule() {
+    QFETCH(QVariant, due);
     QFETCH(QVariant, returned);
-    QFETCH(int, period);
     QFETCH(int, days);
     QFETCH(bool, overdue);
-    QCOMPARE(Overdue::daysOverdue(Dates::fromStored(lent), today, period), days);
-    QCOMPARE(Overdue::isOverdueLoan(lent, returned, today, period), overdue);
+    QCOMPARE(Overdue::daysOverdue(Dates::fromStored(due), today), days);
+    QCOMPARE(Overdue::isOverdueLoan(due, returned, today), overdue);
 }
 
-void OverdueTest::listMostOverdueFirst() {
-    const QList<Overdue::Loan> loans = Overdue::list(m_f->db(), 30, today);
+namespace {
+
+QStringList shownRows(const QList<Overdue::Loan>& loans) {
     QStringList shown;
     for (const Overdue::Loan& loan : loans)
         shown << QStringList{loan.card,
@@ -117,23 +128,47 @@ void OverdueTest::listMostOverdueFirst() {
                              loan.barcode,
                              loan.title,
                              Dates::toDisplay(loan.lentOn),
+                             Dates::toDisplay(loan.dueOn),
                              QString::number(loan.daysOverdue)}
                      .join(QLatin1Char('|'));
-    // Ties of the lend day by card; the card nobody holds without a name; the
-    // card typed in another case finds its reader.
-    QCOMPARE(shown, QStringList({"10001|张三|0431-1234567|G-1|《诗经》|2026-1-1|69",
-                                 "99999|||C-1|《三国》|2026-1-1|69", "10002|李四||F-1|《聊斋》|2026-2-1|38",
-                                 "ab123|王五||D-1|《西游记》|2026-2-1|38",
-                                 "10001|张三|0431-1234567|A-1|《红楼梦》|2026-3-10|1"}));
-    QCOMPARE(Overdue::count(m_f->db(), 30, today), qint64(5));
-    QCOMPARE(Overdue::list(m_f->db(), 68, today).size(), 2);
-    QCOMPARE(Overdue::count(m_f->db(), 68, today), qint64(2));
-    QVERIFY(Overdue::list(m_f->db(), 99, today).isEmpty());
+    return shown;
+}
+
+} // namespace
+
+void OverdueTest::listMostOverdueFirst() {
+    // By due day: ties by card; the card nobody holds without a name; the
+    // card typed in another case finds its reader; 论语, due later than its
+    // lend day says, two days over; 楚辞, renewed, not at all.
+    QCOMPARE(shownRows(Overdue::list(m_f->db(), today)),
+             QStringList({"10001|张三|0431-1234567|G-1|《诗经》|2026-1-1|2026-1-31|69",
+                          "99999|||C-1|《三国》|2026-1-1|2026-1-31|69",
+                          "10002|李四||F-1|《聊斋》|2026-2-1|2026-3-3|38",
+                          "ab123|王五||D-1|《西游记》|2026-2-1|2026-3-3|38",
+                          "10002|李四||I-1|《论语》|2026-3-5|2026-4-8|2",
+                          "10001|张三|0431-1234567|A-1|《红楼梦》|2026-3-10|2026-4-9|1"}));
+    QCOMPARE(Overdue::count(m_f->db(), today), qint64(6));
+    // The next day, the book due today is one day over.
+    QCOMPARE(Overdue::count(m_f->db(), today.addDays(1)), qint64(7));
+
+    // What if the period were 30 days: by lend day, the renewed 楚辞 among them.
+    QCOMPARE(shownRows(Overdue::list(m_f->db(), today, 30)),
+             QStringList({"10001|张三|0431-1234567|G-1|《诗经》|2026-1-1|2026-1-31|69",
+                          "99999|||C-1|《三国》|2026-1-1|2026-1-31|69",
+                          "10002|李四||H-1|《楚辞》|2026-1-5|2026-2-4|65",
+                          "10002|李四||F-1|《聊斋》|2026-2-1|2026-3-3|38",
+                          "ab123|王五||D-1|《西游记》|2026-2-1|2026-3-3|38",
+                          "10002|李四||I-1|《论语》|2026-3-5|2026-4-4|6",
+                          "10001|张三|0431-1234567|A-1|《红楼梦》|2026-3-10|2026-4-9|1"}));
+    QCOMPARE(Overdue::count(m_f->db(), today, 30), qint64(7));
+    QCOMPARE(Overdue::list(m_f->db(), today, 68).size(), 3);
+    QCOMPARE(Overdue::count(m_f->db(), today, 68), qint64(3));
+    QVERIFY(Overdue::list(m_f->db(), today, 99).isEmpty());
 }
 
 void OverdueTest::slipsGroupReaders() {
     m_f->exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = 'AB123' WHERE 条形码 = 'C-1'"));
-    const QList<Overdue::Reader> readers = Overdue::byReader(Overdue::list(m_f->db(), 30, today));
+    const QList<Overdue::Reader> readers = Overdue::byReader(Overdue::list(m_f->db(), today));
     QStringList shown;
     for (const Overdue::Reader& reader : readers) {
         QStringList books;
@@ -142,7 +177,7 @@ void OverdueTest::slipsGroupReaders() {
         shown << reader.card + QLatin1Char(':') + books.join(QLatin1Char(','));
     }
     // One slip for AB123 whatever the case of the card on each copy.
-    QCOMPARE(shown, QStringList({"10001:G-1,A-1", "AB123:C-1,D-1", "10002:F-1"}));
+    QCOMPARE(shown, QStringList({"10001:G-1,A-1", "AB123:C-1,D-1", "10002:F-1,I-1"}));
 }
 
 void OverdueTest::commandLineWritesTheList() {
@@ -150,56 +185,66 @@ void OverdueTest::commandLineWritesTheList() {
     QString output, errors;
     QTextStream out(&output), err(&errors);
     QCOMPARE(CommandLine::overdue(m_f->dataDir(), QString(), file, out, err), 0);
-    QCOMPARE(output, QStringLiteral("5\n"));
+    QCOMPARE(output, QStringLiteral("6\n"));
     QCOMPARE(errors, QString());
 
     const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(file);
     QCOMPARE(sheet.text(1, 1), QStringLiteral("超期催还记录"));
-    QCOMPARE(sheet.text(3, 1), QStringLiteral("借期(30天)"));
+    QCOMPARE(sheet.text(3, 1), QStringLiteral("按应还日期统计"));
     QCOMPARE(sheet.text(4, 1), QStringLiteral("统计日期(2026-4-10)"));
-    QStringList headings, first, last;
-    for (int column = 1; column <= 7; ++column) {
-        headings << sheet.text(6, column);
-        first << sheet.text(7, column);
-        last << sheet.text(11, column);
-    }
-    QCOMPARE(headings, QStringList({"阅览证", "姓名", "联系电话", "条形码", "书名", "出借时间", "超期天数"}));
-    QCOMPARE(first, QStringList({"10001", "张三", "0431-1234567", "G-1", "《诗经》", "2026-1-1", "69"}));
-    QCOMPARE(last, QStringList({"10001", "张三", "0431-1234567", "A-1", "《红楼梦》", "2026-3-10", "1"}));
+    const auto row = [&](int number) {
+        QStringList cells;
+        for (int column = 1; column <= 8; ++column)
+            cells << sheet.text(number, column);
+        return cells;
+    };
+    QCOMPARE(row(6), QStringList({"阅览证", "姓名", "联系电话", "条形码", "书名", "出借时间", "应还日期",
+                                  "超期天数"}));
+    QCOMPARE(row(7), QStringList({"10001", "张三", "0431-1234567", "G-1", "《诗经》", "2026-1-1", "2026-1-31",
+                                  "69"}));
+    QCOMPARE(row(11), QStringList({"10002", "李四", "", "I-1", "《论语》", "2026-3-5", "2026-4-8", "2"}));
     QCOMPARE(sheet.cell(7, 6).kind, spreadsheet::Cell::Kind::Date);
-    QCOMPARE(sheet.cell(7, 7).kind, spreadsheet::Cell::Kind::Number);
-    QCOMPARE(sheet.lastRow(), 11);
+    QCOMPARE(sheet.cell(7, 7).kind, spreadsheet::Cell::Kind::Date);
+    QCOMPARE(sheet.cell(7, 8).kind, spreadsheet::Cell::Kind::Number);
+    QCOMPARE(sheet.lastRow(), 12);
 
     // A second run on the same workbook replaces the first run's rows.
-    m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = '' WHERE 条形码 <> 'C-1'"));
+    m_f->exec(QStringLiteral(
+        "UPDATE 图书目录 SET 出借时间 = NULL, 应还日期 = NULL, 阅览证 = '' WHERE 条形码 <> 'C-1'"));
     output.clear();
     QCOMPARE(CommandLine::overdue(m_f->dataDir(), QString(), file, out, err), 0);
     QCOMPARE(output, QStringLiteral("1\n"));
     QCOMPARE(spreadsheet::readActiveSheet(file).lastRow(), 7);
+
+    // What if the period were 45 days: the title says so, the due days follow it.
+    output.clear();
+    QCOMPARE(CommandLine::overdue(m_f->dataDir(), QStringLiteral("45"), file, out, err), 0);
+    QCOMPARE(output, QStringLiteral("1\n"));
+    const spreadsheet::Sheet whatIf = spreadsheet::readActiveSheet(file);
+    QCOMPARE(whatIf.text(3, 1), QStringLiteral("假定借期为45天（应还日期按出借时间加45天计算）"));
+    QCOMPARE(whatIf.text(7, 7) + QLatin1Char('|') + whatIf.text(7, 8), QStringLiteral("2026-2-15|54"));
 }
 
 void OverdueTest::commandLinePeriods_data() {
-    QTest::addColumn<int>("setting"); // 0: no setting
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("count");
-    QTest::newRow("the default") << 0 << QString() << "5\n";
-    QTest::newRow("the setting") << 90 << QString() << "2\n";
-    QTest::newRow("--days over the setting") << 90 << "60"
-                                             << "4\n";
-    QTest::newRow("nothing overdue") << 0 << "3650"
-                                     << "0\n";
+    QTest::newRow("the due days") << QString() << "6\n";
+    QTest::newRow("what if 30 days") << "30"
+                                     << "7\n";
+    QTest::newRow("what if 68 days") << " 68 "
+                                     << "3\n";
+    QTest::newRow("what if the longest period") << "3650"
+                                                << "0\n";
 }
 
-// The period comes from --days, else from folivant.ini, which keeps the rest
-// of its settings (on the server engine, the database it names) when the
-// panel changes the period.
+// Due days, or the period of --days; never the period that the data
+// folder's folivant.ini held before the rules moved into the database.
 void OverdueTest::commandLinePeriods() {
-    QFETCH(int, setting);
     QFETCH(QString, days);
     QFETCH(QString, count);
-    if (setting)
-        QVERIFY(Settings::saveLoanPeriod(m_f->dataDir(), setting).done());
-    QCOMPARE(Settings::load(m_f->dataDir()).loanPeriodDays, setting ? setting : 30);
+    QVERIFY(Settings::setValue(m_f->dataDir(), QStringLiteral("loans"), QStringLiteral("period_days"),
+                               QStringLiteral("90"))
+                .done());
     QString output, errors;
     QTextStream out(&output), err(&errors);
     QCOMPARE(CommandLine::overdue(m_f->dataDir(), days, m_f->path(QStringLiteral("o.xlsx")), out, err), 0);
@@ -215,6 +260,11 @@ void OverdueTest::commandLineRefusals_data() {
                                        << "o.xlsx" << 1 << "借期“三十”无效：请给出 1 到 3650 之间的天数。";
     QTest::newRow("no days") << "0"
                              << "o.xlsx" << 1 << "借期“0”无效：请给出 1 到 3650 之间的天数。";
+    QTest::newRow("past the longest") << "3651"
+                                      << "o.xlsx" << 1 << "借期“3651”无效：请给出 1 到 3650 之间的天数。";
+    QTest::newRow("a scanned code") << "9787111213826"
+                                    << "o.xlsx" << 1
+                                    << "借期“9787111213826”无效：请给出 1 到 3650 之间的天数。";
     QTest::newRow("no file") << QString() << QString() << 1 << "--overdue 需要 --export 文件名.xlsx。";
     QTest::newRow("a folder that is not there") << QString() << "无/o.xlsx" << 1 << "o.xlsx";
     QTest::newRow("not a workbook") << QString() << "文本.xlsx" << 1 << "文本.xlsx";
@@ -230,7 +280,6 @@ void OverdueTest::commandLineRefusals() {
     QFETCH(QString, file);
     QFETCH(int, status);
     QFETCH(QString, error);
-    QVERIFY(Settings::saveLoanPeriod(m_f->dataDir(), 30).done());
     TestFiles::write(m_f->path(QStringLiteral("文本.xlsx")), "not a workbook\n");
     QString output, errors;
     QTextStream out(&output), err(&errors);
@@ -282,10 +331,11 @@ void OverdueTest::commandLineLeavesAnOpenWorkbook() {
     QString output, errors;
     QTextStream out(&output), err(&errors);
     if (existing) {
-        m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = NULL, 阅览证 = '' WHERE 条形码 <> 'C-1'"));
-        QCOMPARE(CommandLine::overdue(m_f->dataDir(), QString(), file, out, err), 0);
         m_f->exec(QStringLiteral(
-            "UPDATE 图书目录 SET 出借时间 = '2026-01-01', 阅览证 = '10001' WHERE 条形码 = 'A-1'"));
+            "UPDATE 图书目录 SET 出借时间 = NULL, 应还日期 = NULL, 阅览证 = '' WHERE 条形码 <> 'C-1'"));
+        QCOMPARE(CommandLine::overdue(m_f->dataDir(), QString(), file, out, err), 0);
+        m_f->exec(QStringLiteral("UPDATE 图书目录 SET 出借时间 = '2026-01-01', 应还日期 = '2026-01-31', "
+                                 "阅览证 = '10001' WHERE 条形码 = 'A-1'"));
         output.clear();
     }
     const QByteArray before = TestFiles::read(file);

@@ -6,6 +6,7 @@
 #include "ScratchDatabase.h"
 #include "TestData.h"
 #include "circulation/Desk.h"
+#include "circulation/Overdue.h"
 #include "common/Dates.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -14,6 +15,7 @@
 #include "migration/MdbTools.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
+#include "rules/CopyState.h"
 #include "rules/Invariants.h"
 #include "spreadsheet/Workbook.h"
 
@@ -182,12 +184,20 @@ void MdbImportTest::programImportsEveryFixture() {
     QFETCH(qint64, neverLent);
     QTemporaryDir dir;
     const QString dataDir = dir.filePath(QStringLiteral("data"));
+    // The desk's loan period before the rules moved into the database: the new database starts from it.
+    QVERIFY(QDir().mkpath(dataDir));
+    QVERIFY(Settings::setValue(dataDir, QStringLiteral("loans"), QStringLiteral("period_days"),
+                               QStringLiteral("14"))
+                .done());
     const Run run =
         runProgram({QStringLiteral("--import-mdb"), fixture(name), QStringLiteral("--data-dir"), dataDir});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("图书目录 %1 行").arg(copies)), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("用户数据 %1 行").arg(readers)), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("借阅记录 %1 行").arg(loans)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("借阅记录的应还日期按默认读者类别“普通读者”的借期 14 天从出借时间算出。")),
+             qPrintable(run.out));
     // Into a pipe, how far it got: one line per table read, then per table written.
     static const QRegularExpression read(
         QStringLiteral("^读取旧数据库 (图书目录|用户数据|借阅记录)：\\d+ 行$"));
@@ -208,6 +218,24 @@ void MdbImportTest::programImportsEveryFixture() {
     QCOMPARE(opened.count(QStringLiteral(
                  "SELECT COUNT(*) FROM 借阅记录 WHERE 书藉ID NOT IN (SELECT ID FROM 图书目录)")),
              loansWithoutCopy);
+    // Every loan and every copy out has its due day, 14 days after its lend day.
+    QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 应还日期 IS NULL")), 0);
+    QCOMPARE(opened.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM 图书目录 WHERE 应还日期 IS NULL AND 出借时间 IS NOT NULL")),
+             0);
+    QCOMPARE(opened.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM 图书目录 WHERE 应还日期 IS NOT NULL AND 出借时间 IS NULL")),
+             0);
+    QSqlQuery days = Sql::run(
+        opened.db(), QStringLiteral("SELECT 出借时间, 应还日期 FROM 借阅记录 UNION ALL "
+                                    "SELECT 出借时间, 应还日期 FROM 图书目录 WHERE 出借时间 IS NOT NULL"));
+    while (days.next())
+        QCOMPARE(Dates::fromStored(days.value(1)), Dates::fromStored(days.value(0)).addDays(14));
+    // The overdue list finds the copies out that were due before today.
+    QCOMPARE(Overdue::count(opened.db(), Dates::today()),
+             opened.count(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 出借时间 < '2024-12-27' AND ") +
+                          CopyState::isOut()));
+    QVERIFY(Overdue::count(opened.db(), Dates::today()) > 0);
     // Every lent copy has its one open loan, 序号 runs 1..N, no card twice.
     QCOMPARE(violations(opened.db()), QString());
     const QString report = QDir(dataDir).filePath(MdbImport::reportFileName());
@@ -251,6 +279,8 @@ void MdbImportTest::chosenRowsAsStored_data() {
         {"never lent copy", "small", "图书目录", 3, "阅览证", null},
         {"copy out", "small", "图书目录", 2, "阅览证", QStringLiteral("10001")},
         {"lent on 2024-3-5", "small", "图书目录", 2, "出借时间", QStringLiteral("2024-03-05")},
+        {"due 30 days later", "small", "图书目录", 2, "应还日期", QStringLiteral("2024-04-04")},
+        {"no due day for a copy in", "small", "图书目录", 1, "应还日期", null},
         {"entered 2024-3-5", "small", "图书目录", 13, "录入日期", QStringLiteral("2024-03-05")},
         {"returned copy not out", "small", "图书目录", 1, "出借时间", null},
         {"入库时间 never written", "small", "图书目录", 4, "入库时间", null},

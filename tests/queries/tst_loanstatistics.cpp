@@ -26,7 +26,7 @@ private Q_SLOTS:
 
 private:
     LoanStatistics::Figures gather(const LoanStatistics::Range& range) {
-        return LoanStatistics::gather(m_f->db(), range, 30, today);
+        return LoanStatistics::gather(m_f->db(), range, today);
     }
     void lend(const QString& card, qint64 copy, const QString& day,
               const QVariant& returned = QStringLiteral("2026-04-09"));
@@ -42,9 +42,11 @@ void LoanStatisticsTest::lend(const QString& card, qint64 copy, const QString& d
         {card, copy, day, returned});
 }
 
-// Two copies of 《甲》, one each of 《乙》 and 《丙》, and a copy lent and then
-// deleted; readers 10001 张三 and AB123 李四, and loans of the card 99999 that
-// nobody holds. In the first quarter: January 2 loans, February 1, March 3.
+// Two copies of 《甲》, one each of 《乙》, 《丙》 and 《丁》, and a copy lent and
+// then deleted; readers 10001 张三 and AB123 李四, and loans of the card 99999
+// that nobody holds. In the first quarter: January 2 loans, February 1, March
+// 3. Out: 《丙》 lent 3-6, due 4-5; 《乙》 lent 4-1, due 4-8 (a short period):
+// both overdue by their due days. One 《甲》 lost, the other and 《丁》 damaged.
 void LoanStatisticsTest::init() {
     m_f = std::make_unique<DatabaseFixture>();
     DatabaseFixture& f = *m_f;
@@ -54,6 +56,7 @@ void LoanStatisticsTest::init() {
     m_jia2 = f.addBook(QStringLiteral("J-1"), QStringLiteral("《甲》"));
     m_yi = f.addBook(QStringLiteral("Y-1"), QStringLiteral("《乙》"));
     m_bing = f.addBook(QStringLiteral("B-1"), QStringLiteral("《丙》"));
+    const qint64 ding = f.addBook(QStringLiteral("D-1"), QStringLiteral("《丁》"));
     const qint64 gone = f.addBook(QStringLiteral("G-1"), QStringLiteral("《已删》"));
     lend(QStringLiteral("10001"), m_jia1, QStringLiteral("2025-12-31"));
     lend(QStringLiteral("10001"), m_jia1, QStringLiteral("2026-01-01"));
@@ -64,10 +67,16 @@ void LoanStatisticsTest::init() {
     lend(QStringLiteral("AB123"), m_yi, QStringLiteral("2026-03-31 18:00:00"));
     lend(QStringLiteral("10001"), m_yi, QStringLiteral("2026-04-01"), QVariant());
     f.exec(QStringLiteral("DELETE FROM 图书目录 WHERE ID = ?"), {gone});
-    const QString out = QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 阅览证 = ? WHERE ID = ?");
-    f.exec(out, {QStringLiteral("2026-03-06"), QStringLiteral("AB123"), m_bing});
-    f.exec(out, {QStringLiteral("2026-04-01"), QStringLiteral("10001"), m_yi});
-    f.exec(out, {QVariant(), QStringLiteral(""), m_jia1});
+    const QString out =
+        QStringLiteral("UPDATE 图书目录 SET 出借时间 = ?, 应还日期 = ?, 阅览证 = ? WHERE ID = ?");
+    f.exec(out,
+           {QStringLiteral("2026-03-06"), QStringLiteral("2026-04-05"), QStringLiteral("AB123"), m_bing});
+    f.exec(out, {QStringLiteral("2026-04-01"), QStringLiteral("2026-04-08"), QStringLiteral("10001"), m_yi});
+    f.exec(out, {QVariant(), QVariant(), QStringLiteral(""), m_jia1});
+    const QString mark = QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = '2026-04-02' WHERE ID = ?");
+    f.exec(mark, {QStringLiteral("遗失"), m_jia2});
+    f.exec(mark, {QStringLiteral("损坏"), m_jia1});
+    f.exec(mark, {QStringLiteral("损坏"), ding});
 }
 
 void LoanStatisticsTest::defaultRange_data() {
@@ -140,19 +149,22 @@ void LoanStatisticsTest::atMostTen() {
 
 void LoanStatisticsTest::counts() {
     const LoanStatistics::Counts c = gather(firstQuarter).counts;
-    QCOMPARE(c.copies, qint64(4));
-    QCOMPARE(c.titles, qint64(3));
+    QCOMPARE(c.copies, qint64(5));
+    QCOMPARE(c.titles, qint64(4));
     QCOMPARE(c.onLoan, qint64(2));
-    QCOMPARE(c.overdue, qint64(1)); // 《丙》, out since 3-6
+    QCOMPARE(c.overdue, qint64(2)); // by their due days, 《乙》 lent 9 days ago too
+    QCOMPARE(c.lost, qint64(1));
+    QCOMPARE(c.damaged, qint64(2));
     QCOMPARE(c.readers, qint64(2));
     QCOMPARE(c.activeReaders, qint64(3));
     QCOMPARE(c.loans, qint64(6));
-    QCOMPARE(LoanStatistics::gather(m_f->db(), firstQuarter, 40, today).counts.overdue, qint64(0));
+    // A day earlier 《乙》 was due that day: not yet overdue.
+    QCOMPARE(LoanStatistics::gather(m_f->db(), firstQuarter, QDate(2026, 4, 8)).counts.overdue, qint64(1));
     // A range whose first day is after its last: no loans, the catalogue as it is.
     const LoanStatistics::Figures none = gather({QDate(2026, 3, 1), QDate(2026, 2, 1)});
     QCOMPARE(none.counts.loans, qint64(0));
     QCOMPARE(none.counts.activeReaders, qint64(0));
-    QCOMPARE(none.counts.copies, qint64(4));
+    QCOMPARE(none.counts.copies, qint64(5));
     QVERIFY(none.titles.isEmpty() && none.readers.isEmpty());
 }
 
@@ -160,7 +172,7 @@ void LoanStatisticsTest::exportedFigures() {
     const QString file = m_f->path(QStringLiteral("export.xlsx"));
     spreadsheet::createWorkbook(file);
     spreadsheet::ExportWorkbook workbook = spreadsheet::ExportWorkbook::open(file);
-    LoanStatistics::write(workbook, LoanStatistics::gather(m_f->db(), firstQuarter, 30, today));
+    LoanStatistics::write(workbook, LoanStatistics::gather(m_f->db(), firstQuarter, today));
     workbook.save();
 
     const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(file);
@@ -177,14 +189,15 @@ void LoanStatisticsTest::exportedFigures() {
                                 "",
                                 "起始日期(2026-1-1)",
                                 "终止日期(2026-3-31)",
-                                "借期(30天)",
                                 "统计日期(2026-4-10)",
                                 "",
                                 "项目|数量",
-                                "藏书册数|4",
-                                "图书种数|3",
+                                "藏书册数|5",
+                                "图书种数|4",
                                 "在借册数|2",
-                                "超期册数|1",
+                                "超期册数|2",
+                                "遗失册数|1",
+                                "损坏册数|2",
                                 "读者人数|2",
                                 "期间借书读者|3",
                                 "期间借阅次数|6",

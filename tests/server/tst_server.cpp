@@ -32,10 +32,17 @@ QList<QVariantList> rowsOf(const QSqlDatabase& db, const QString& statement) {
 }
 
 const QStringList everything = {
-    QStringLiteral("SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证, 入库时间 FROM "
-                   "图书目录 ORDER BY ID"),
-    QStringLiteral("SELECT ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY ID"),
-    QStringLiteral("SELECT ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间 FROM 借阅记录 ORDER BY ID"),
+    QStringLiteral(
+        "SELECT ID, 序号, 条形码, 书名, 金额, 所有者, 录入日期, 出借时间, 阅览证, 入库时间, 应还日期, "
+        "标记, 标记日期 FROM 图书目录 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 序号, 阅览证, 姓名, 性别, 联系电话, 地址, 类别ID FROM 用户数据 ORDER BY ID"),
+    QStringLiteral(
+        "SELECT ID, 阅览证, 书藉ID, 条形码, 出借时间, 入库时间, 应还日期, 续借次数, 结果 FROM 借阅记录 "
+        "ORDER BY ID"),
+    QStringLiteral(
+        "SELECT ID, 名称, 借期, 最多册数, 最多续借, 续借天数, 超期停借, 默认 FROM 读者类别 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 星期, 开始日, 结束日 FROM 闭馆日 ORDER BY ID"),
+    QStringLiteral("SELECT ID, 项, 值 FROM 馆务设置 ORDER BY ID"),
     QStringLiteral("SELECT ID, 开始时间, 结束时间, 进行中 FROM 盘点 ORDER BY ID"),
     QStringLiteral("SELECT ID, 盘点ID, 条形码, 扫描时间, 已识别, 应在架 FROM 盘点扫描 ORDER BY ID"),
 };
@@ -61,16 +68,25 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
         QSqlDatabase file = opened.db;
         // Keys with gaps; a copy out, one returned ("" card), one never lent (Null).
         Sql::run(file,
-                 QStringLiteral("INSERT INTO 图书目录 VALUES "
-                                "(5, 1, 'AB-1', '《O''Brien \\ 50% _x》', '25.5', '图书室', '2026-01-05', "
-                                "'2026-03-01', 'Rd001', NULL), "
-                                "(9, 2, 'AB-1', '《乙》', '', NULL, '2026-01-05', NULL, '', NULL), "
-                                "(12, 3, 'C-3', '《丙》', NULL, '', '', NULL, NULL, '')"));
-        Sql::run(file, QStringLiteral("INSERT INTO 用户数据 VALUES (3, 1, 'Rd001', '张三', NULL, '', NULL), "
-                                      "(7, 2, '00002', NULL, '女', '123', '北路')"));
+                 QStringLiteral(
+                     "INSERT INTO 图书目录 VALUES "
+                     "(5, 1, 'AB-1', '《O''Brien \\ 50% _x》', '25.5', '图书室', '2026-01-05', "
+                     "'2026-03-01', 'Rd001', NULL, '2026-03-31', NULL, NULL), "
+                     "(9, 2, 'AB-1', '《乙》', '', NULL, '2026-01-05', NULL, '', NULL, NULL, '遗失', "
+                     "'2026-02-03'), "
+                     "(12, 3, 'C-3', '《丙》', NULL, '', '', NULL, NULL, '', NULL, '损坏', '2026-01-07')"));
+        // The library's own rules: a second category, closed days, its name.
+        Sql::run(file, QStringLiteral("INSERT INTO 读者类别 VALUES (4, '教师', 60, 10, 3, 30, 1, NULL)"));
+        Sql::run(file, QStringLiteral("INSERT INTO 闭馆日 VALUES (2, 7, NULL, NULL), (5, NULL, '2026-07-10', "
+                                      "'2026-08-31')"));
+        Sql::run(file, QStringLiteral("UPDATE 馆务设置 SET 值 = '第一小学图书室' WHERE 项 = '馆名'"));
         Sql::run(file,
-                 QStringLiteral("INSERT INTO 借阅记录 VALUES (40, 'Rd001', 5, 'AB-1', '2026-03-01', NULL), "
-                                "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03')"));
+                 QStringLiteral("INSERT INTO 用户数据 VALUES (3, 1, 'Rd001', '张三', NULL, '', NULL, 4), "
+                                "(7, 2, '00002', NULL, '女', '123', '北路', NULL)"));
+        Sql::run(file, QStringLiteral("INSERT INTO 借阅记录 VALUES "
+                                      "(40, 'Rd001', 5, 'AB-1', '2026-03-01', NULL, '2026-03-31', 1, NULL), "
+                                      "(41, '00002', 9, 'AB-1', '2026-02-01', '2026-02-03', '2026-03-03', 0, "
+                                      "'遗失')"));
         // An ended stocktake and an open one, each with scans (one of a code
         // not in the catalogue, one stored before scans kept the shelf's count).
         Sql::run(file, QStringLiteral(
@@ -91,7 +107,8 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
     QVERIFY2(copied.done(), qPrintable(copied.message));
     QCOMPARE(copied.counts, (QStringList{QStringLiteral("图书目录：3 行"), QStringLiteral("用户数据：2 行"),
                                          QStringLiteral("借阅记录：2 行"), QStringLiteral("盘点：2 行"),
-                                         QStringLiteral("盘点扫描：3 行")}));
+                                         QStringLiteral("盘点扫描：3 行"), QStringLiteral("读者类别：2 行"),
+                                         QStringLiteral("闭馆日：2 行"), QStringLiteral("馆务设置：2 行")}));
 
     {
         QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file")).db;

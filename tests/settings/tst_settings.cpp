@@ -49,14 +49,11 @@ void SettingsTest::savedSettingKeepsTheRestOfTheFile_data() {
     QTest::newRow("scale") << Save([](const QString& dir) { return Settings::saveScalePercent(dir, 150); })
                            << QByteArray("[window]\r\n") << QByteArray("[window]\r\nscale=150\r\n")
                            << QByteArray("[window]\nscale=150\n");
-    QTest::newRow("loan period") << Save([](const QString& dir) { return Settings::saveLoanPeriod(dir, 14); })
-                                 << QByteArray("period_days=30\r\n") << QByteArray("period_days=14\r\n")
-                                 << QByteArray("[loans]\nperiod_days=14\n");
-    QTest::newRow("library name") << Save([](const QString& dir) {
-        return Settings::saveLibraryName(dir, QStringLiteral("城东社区图书室"));
-    }) << QByteArray("library_name=图书室 ; 印在借阅证上\r\n")
-                                  << QByteArray("library_name=城东社区图书室\r\n")
-                                  << QByteArray("[cards]\nlibrary_name=城东社区图书室\n");
+    // A key that moved into the database, taken out at a start.
+    QTest::newRow("key taken out") << Save([](const QString& dir) {
+        return Settings::setValue(dir, QStringLiteral("loans"), QStringLiteral("period_days"), QString());
+    }) << QByteArray("period_days=30\r\n")
+                                   << QByteArray() << QByteArray();
 }
 
 void SettingsTest::savedSettingKeepsTheRestOfTheFile() {
@@ -97,7 +94,8 @@ void SettingsTest::libraryNameReadsBackAsTyped() {
     QTemporaryDir dir;
     const QString ini = QDir(dir.path()).filePath(Settings::fileName());
     TestFiles::write(ini, "[cards]\nlibrary_name=图书室\n[window]\nscale=125\n");
-    QVERIFY(Settings::saveLibraryName(dir.path(), name).done());
+    QVERIFY(
+        Settings::setValue(dir.path(), QStringLiteral("cards"), QStringLiteral("library_name"), name).done());
     const Settings read = Settings::load(dir.path());
     QCOMPARE(read.libraryName, name);
     QCOMPARE(read.scalePercent, 125);
@@ -108,11 +106,6 @@ void SettingsTest::settingThatCannotBeWrittenIsSaid_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("scale") << Save([](const QString& dir) { return Settings::saveScalePercent(dir, 150); })
                            << QStringLiteral("界面缩放无法保存到 %1：");
-    QTest::newRow("loan period") << Save([](const QString& dir) { return Settings::saveLoanPeriod(dir, 14); })
-                                 << QStringLiteral("借期没有保存：无法写入 %1。");
-    QTest::newRow("library name") << Save([](const QString& dir) {
-        return Settings::saveLibraryName(dir, QStringLiteral("城东社区图书室"));
-    }) << QStringLiteral("馆名没有保存：无法写入 %1。");
 }
 
 void SettingsTest::settingThatCannotBeWrittenIsSaid() {

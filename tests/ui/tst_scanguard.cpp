@@ -141,8 +141,8 @@ void ScanGuardTest::everyBoxThatTakesNoCodeIsLeftAsItWas() {
             tried << box->objectName();
         }
     }
-    // Among them the boxes a scan used to change: the loan period, the library's name, the first day.
-    for (const char* name : {"loanPeriodBox", "libraryName", "statisticsFirst", "Text5", "Text1(1)", "Text9"})
+    // Among them the boxes a scan used to change: the library's name, the first day.
+    for (const char* name : {"libraryName", "statisticsFirst", "Text5", "Text1(1)", "Text9"})
         QVERIFY2(tried.contains(QString::fromLatin1(name)), name);
     QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.join(QLatin1Char('|'))));
     QCOMPARE(QFile::exists(ini) ? TestFiles::read(ini) : QByteArray(), settingsBefore);
