@@ -11,6 +11,7 @@
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
+#include "rules/RulesPanel.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/DataGrid.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
     m_stocktake = new StocktakePanel(m_context, client);
     m_cards = new CardPanel(m_context, client);
     m_statistics = new StatisticsPanel(m_context, client);
+    m_rules = new RulesPanel(m_context, client);
 
     m_busy = new BusyNotice(client); // placed now, raised below
     m_context.busy = m_busy;
@@ -137,6 +139,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
         {"tushupandian", QT_TRANSLATE_NOOP("MainWindow", "图书盘点"), &MainWindow::openStocktake},
         {"dayinjieyuezheng", QT_TRANSLATE_NOOP("MainWindow", "打印借阅证"), &MainWindow::openCards},
         {"jieyuetongji", QT_TRANSLATE_NOOP("MainWindow", "借阅统计"), &MainWindow::openStatistics},
+        {"jieyueguize", QT_TRANSLATE_NOOP("MainWindow", "借阅规则"), &MainWindow::openRules},
     };
     QMenu* guanwu = menuBar()->addMenu(tr("馆务"));
     guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
@@ -151,10 +154,11 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
     // elsewhere. On the tools' panels that is where a scan does no harm: the
     // grid, where the overdue list and the reader cards use a code scanned,
     // never a box of settings or days.
-    m_panels = {{m_overdue, m_overdue->grid()},           {m_stocktake, m_stocktake->scanBox()},
-                {m_cards, m_cards->readerGrid()},         {m_statistics, m_statistics->titlesGrid()},
-                {m_catalogue, m_catalogue->barcodeBox()}, {m_desk, m_desk->scanBox()},
-                {m_readers, m_readers->nameBox()},        {m_queries, m_queries->personBox()}};
+    m_panels = {{m_overdue, m_overdue->grid()},     {m_stocktake, m_stocktake->scanBox()},
+                {m_cards, m_cards->readerGrid()},   {m_statistics, m_statistics->titlesGrid()},
+                {m_rules, m_rules->categoryGrid()}, {m_catalogue, m_catalogue->barcodeBox()},
+                {m_desk, m_desk->scanBox()},        {m_readers, m_readers->nameBox()},
+                {m_queries, m_queries->personBox()}};
 
     addScaleMenu();
 
@@ -318,6 +322,13 @@ void MainWindow::openStatistics() {
     m_statistics->show();
     keysTo(m_statistics, focus);
     m_statistics->showFigures();
+}
+
+void MainWindow::openRules() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_rules->show();
+    keysTo(m_rules, focus);
+    m_rules->open();
 }
 
 void MainWindow::openStocktake() {

@@ -21,6 +21,7 @@ class QAction;
 class QCalendarWidget;
 class QueryPanel;
 class ReaderPanel;
+class RulesPanel;
 class StatisticsPanel;
 class StocktakePanel;
 
@@ -41,6 +42,7 @@ class StocktakePanel;
 //   openStocktake                                tushupandian_Click (图书盘点)
 //   openCards                                    dayinjieyuezheng_Click (打印借阅证)
 //   openStatistics                               jieyuetongji_Click (借阅统计)
+//   openRules                                    jieyueguize (借阅规则), a tool of this system's own
 //   openManual, showAbout                        shiyongshuoming_Click, guanyu_Click (帮助)
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -64,6 +66,7 @@ public:
     void openStocktake();
     void openCards();
     void openStatistics();
+    void openRules();
 
     // 帮助: the manual in a window beside this one, and 关于 as a message.
     void openManual();
@@ -82,6 +85,7 @@ public:
     StocktakePanel* stocktakePanel() const { return m_stocktake; }
     CardPanel* cardPanel() const { return m_cards; }
     StatisticsPanel* statisticsPanel() const { return m_statistics; }
+    RulesPanel* rulesPanel() const { return m_rules; }
     BusyNotice* busyNotice() const { return m_busy; }
     ImportNotice* importNotice() const { return m_importNotice; }
     MessageService& messages() const { return *m_context.messages; }
@@ -115,6 +119,7 @@ private:
     StocktakePanel* m_stocktake;
     CardPanel* m_cards;
     StatisticsPanel* m_statistics;
+    RulesPanel* m_rules;
     QPointer<ManualWindow> m_manual;           // made when first opened
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
     bool m_followsScreen = false;

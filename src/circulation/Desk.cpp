@@ -73,7 +73,8 @@ struct Desk::Statements {
                      LendingRules::categoryValue(QStringLiteral("最多册数")),
                      LendingRules::categoryValue(QStringLiteral("超期停借")), LendingRules::categoryJoin(),
                      LendingRules::versionJoin(), dialect.sameCode(QStringLiteral("用户数据.阅览证")));
-        const QString holdReader = dialect.holdRowsChangedOf(QStringLiteral("用户数据"));
+        const QString holdReader = dialect.holdRowsChangedOf(QStringLiteral("用户数据")) +
+                                   dialect.holdRowsReadOf(QStringLiteral("规则"));
         lendTerms = terms + QStringLiteral(" LIMIT 1") + holdReader;
         lendTermsOfRow = terms + QStringLiteral(" AND 用户数据.ID = ? LIMIT 1") + holdReader;
         copiesHeld = QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE %1").arg(sameCard);

@@ -1471,6 +1471,163 @@ QString actionMarkDamaged() {
 
 // --- Lending rules: the rules panel, categories and closed days -----------------
 
+QString categoryNameEmpty() {
+    return QCoreApplication::translate("Rules", "请填写读者类别的名称。");
+}
+
+QString categoryNameTaken(const QString& name) {
+    return QCoreApplication::translate("Rules", "读者类别“%1”已经有了，请换一个名称。").arg(name);
+}
+
+QString categoryNumberBad(const QString& field, const QString& given, int first, int last) {
+    return QCoreApplication::translate("Rules", "%1“%2”无效：请填写 %3 到 %4 之间的整数。")
+        .arg(field, given, QString::number(first), QString::number(last));
+}
+
+QString categoryLimitBad(const QString& given, int last) {
+    return QCoreApplication::translate("Rules",
+                                       "最多册数“%1”无效：请填写 1 到 %2 之间的整数；不限册数请留空。")
+        .arg(given, QString::number(last));
+}
+
+QString chooseCategory() {
+    return QCoreApplication::translate("Rules", "请先在读者类别表中点选一个类别！");
+}
+
+QString categoryChangedMeanwhile(const QString& name) {
+    return QCoreApplication::translate("Rules",
+                                       "读者类别“%1”已被另一台服务台修改或删除，列表已刷新，请重新选择。")
+        .arg(name);
+}
+
+QString categoryHeldByReaders(const QString& name, qint64 readers) {
+    return QCoreApplication::translate("Rules",
+                                       "读者类别“%1”还有 %2 位读者，不能删除：请先把这些读者改到别的类别。")
+        .arg(name, QString::number(readers));
+}
+
+QString defaultCategoryNotRemoved(const QString& name) {
+    return QCoreApplication::translate("Rules",
+                                       "读者类别“%1”是默认类别，不能删除：请先把另一个类别设为默认。")
+        .arg(name);
+}
+
+QString removeCategoryQuestion(const QString& name) {
+    return QCoreApplication::translate("Rules", "确定删除读者类别“%1”吗？（是/否）").arg(name);
+}
+
+QString categoryIsDefaultAlready(const QString& name) {
+    return QCoreApplication::translate("Rules", "读者类别“%1”已经是默认类别。").arg(name);
+}
+
+QString makeDefaultQuestion(const QString& name, qint64 readers) {
+    return QCoreApplication::translate("Rules",
+                                       "设为默认后，没有指定类别的 %2 位读者将按读者类别“%1”的规则借阅"
+                                       "（已借出的书应还日期不变）。确定吗？（是/否）")
+        .arg(name, QString::number(readers));
+}
+
+QString closedWeekday(int weekday) {
+    switch (weekday) {
+    case 1:
+        return QCoreApplication::translate("Rules", "每周一");
+    case 2:
+        return QCoreApplication::translate("Rules", "每周二");
+    case 3:
+        return QCoreApplication::translate("Rules", "每周三");
+    case 4:
+        return QCoreApplication::translate("Rules", "每周四");
+    case 5:
+        return QCoreApplication::translate("Rules", "每周五");
+    case 6:
+        return QCoreApplication::translate("Rules", "每周六");
+    default:
+        return QCoreApplication::translate("Rules", "每周日");
+    }
+}
+
+QString closedRange(const QString& first, const QString& last) {
+    return QCoreApplication::translate("Rules", "%1 至 %2").arg(first, last);
+}
+
+QString daysClosedAlready(const QString& days) {
+    return QCoreApplication::translate("Rules", "“%1”已经是闭馆日，无需新增。").arg(days);
+}
+
+QString everyWeekdayClosed() {
+    return QCoreApplication::translate("Rules", "每周七天不能都闭馆：至少要留一天开馆。");
+}
+
+QString closedRangeBackwards(const QString& first, const QString& last) {
+    return QCoreApplication::translate("Rules", "闭馆日的起始日 %1 晚于终止日 %2，请重新选择。")
+        .arg(first, last);
+}
+
+QString closedRangeTooLong(qint64 days, int most) {
+    return QCoreApplication::translate("Rules", "一段闭馆日最长 %2 天，所选的有 %1 天，请重新选择。")
+        .arg(QString::number(days), QString::number(most));
+}
+
+QString moveLoansQuestion(const QString& days, qint64 loans) {
+    return QCoreApplication::translate("Rules", "“%1”设为闭馆日后，有 %2 笔未还的借阅应还日期落在其中，"
+                                                "将顺延到下一个开馆日。确定新增吗？（是/否）")
+        .arg(days, QString::number(loans));
+}
+
+QString chooseClosedDay() {
+    return QCoreApplication::translate("Rules", "请先在闭馆日列表中点选要删除的一行！");
+}
+
+QString removeClosedDayQuestion(const QString& days) {
+    return QCoreApplication::translate("Rules", "确定删除闭馆日“%1”吗？已顺延的应还日期不会改回。（是/否）")
+        .arg(days);
+}
+
+QString closedDayChangedMeanwhile(const QString& days) {
+    return QCoreApplication::translate("Rules",
+                                       "闭馆日“%1”已被另一台服务台修改或删除，列表已刷新，请重新选择。")
+        .arg(days);
+}
+
+QString readerCategoryGone() {
+    return QCoreApplication::translate("Readers",
+                                       "所选的读者类别已被另一台服务台删除，类别列表已刷新，请重新选择。");
+}
+
+QString importCategoryUnknown(const QString& file, int row, const QString& name) {
+    return QCoreApplication::translate(
+               "Import", "在“%1”文件中的第%2行中发现读者类别“%3”不存在，请改成已有的类别名称或留空。")
+        .arg(file, QString::number(row), name);
+}
+
+QString actionAddCategory() {
+    return QCoreApplication::translate("Actions", "新增读者类别");
+}
+
+QString actionChangeCategory() {
+    return QCoreApplication::translate("Actions", "修改读者类别");
+}
+
+QString actionRemoveCategory() {
+    return QCoreApplication::translate("Actions", "删除读者类别");
+}
+
+QString actionMakeDefaultCategory() {
+    return QCoreApplication::translate("Actions", "设定默认读者类别");
+}
+
+QString actionAddClosedDay() {
+    return QCoreApplication::translate("Actions", "新增闭馆日");
+}
+
+QString actionRemoveClosedDay() {
+    return QCoreApplication::translate("Actions", "删除闭馆日");
+}
+
+QString actionReadRules() {
+    return QCoreApplication::translate("Actions", "读取借阅规则");
+}
+
 // (end of the rules panel)
 
 // --- Lending rules: lost and damaged copies --------------------------------------

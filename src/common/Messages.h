@@ -678,6 +678,62 @@ QString actionMarkDamaged();
 
 // --- Lending rules: the rules panel, categories and closed days -----------------
 
+// 新增 or 修改 of a reader category with its name box empty.
+QString categoryNameEmpty();
+// 新增 or 修改 of a reader category with the name of another one.
+QString categoryNameTaken(const QString& name);
+// A number box of a reader category (captioned `field`) holds `given`, which
+// is no whole number from `first` to `last`.
+QString categoryNumberBad(const QString& field, const QString& given, int first, int last);
+// The 最多册数 box holds `given`, neither empty nor a whole number from 1 to `last`.
+QString categoryLimitBad(const QString& given, int last);
+// 修改, 删除 or 设为默认 on the rules panel with no category chosen in its grid.
+QString chooseCategory();
+// The category chosen was changed or removed by another desk meanwhile; the grid is read anew.
+QString categoryChangedMeanwhile(const QString& name);
+// 删除 of a category that `readers` readers hold.
+QString categoryHeldByReaders(const QString& name, qint64 readers);
+// 删除 of the default category.
+QString defaultCategoryNotRemoved(const QString& name);
+// The question before a category is removed.
+QString removeCategoryQuestion(const QString& name);
+// 设为默认 of the category that is the default already.
+QString categoryIsDefaultAlready(const QString& name);
+// The question before a category becomes the default, when `readers` readers have no category.
+QString makeDefaultQuestion(const QString& name, qint64 readers);
+// A closed day as the rules panel names it: a weekday closed every week (1 Monday .. 7 Sunday).
+QString closedWeekday(int weekday);
+// A closed day as the rules panel names it: a range of days, `first` to `last` in the short form.
+QString closedRange(const QString& first, const QString& last);
+// A closed day to add (named as above) whose every day is closed already.
+QString daysClosedAlready(const QString& days);
+// The seventh weekday ticked: the library would be closed every day.
+QString everyWeekdayClosed();
+// 添加 of closed days whose first day comes after the last.
+QString closedRangeBackwards(const QString& first, const QString& last);
+// 添加 of a range of `days` closed days, longer than `most`.
+QString closedRangeTooLong(qint64 days, int most);
+// The question before closed days are added on which `loans` open loans fall due.
+QString moveLoansQuestion(const QString& days, qint64 loans);
+// 删除 of closed days with no row chosen in their list.
+QString chooseClosedDay();
+// The question before closed days are removed.
+QString removeClosedDayQuestion(const QString& days);
+// The closed days to remove were changed or removed by another desk meanwhile.
+QString closedDayChangedMeanwhile(const QString& days);
+// The category chosen for a reader on the reader panel was removed by another desk.
+QString readerCategoryGone();
+// Row `row` of the reader import names in column F a category that does not exist.
+QString importCategoryUnknown(const QString& file, int row, const QString& name);
+// The actions of the rules panel, as a failure names them.
+QString actionAddCategory();
+QString actionChangeCategory();
+QString actionRemoveCategory();
+QString actionMakeDefaultCategory();
+QString actionAddClosedDay();
+QString actionRemoveClosedDay();
+QString actionReadRules();
+
 // (end of the rules panel)
 
 // --- Lending rules: lost and damaged copies --------------------------------------

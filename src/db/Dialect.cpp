@@ -65,6 +65,10 @@ QString Dialect::holdRowsChanged() const {
     return m_engine->locksRows ? m_engine->holdRowsChanged : QString();
 }
 
+QString Dialect::holdRowsReadOf(const QString& table) const {
+    return m_engine->locksRows ? m_engine->holdRowsRead + QStringLiteral(" OF ") + table : QString();
+}
+
 QString Dialect::holdRowsChangedOf(const QString& table) const {
     return m_engine->locksRows ? m_engine->holdRowsChanged + QStringLiteral(" OF ") + table : QString();
 }

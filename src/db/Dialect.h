@@ -101,6 +101,8 @@ public:
     QString holdRowsChanged() const;
     // The same for the rows of `table` alone, in a statement that joins others.
     QString holdRowsChangedOf(const QString& table) const;
+    // holdRowsRead() for the rows of `table` alone.
+    QString holdRowsReadOf(const QString& table) const;
 
     // What an INSERT statement needs appended to return the new row's key
     // (empty when QSqlQuery::lastInsertId() gives it).

@@ -82,8 +82,8 @@ QStringList createMissing(const QString& dataDir) {
         const QString path = dir.filePath(readerImportName() + QStringLiteral(".xlsx"));
         createImportWorkbook(path,
                              {QStringLiteral("阅览证"), QStringLiteral("姓名"), QStringLiteral("性别"),
-                              QStringLiteral("联系电话"), QStringLiteral("地址")},
-                             {1, 4}, {10, 12, 6, 16, 30});
+                              QStringLiteral("联系电话"), QStringLiteral("地址"), QStringLiteral("读者类别")},
+                             {1, 4, 6}, {10, 12, 6, 16, 30, 12});
         created << path;
     }
     const QString exportFile = exportPath(dataDir);

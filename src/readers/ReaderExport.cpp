@@ -19,13 +19,18 @@ const Columns::Table<ReaderExport::Column>& ReaderExport::columns() {
         {Sex,     QT_TRANSLATE_NOOP("Columns", "性别"),        0,  8,      Cell::Text},
         {Phone,   QT_TRANSLATE_NOOP("Columns", "联系电话"),    0, 14,      Cell::Text,    "@"},
         {Address, QT_TRANSLATE_NOOP("Columns", "住址"),        0, 28,      Cell::Text},
+        {Category, QT_TRANSLATE_NOOP("Columns", "读者类别"),   0, 12,      Cell::Text},
     };
     // clang-format on
     return table;
 }
 
 QString ReaderExport::statement() {
-    return QStringLiteral("SELECT 序号, 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 ORDER BY 序号, ID");
+    // The category by its name; none for a reader who follows the default one.
+    return QStringLiteral(
+        "SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
+        "用户数据.地址, 读者类别.名称 FROM 用户数据 "
+        "LEFT JOIN 读者类别 ON 读者类别.ID = 用户数据.类别ID ORDER BY 用户数据.序号, 用户数据.ID");
 }
 
 std::vector<ReaderExport::Reader> ReaderExport::readers(QSqlDatabase db) {

@@ -16,7 +16,9 @@ class ExportWorkbook;
 class ReaderExport {
 public:
     // The sheet's columns; the phone is text, so that leading zeros stay.
-    enum class Column { Number, Card, Name, Sex, Phone, Address };
+    // After the address, the reader's category by its name (empty for a
+    // reader who follows the default one).
+    enum class Column { Number, Card, Name, Sex, Phone, Address, Category };
     static const Columns::Table<Column>& columns();
 
     // The values of one reader, in the order of columns().

@@ -3,6 +3,7 @@
 #include "common/Verdict.h"
 #include "exchange/SheetImport.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
@@ -23,6 +24,7 @@ public:
         QString sex;
         QString phone;
         QString address;
+        QString category; // column F: a category's name; empty for the default
     };
 
     explicit ReaderImport(QString dataDir);
@@ -33,8 +35,9 @@ public:
     Verdict read();
     // Validates the rows read, in file order: the card is five characters,
     // held by no stored reader (Readers::holderOfCard, the register's
-    // one duplicate test) and by no earlier row of the file. Refused with the
-    // message about the first bad row. Throws DatabaseError.
+    // one duplicate test) and by no earlier row of the file, and the
+    // category, when one is named, is a stored category's name. Refused
+    // with the message about the first bad row. Throws DatabaseError.
     Verdict validate(QSqlDatabase db) const;
 
     QString confirmation() const { return m_sheet.confirmation(readerCount()); }
@@ -49,7 +52,8 @@ public:
     Verdict append(QSqlDatabase db) const;
 
 private:
-    Verdict check(QSqlDatabase db) const;
+    // The rows checked; `categories` gets the key of each category named.
+    Verdict check(QSqlDatabase db, QHash<QString, qint64>& categories) const;
     QString m_dataDir;
     SheetImport m_sheet;
     std::vector<Row> m_rows;

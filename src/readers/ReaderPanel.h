@@ -5,8 +5,10 @@
 #include "ui/PanelContext.h"
 
 #include <QGroupBox>
+#include <optional>
 
 class DataGrid;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -20,6 +22,7 @@ class QPlainTextEdit;
 //   addReader, changeReader                     Command3_Click (新增), Command4_Click (修改)
 //   clearReaders                                Command6_Click (清空)
 //   importReaders, exportReaders                Command13_Click (导入), Command20_Click (导出)
+// Beside them, m_category: the reader's category (读者类别), 默认 for none.
 class ReaderPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -47,8 +50,14 @@ protected:
 
 private:
     Readers::Reader typedReader() const;
-    // After an add or an import: every box empty, the cursor in the name box.
+    // After an add or an import: every box empty, the category 默认, the
+    // cursor in the name box.
     void emptyBoxes();
+    // The category list read anew, the category chosen kept when it is still there.
+    void loadCategories();
+    void showCategory(const std::optional<qint64>& category);
+    // The category of the grid's row, as read with it.
+    std::optional<qint64> categoryOfRow(int row) const;
 
     PanelContext m_context;
     Readers m_readers;
@@ -57,5 +66,6 @@ private:
     QLineEdit* m_sex;
     QLineEdit* m_phone;
     QPlainTextEdit* m_address;
+    QComboBox* m_category;
     DataGrid* m_grid;
 };

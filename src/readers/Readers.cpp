@@ -15,6 +15,14 @@ using Sql::textOf;
 QString table() {
     return QStringLiteral("用户数据");
 }
+std::optional<qint64> categoryOf(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
+}
+
+QVariant categoryValue(const std::optional<qint64>& category) {
+    return category ? QVariant(*category) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
 } // namespace
 
 Readers::Readers(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -39,7 +47,7 @@ const Columns::Table<Readers::GridColumn>& Readers::gridColumns() {
 QString Readers::gridStatement() {
     return QStringLiteral(
         "SELECT 用户数据.序号, 用户数据.阅览证, 用户数据.姓名, 用户数据.性别, 用户数据.联系电话, "
-        "用户数据.地址, 用户数据.ID FROM 用户数据 ORDER BY ID DESC");
+        "用户数据.地址, 用户数据.ID, 用户数据.类别ID FROM 用户数据 ORDER BY ID DESC");
 }
 
 std::optional<QString> Readers::holderOfCard(const QString& card) const {
@@ -64,11 +72,13 @@ Readers::Result Readers::add(const Reader& reader) {
     transaction.serialiseNumbering(table());
     if (const std::optional<QString> holder = holderOfCard(reader.card))
         return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
-    Sql::run(
-        m_db,
-        QStringLiteral(
-            "INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
-        {Numbering::next(m_db, table()), reader.name, reader.card, reader.sex, reader.phone, reader.address});
+    if (!categoryKept(reader.category))
+        return Result::refuse(Outcome::CategoryGone, Messages::readerCategoryGone());
+    Sql::run(m_db,
+             QStringLiteral("INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址, 类别ID) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {Numbering::next(m_db, table()), reader.name, reader.card, reader.sex, reader.phone,
+              reader.address, categoryValue(reader.category)});
     transaction.commit();
     return {};
 }
@@ -82,17 +92,18 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
     transaction.serialiseNumbering(table());
     // The reader as stored now, locked against lends and returns on the card
     // until this change ends: they wait, then find the card as it is then.
-    QSqlQuery q =
-        Sql::run(m_db,
-                 QStringLiteral("SELECT 阅览证, 姓名, 性别, 联系电话, 地址 FROM 用户数据 WHERE ID = ?") +
-                     Dialect::of(m_db).holdRowsChanged(),
-                 {shown.id});
+    QSqlQuery q = Sql::run(
+        m_db,
+        QStringLiteral("SELECT 阅览证, 姓名, 性别, 联系电话, 地址, 类别ID FROM 用户数据 WHERE ID = ?") +
+            Dialect::of(m_db).holdRowsChanged(),
+        {shown.id});
     if (!q.next() || textOf(q.value(0)) != shown.reader.card || textOf(q.value(1)) != shown.reader.name ||
         textOf(q.value(2)) != shown.reader.sex || textOf(q.value(3)) != shown.reader.phone ||
-        textOf(q.value(4)) != shown.reader.address)
+        textOf(q.value(4)) != shown.reader.address || categoryOf(q.value(5)) != shown.reader.category)
         return Result::refuse(Outcome::ChangedMeanwhile,
                               Messages::readerChangedMeanwhile(shown.reader.card, shown.reader.name));
     const QString storedCard = textOf(q.value(0));
+    const std::optional<qint64> storedCategory = categoryOf(q.value(5));
     q.finish();
     if (Dialect::foldedCode(storedCard) != Dialect::foldedCode(reader.card)) {
         if (const std::optional<QString> holder = holderOfCard(reader.card))
@@ -108,12 +119,28 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
                     {storedCard})
             .isValid())
         return Result::refuse(Outcome::BooksOut, Messages::readerHasBooksOut(storedCard));
+    if (reader.category != storedCategory && !categoryKept(reader.category))
+        return Result::refuse(Outcome::CategoryGone, Messages::readerCategoryGone());
     Sql::run(m_db,
              QStringLiteral(
-                 "UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ? WHERE ID = ?"),
-             {reader.name, reader.card, reader.sex, reader.phone, reader.address, shown.id});
+                 "UPDATE 用户数据 SET 姓名 = ?, 阅览证 = ?, 性别 = ?, 联系电话 = ?, 地址 = ?, 类别ID = ? "
+                 "WHERE ID = ?"),
+             {reader.name, reader.card, reader.sex, reader.phone, reader.address,
+              categoryValue(reader.category), shown.id});
     transaction.commit();
     return {};
+}
+
+bool Readers::categoryKept(const std::optional<qint64>& category) const {
+    if (!category)
+        return true;
+    // Held for share: the removal of the category waits for this change,
+    // then counts the reader it gave the category to.
+    return Sql::scalar(m_db,
+                       QStringLiteral("SELECT ID FROM 读者类别 WHERE ID = ?") +
+                           Dialect::of(m_db).holdRowsRead(),
+                       {*category})
+        .isValid();
 }
 
 qint64 Readers::copiesOut() const {

@@ -24,6 +24,8 @@ public:
         QString sex;     // 性别
         QString phone;   // 联系电话
         QString address; // 地址
+        // 类别ID: the reader's category; none for the default one, whichever it is.
+        std::optional<qint64> category = std::nullopt;
     };
 
     // A reader as a grid row showed it: the key and the fields shown.
@@ -38,6 +40,7 @@ public:
         DuplicateCard,    // another reader holds the card number; message names them
         BooksOut,         // the reader to change still has books out
         ChangedMeanwhile, // the reader shown is gone or changed (changedMeanwhile is set)
+        CategoryGone,     // the category chosen was removed meanwhile
     };
 
     // Done, or refused for the reason `outcome` names with the message to show.
@@ -51,24 +54,27 @@ public:
     explicit Readers(QSqlDatabase db);
 
     // The reader grid: every reader, newest first. After the columns of
-    // gridColumns() comes the reader's key, ID (gridKeyColumns).
+    // gridColumns() come the reader's key, ID, and category, 类别ID
+    // (gridKeyColumns).
     enum class GridColumn { Number, Card, Name, Sex, Phone, Address };
     static const Columns::Table<GridColumn>& gridColumns();
     static QString gridStatement();
-    static constexpr int gridKeyColumns = 1;
+    static constexpr int gridKeyColumns = 2;
 
     // The name of the reader who holds the card number (exact, case-sensitive),
     // or nothing when no reader holds it.
     std::optional<QString> holderOfCard(const QString& card) const;
 
-    // Adds the reader with the next number (Numbering::next).
+    // Adds the reader with the next number (Numbering::next), in the
+    // category chosen, which must still be there.
     Result add(const Reader& reader);
 
     // Changes the reader `shown` (found by its key) to `reader`; its 序号
     // stays. Refused, with nothing written, when the reader is gone or is no
     // longer what `shown` holds, and when the card is to change (any
     // character of it, letter case too) while copies are out under the card
-    // stored; the other fields change while copies are out.
+    // stored; the other fields change while copies are out. A category
+    // newly chosen must still be there.
     Result change(const Shown& shown, const Reader& reader);
 
     // The copies out (CopyState): while there is one, the register is not cleared.
@@ -81,5 +87,9 @@ public:
     ClearResult clear();
 
 private:
+    // Whether the category chosen is still there, held until the
+    // transaction ends so that it cannot be removed meanwhile.
+    bool categoryKept(const std::optional<qint64>& category) const;
+
     QSqlDatabase m_db;
 };

@@ -145,7 +145,9 @@ QString categoryValue(const QString& column) {
 }
 
 QString versionJoin() {
-    return QStringLiteral("LEFT JOIN 馆务设置 规则 ON 规则.项 = '规则版本'");
+    // The row is always there (the schema writes it): an inner join, which
+    // a statement may hold against a change of the rules.
+    return QStringLiteral("INNER JOIN 馆务设置 规则 ON 规则.项 = '规则版本'");
 }
 
 void raiseVersion(const QSqlDatabase& db) {

@@ -85,7 +85,9 @@ QString libraryName(const QSqlDatabase& db);
 // 默认类别 to 用户数据, and categoryValue("借期") reads one of its columns.
 QString categoryJoin();
 QString categoryValue(const QString& column);
-// The 规则版本 row of 馆务设置, joined as 规则.
+// The 规则版本 row of 馆务设置, joined as 规则: a lend holds it (shared)
+// while it ends, so that a closed day added meanwhile waits for the lend
+// and then moves its loan too.
 QString versionJoin();
 
 // Raises the version of the rules, inside the caller's transaction, after a

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -111,6 +113,10 @@ QWidget* make(const Row& row, QWidget* root, QWidget* parent) {
         return multiLineEdit(parent, row.name, l, t, w, h, font);
     case Kind::Radio:
         return plain(new QRadioButton(row.caption, parent), row, font);
+    case Kind::CheckBox:
+        return plain(new QCheckBox(row.caption, parent), row, font);
+    case Kind::ComboBox:
+        return plain(new QComboBox(parent), row, font);
     case Kind::SpinBox:
         return plain(new QSpinBox(parent), row, font);
     case Kind::DateBox:
@@ -160,6 +166,7 @@ bool isBox(Kind kind) {
     case Kind::TextArea:
     case Kind::SpinBox:
     case Kind::DateBox:
+    case Kind::ComboBox:
         return true;
     default:
         return false;

@@ -28,6 +28,8 @@ enum class Kind {
     CodeBox,      // a ScannerBox whose job is a card or a barcode: it takes a scan (see ScanGuard)
     TextArea,     // a text box of several lines
     Radio,        // a radio button
+    CheckBox,     // a check box; its action is a click that changes it
+    ComboBox,     // a list to choose one entry from, filled by its panel
     SpinBox,      // a box of whole numbers
     DateBox,      // a day, with a month calendar to pick it from
     Calendar,     // a month calendar

@@ -10,6 +10,7 @@
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
+#include "rules/RulesPanel.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
 #include "ui/FormTable.h"
@@ -82,7 +83,7 @@ void MainWindowTest::opensOnThePicture() {
     QStringList toolCaptions;
     for (QAction* action : bar.at(4)->menu()->actions())
         toolCaptions << action->text();
-    QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计"}));
+    QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计", "借阅规则"}));
     QCOMPARE(bar.at(5)->text(), QStringLiteral("界面缩放"));
     QVERIFY(bar.at(5)->menu());
     QCOMPARE(bar.last()->text(), QStringLiteral("帮助"));
@@ -96,8 +97,8 @@ void MainWindowTest::opensOnThePicture() {
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
     QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
-                                 "Frame4", "Frame2", "statisticsPanel", "CardPanel", "StocktakePanel",
-                                 "overduePanel", "Image1", "Label29"}));
+                                 "Frame4", "Frame2", "rulesPanel", "statisticsPanel", "CardPanel",
+                                 "StocktakePanel", "overduePanel", "Image1", "Label29"}));
 }
 
 void MainWindowTest::menuCommandsShowTheirPanels() {
@@ -140,6 +141,7 @@ void MainWindowTest::keysGoOnlyToThePanelShown_data() {
     row("cards over the desk", {"dayinjieyuezheng"}, "cardReaders", "CardPanel");
     row("overdue over the desk", {"chaoqicuihuan"}, "overdueGrid", "overduePanel");
     row("statistics over the desk", {"jieyuetongji"}, "topTitlesGrid", "statisticsPanel");
+    row("lending rules over the desk", {"jieyueguize"}, "categoryGrid", "rulesPanel");
     row("overdue, then stocktake", {"chaoqicuihuan", "tushupandian"}, "stocktakeScanBox", "StocktakePanel");
 }
 
@@ -236,6 +238,7 @@ void MainWindowTest::controlsSitAtTheirPlaces() {
         {"tushupandian", StocktakePanel::controls()},
         {"dayinjieyuezheng", CardPanel::controls()},
         {"jieyuetongji", StatisticsPanel::controls()},
+        {"jieyueguize", RulesPanel::controls()},
     };
     QWidget* client = f.form().centralWidget();
     QList<QWidget*> containers{client};

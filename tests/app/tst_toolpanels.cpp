@@ -181,7 +181,7 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     for (QAction* action : tools->actions())
         commands << action->text();
     QCOMPARE(commands.first(), QStringLiteral("超期催还"));
-    QCOMPARE(commands.last(), QStringLiteral("借阅统计"));
+    QCOMPARE(commands.last(), QStringLiteral("借阅规则"));
 
     // What a person sees in the middle of the client area after each command.
     QWidget* client = m_f->find<QWidget>(QStringLiteral("client"));
@@ -201,6 +201,9 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     shown(QStringLiteral("chaoqicuihuan"), QStringLiteral("overduePanel"));
     shown(QStringLiteral("jieyueqingkuang"), QStringLiteral("Frame11"));
     shown(QStringLiteral("jieyuetongji"), QStringLiteral("statisticsPanel"));
+    shown(QStringLiteral("jieyueguize"), QStringLiteral("rulesPanel"));
+    shown(QStringLiteral("jieyuerenyuanluru"), QStringLiteral("Frame9"));
+    shown(QStringLiteral("jieyueguize"), QStringLiteral("rulesPanel"));
     shown(QStringLiteral("tushuchujie"), QStringLiteral("Frame4"));
     QVERIFY(m_f->messages.shown.isEmpty());
 }

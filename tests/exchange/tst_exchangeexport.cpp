@@ -65,7 +65,7 @@ for ref in sys.argv[2:]:
     c = ws[ref]
     out["cells"][ref] = {"value": c.value, "type": c.data_type, "format": c.number_format,
                          "align": c.alignment.horizontal}
-for letter in "ABCDEF":
+for letter in "ABCDEFG":
     out["widths"][letter] = ws.column_dimensions[letter].width
 print(json.dumps(out))
 )";
@@ -170,15 +170,21 @@ void ExchangeExportTest::readerRegister() {
     });
 
     const QVariant none(QMetaType(QMetaType::QString));
+    // A category of its own for 王五; the others follow the default one.
+    data.exec(QStringLiteral(
+        "INSERT INTO 读者类别 (名称, 借期, 最多续借, 续借天数, 超期停借) VALUES ('教师', 60, 2, "
+        "30, 0)"));
+    const QVariant teachers = data.scalar(QStringLiteral("SELECT ID FROM 读者类别 WHERE 名称 = '教师'"));
+    const QVariant noCategory(QMetaType(QMetaType::LongLong));
     const QList<QVariantList> readers{
-        {10, "B0002", "王五", "男", none, "长春市"},
-        {1, "00123", "张三", "男", "013800000000", "O'Hara 路1号"},
-        {2, "A0001", none, none, "0431-8888", none},
+        {10, "B0002", "王五", "男", none, "长春市", teachers},
+        {1, "00123", "张三", "男", "013800000000", "O'Hara 路1号", noCategory},
+        {2, "A0001", none, none, "0431-8888", none, noCategory},
     };
     for (const QVariantList& reader : readers)
         data.exec(
-            QStringLiteral(
-                "INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址) VALUES (?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别, 联系电话, 地址, 类别ID) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?)"),
             reader);
     exportInto(path, [&](spreadsheet::ExportWorkbook& book) {
         ReaderExport::write(book, ReaderExport::readers(data.db()));
@@ -187,22 +193,22 @@ void ExchangeExportTest::readerRegister() {
     const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(path);
     QCOMPARE(sheet.text(1, 1), QStringLiteral("借阅人员数据导出"));
     QStringList headings;
-    for (int column = 1; column <= 6; ++column)
+    for (int column = 1; column <= 7; ++column)
         headings << sheet.text(3, column);
-    QCOMPARE(headings, (QStringList{"序号", "阅览证", "姓名", "性别", "联系电话", "住址"}));
+    QCOMPARE(headings, (QStringList{"序号", "阅览证", "姓名", "性别", "联系电话", "住址", "读者类别"}));
     const QList<QStringList> expected{
-        {"1", "00123", "张三", "男", "013800000000", "O'Hara 路1号"},
-        {"2", "A0001", "", "", "0431-8888", ""},
-        {"10", "B0002", "王五", "男", "", "长春市"},
+        {"1", "00123", "张三", "男", "013800000000", "O'Hara 路1号", ""},
+        {"2", "A0001", "", "", "0431-8888", "", ""},
+        {"10", "B0002", "王五", "男", "", "长春市", "教师"},
     };
     for (int i = 0; i < expected.size(); ++i) {
         QStringList row;
-        for (int column = 1; column <= 6; ++column)
+        for (int column = 1; column <= 7; ++column)
             row << sheet.text(4 + i, column);
         QCOMPARE(row, expected[i]);
         QCOMPARE(sheet.cell(4 + i, 1).kind, Cell::Kind::Number);
     }
-    for (int column = 1; column <= 6; ++column)
+    for (int column = 1; column <= 7; ++column)
         QVERIFY2(sheet.isEmpty(7, column), "the earlier export's row 7 is gone");
 
     const QJsonObject o = openpyxlView(path, {"A3", "F3", "E4", "E6", "B4"});
@@ -216,8 +222,8 @@ void ExchangeExportTest::readerRegister() {
     QCOMPARE(cell("E6")["format"].toString(), QStringLiteral("@")); // empty phone, text cell all the same
     QCOMPARE(cell("B4")["type"].toString(), QStringLiteral("s"));
     const QJsonObject widths = o["widths"].toObject();
-    const QList<QPair<const char*, double>> characters{{"A", 7}, {"B", 12}, {"C", 9},
-                                                       {"D", 8}, {"E", 14}, {"F", 28}};
+    const QList<QPair<const char*, double>> characters{{"A", 7},  {"B", 12}, {"C", 9}, {"D", 8},
+                                                       {"E", 14}, {"F", 28}, {"G", 12}};
     for (const auto& [letter, width] : characters)
         QCOMPARE(widths[QLatin1String(letter)].toDouble(), width + 0.7109375);
 }

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QtTest>
 
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "readers/ReaderImport.h"
 #include "readers/Readers.h"
+#include "rules/RuleChanges.h"
 #include "spreadsheet/Workbook.h"
 
 class ReaderImportTest : public QObject {
@@ -22,6 +24,9 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void unreadableWorkbook();
+    void categoriesByName_data();
+    void categoriesByName();
+    void categoryRemovedBeforeTheAppend();
     void checkReaderDuplicate();
     void aFailingAppendWritesNothing();
 };
@@ -33,6 +38,15 @@ const QString importName = QStringLiteral("借阅人员批量录入");
 void addReader(const DatabaseFixture& data, int number, const QString& card, const QVariant& name) {
     data.exec(QStringLiteral("INSERT INTO 用户数据 (序号, 阅览证, 姓名, 性别) VALUES (?, ?, ?, '男')"),
               {number, card, name});
+}
+
+qint64 addCategory(const DatabaseFixture& data, const QString& name) {
+    ReaderCategory category;
+    category.name = name;
+    const RuleChanges::CategoryAdded added = RuleChanges(data.db()).addCategory(category);
+    if (!added.done())
+        qFatal("%s", qPrintable(added.message));
+    return added.id;
 }
 
 } // namespace
@@ -117,6 +131,9 @@ void ReaderImportTest::refusals_data() {
         << TestData::exchange("readers-twice.xlsx") << ".xlsx" << QVariant()
         << "在“借阅人员批量录入."
            "xlsx”文件中的第4行中发现阅览证号与本文件第2行的阅览证号重名，新输入的阅览证号需重新输入！";
+    QTest::newRow("row 4 names a category nobody made")
+        << TestData::exchange("readers-category-unknown.xlsx") << ".xlsx" << QVariant()
+        << "在“借阅人员批量录入.xlsx”文件中的第4行中发现读者类别“研究生”不存在，请改成已有的类别名称或留空。";
     QTest::newRow("the same in a legacy workbook")
         << TestData::exchange("readers-twice.xls") << ".xls" << QVariant()
         << "在“借阅人员批量录入."
@@ -129,6 +146,7 @@ void ReaderImportTest::refusals() {
     QFETCH(QVariant, holderOf22222);
     QFETCH(QString, message);
     DatabaseFixture data;
+    addCategory(data, QStringLiteral("教师"));
     if (holderOf22222.isValid())
         addReader(data, 1, QStringLiteral("22222"), holderOf22222);
     QVERIFY(data.place(fixture, importName + ending));
@@ -177,6 +195,63 @@ void ReaderImportTest::aFailingAppendWritesNothing() {
     QVERIFY(import.validate(data.db()).done());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, import.append(data.db()));
     QCOMPARE(data.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 1);
+}
+
+void ReaderImportTest::categoriesByName_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("xlsx") << ".xlsx";
+    QTest::newRow("xls") << ".xls";
+}
+
+// Column F, after the columns A to E as before: a category by its name,
+// the default one (none of the reader's own) when empty.
+void ReaderImportTest::categoriesByName() {
+    QFETCH(QString, ending);
+    DatabaseFixture data;
+    const qint64 teachers = addCategory(data, QStringLiteral("教师"));
+    const qint64 pupils = addCategory(data, QStringLiteral("学生"));
+    QVERIFY(
+        data.place(TestData::exchange(QStringLiteral("readers-categories") + ending), importName + ending));
+    ReaderImport import(data.dataDir());
+    QVERIFY(import.read().done());
+    QVERIFY(import.validate(data.db()).done());
+    QVERIFY(import.append(data.db()).done());
+    const QList<QVariantList> rows =
+        data.rows(QStringLiteral("SELECT 阅览证, 姓名, 性别, 地址, 类别ID FROM 用户数据 ORDER BY 序号"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("40001"));
+    QCOMPARE(rows[0][2].toString(), QStringLiteral("男"));
+    QVERIFY(!rows[0][3].isValid()); // column E stays the address, empty here
+    QCOMPARE(rows[0][4].toLongLong(), teachers);
+    QVERIFY(!rows[1][4].isValid());
+    QCOMPARE(rows[2][4].toLongLong(), pupils);
+    QCOMPARE(LendingRules::categoryOfReader(data.db(), QStringLiteral("40002"))->name,
+             QStringLiteral("普通读者"));
+}
+
+// Another desk removes a category the file names after the check: the
+// append checks again and writes nothing.
+void ReaderImportTest::categoryRemovedBeforeTheAppend() {
+    DatabaseFixture data;
+    addCategory(data, QStringLiteral("教师"));
+    addCategory(data, QStringLiteral("学生"));
+    QVERIFY(data.place(TestData::exchange(QStringLiteral("readers-categories.xlsx")), importName + ".xlsx"));
+    ReaderImport import(data.dataDir());
+    QVERIFY(import.read().done());
+    QVERIFY(import.validate(data.db()).done());
+    {
+        QSqlDatabase other = data.scratch().open(QStringLiteral("other-desk"));
+        RuleChanges otherDesk(other);
+        for (const ReaderCategory& category : LendingRules::categories(other))
+            if (category.name == QStringLiteral("学生"))
+                QVERIFY(otherDesk.removeCategory(category).done());
+        other.close();
+    }
+    Connection(QStringLiteral("other-desk")).release();
+    QCOMPARE(import.append(data.db()).message,
+             QStringLiteral("在“借阅人员批量录入."
+                            "xlsx”文件中的第4行中发现读者类别“学生”不存在，请改成已有的类别名称或留空。"));
+    QCOMPARE(data.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户数据")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(ReaderImportTest)

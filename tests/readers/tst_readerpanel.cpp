@@ -5,8 +5,12 @@
 #include "db/Connection.h"
 #include "readers/ReaderPanel.h"
 #include "rules/Invariants.h"
+#include "rules/LendingRules.h"
+#include "rules/RuleChanges.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +47,8 @@ private Q_SLOTS:
     void clear_data();
     void clear();
     void boxesSelectAllAndTabInOrder();
+    void categoryChosenBesideTheBoxes();
+    void categoryRemovedByAnotherDesk();
 
 private:
     QLineEdit* box(const char* name) { return m_f->find<QLineEdit>(QString::fromLatin1(name)); }
@@ -78,6 +84,24 @@ private:
             "(3, '10003', '王五', '男', '333', '南路')"));
         f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
         f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '10002', 出借时间 = '2026-03-01'"));
+    }
+
+    QComboBox* categoryBox() { return m_f->find<QComboBox>(QStringLiteral("categoryBox")); }
+    // A person's choice in the category list: a click on it, then one on the entry in the list that opens.
+    void chooseCategory(const QString& name) {
+        QComboBox* combo = categoryBox();
+        m_f->clickAt(combo);
+        QAbstractItemView* list = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const int index = combo->findText(name);
+        QVERIFY2(index >= 0, qPrintable(name));
+        clickOnWindow(list->viewport(), list->visualRect(list->model()->index(index, 0)).center());
+        QTRY_VERIFY(!list->window()->isVisible());
+    }
+    qint64 addCategory(const QString& name) {
+        ReaderCategory category;
+        category.name = name;
+        return RuleChanges(m_f->db()).addCategory(category).id;
     }
 
     std::unique_ptr<FormFixture> m_f;
@@ -444,6 +468,84 @@ void ReaderPanelTest::boxesSelectAllAndTabInOrder() {
     QTest::keyClicks(addressBox(), QStringLiteral("West Rd"));
     QCOMPARE(addressBox()->toPlainText(), QStringLiteral("West Rd"));
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+// The category list stands beside the Parts' boxes: 默认 (no category of
+// the reader's own) and every category by name.
+void ReaderPanelTest::categoryChosenBesideTheBoxes() {
+    FormFixture& f = *m_f;
+    const qint64 teachers = addCategory(QStringLiteral("教师"));
+    open();
+    QStringList entries;
+    for (int i = 0; i < categoryBox()->count(); ++i)
+        entries << categoryBox()->itemText(i);
+    QCOMPARE(entries, (QStringList{"默认", "普通读者", "教师"}));
+    QCOMPARE(categoryBox()->currentText(), QStringLiteral("默认"));
+
+    type(QStringLiteral("张三"), QStringLiteral("10001"));
+    chooseCategory(QStringLiteral("教师"));
+    f.click(QStringLiteral("Command3"));
+    type(QStringLiteral("李四"), QStringLiteral("10002"));
+    QCOMPARE(categoryBox()->currentText(), QStringLiteral("默认")); // after an add, as every box
+    f.click(QStringLiteral("Command3"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 类别ID FROM 用户数据 WHERE 阅览证 = '10001'")).toLongLong(),
+             teachers);
+    QVERIFY(f.scalar(QStringLiteral("SELECT 类别ID FROM 用户数据 WHERE 阅览证 = '10002'")).isNull());
+
+    // A click on a reader shows the category; 修改 stores the one chosen, 默认 as none.
+    clickRow(2);
+    QCOMPARE(categoryBox()->currentText(), QStringLiteral("教师"));
+    clickRow(1);
+    QCOMPARE(categoryBox()->currentText(), QStringLiteral("默认"));
+    chooseCategory(QStringLiteral("普通读者"));
+    f.click(QStringLiteral("Command4"));
+    clickRow(2);
+    chooseCategory(QStringLiteral("默认"));
+    f.click(QStringLiteral("Command4"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(f.scalar(QStringLiteral("SELECT 类别ID FROM 用户数据 WHERE 阅览证 = '10001'")).isNull());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT 类别ID FROM 用户数据 WHERE 阅览证 = '10002'")).toLongLong(),
+             LendingRules::defaultCategory(f.db()).id);
+    QCOMPARE(register_().size(), 2);
+}
+
+// Another desk removes the category chosen before 新增 or 修改: refused,
+// nothing written, the list read anew.
+void ReaderPanelTest::categoryRemovedByAnotherDesk() {
+    FormFixture& f = *m_f;
+    addCategory(QStringLiteral("学生"));
+    f.addReader(QStringLiteral("10001"), QStringLiteral("张三"));
+    open();
+    const auto removeElsewhere = [&] {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        for (const ReaderCategory& category : LendingRules::categories(other))
+            if (category.name == QStringLiteral("学生"))
+                QVERIFY(RuleChanges(other).removeCategory(category).done());
+        other.close();
+        Connection(QStringLiteral("other-desk")).release();
+    };
+    type(QStringLiteral("李四"), QStringLiteral("10002"));
+    chooseCategory(QStringLiteral("学生"));
+    removeElsewhere();
+    f.click(QStringLiteral("Command3"));
+    const QString gone = QStringLiteral("所选的读者类别已被另一台服务台删除，类别列表已刷新，请重新选择。");
+    QCOMPARE(f.messages.shown, QStringList{gone});
+    QCOMPARE(register_().size(), 1);
+    QCOMPARE(categoryBox()->findText(QStringLiteral("学生")), -1);
+    QCOMPARE(categoryBox()->currentText(), QStringLiteral("默认"));
+    QCOMPARE(boxes(), (QStringList{"李四", "10002", "", "", ""})); // the boxes keep what was typed
+
+    // The same for a change of the reader shown.
+    f.messages.clear();
+    addCategory(QStringLiteral("学生"));
+    open();
+    clickRow(1);
+    chooseCategory(QStringLiteral("学生"));
+    removeElsewhere();
+    f.click(QStringLiteral("Command4"));
+    QCOMPARE(f.messages.shown, QStringList{gone});
+    QVERIFY(f.scalar(QStringLiteral("SELECT 类别ID FROM 用户数据")).isNull());
 }
 
 QTEST_MAIN(ReaderPanelTest)

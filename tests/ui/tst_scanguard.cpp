@@ -121,8 +121,9 @@ void ScanGuardTest::everyBoxThatTakesNoCodeIsLeftAsItWas() {
     const QString ini = f.path(Settings::fileName());
     const QByteArray settingsBefore = QFile::exists(ini) ? TestFiles::read(ini) : QByteArray();
     QStringList tried;
-    for (const char* command : {"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie",
-                                "chaoqicuihuan", "tushupandian", "dayinjieyuezheng", "jieyuetongji"}) {
+    for (const char* command :
+         {"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie", "chaoqicuihuan", "tushupandian",
+          "dayinjieyuezheng", "jieyuetongji", "jieyueguize"}) {
         f.trigger(QString::fromLatin1(command));
         for (QWidget* box : f.form().findChildren<QWidget*>()) {
             if (!typesText(box) || ScanGuard::takesCodes(box) || !box->isEnabled() ||
