@@ -196,9 +196,11 @@ void DeskPanel::showCategory(const Desk::Reader& reader) {
         Messages::readerCategoryShown(reader.category, reader.held, reader.mostCopies.value_or(-1)));
 }
 
-void DeskPanel::refreshReader() {
-    if (const std::optional<Desk::Reader> reader = m_desk.findReader(m_currentReader.card))
-        showCategory(*reader);
+void DeskPanel::refreshReader(int heldChange) {
+    // The count shown moves with this desk's own lends and returns, with no
+    // statement more for each; the card's next scan reads it anew.
+    m_currentReader.held = std::max(0, m_currentReader.held + heldChange);
+    showCategory(m_currentReader);
     loadLoans(m_currentReader.card);
 }
 
@@ -256,7 +258,7 @@ void DeskPanel::showLoanAction(const Desk::Result& done, const QString& word) {
     } else {
         m_context.messages->inform(done.message);
     }
-    refreshReader();
+    refreshReader(done.outcome == Desk::Outcome::MarkedLost ? -1 : 0);
     clearScanBox();
 }
 
@@ -380,7 +382,7 @@ void DeskPanel::showScan(const Desk::Scan& scan) {
         m_damaged->setEnabled(true);
     }
     Pause::wait(m_context.settings.pauseMilliseconds);
-    refreshReader();
+    refreshReader(scan.outcome == Desk::Outcome::Lent ? 1 : -1);
     clearScanBox();
 }
 

@@ -58,8 +58,9 @@ private:
     void showCopy(const Desk::Copy& copy);
     void clearBook();
     void showCategory(const Desk::Reader& reader);
-    // The reader's category line and loans read anew.
-    void refreshReader();
+    // The reader's loans read anew, and the category line with the copies
+    // held moved by `heldChange`.
+    void refreshReader(int heldChange);
     void chooseLoan();
     std::optional<Desk::SeenLoan> loanToActOn() const;
     void showLoanAction(const Desk::Result& done, const QString& word);

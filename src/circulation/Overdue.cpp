@@ -18,20 +18,25 @@ namespace Overdue {
 namespace {
 
 // The overdue copies: those due before today. Due and lend days are stored
-// as "yyyy-MM-dd" text (a lend day may carry a time of day), so each is a
-// text range along the index on its column; Null and empty text (a copy
-// that is in) lie below it. A copy must also be out, so that a due day left
-// on a copy that is in counts for nothing.
+// as "yyyy-MM-dd" text (a lend day may carry a time of day); Null and empty
+// text (a copy that is in) lie below any day. A copy due before today was
+// lent before today, so the copies are read along the index on the lend
+// day; the due day has no index of its own, which every lend and return
+// would have to write. A copy must also be out, so that a due day left on a
+// copy that is in counts for nothing.
 QString overdueCopies(const WhatIf& whatIf) {
-    const QString column = whatIf ? QStringLiteral("图书目录.出借时间") : QStringLiteral("图书目录.应还日期");
-    return QStringLiteral("%1 > '' AND %1 < ? AND ").arg(column) +
+    return QStringLiteral("图书目录.出借时间 > '' AND 图书目录.出借时间 < ? AND ") +
+           (whatIf ? QString() : QStringLiteral("图书目录.应还日期 > '' AND 图书目录.应还日期 < ? AND ")) +
            CopyState::isOut(QStringLiteral("图书目录.阅览证"));
 }
 
-// The first day that is not yet overdue: today's due day, or the lend day
-// of a copy that falls due today in the "what if" view.
-QVariant firstNotOverdue(QDate today, const WhatIf& whatIf) {
-    return Dates::toStored(whatIf ? today.addDays(-*whatIf) : today);
+// The values of overdueCopies(): the first day that is not yet overdue,
+// today, as lend day and due day; or, in the "what if" view, the lend day
+// of a copy that falls due today.
+QVariantList overdueValues(QDate today, const WhatIf& whatIf) {
+    if (whatIf)
+        return {Dates::toStored(today.addDays(-*whatIf))};
+    return {Dates::toStored(today), Dates::toStored(today)};
 }
 
 } // namespace
@@ -114,7 +119,7 @@ QList<Loan> list(const QSqlDatabase& db, QDate today, WhatIf whatIf) {
             Dialect::of(db).sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("图书目录.阅览证")) +
             QStringLiteral(" WHERE ") + overdueCopies(whatIf) +
             QStringLiteral(" ORDER BY %1, 图书目录.阅览证, 图书目录.ID").arg(order),
-        {firstNotOverdue(today, whatIf)});
+        overdueValues(today, whatIf));
     QList<Loan> loans;
     while (rows.next()) {
         Loan loan;
@@ -139,7 +144,7 @@ QList<Loan> list(const QSqlDatabase& db, QDate today, WhatIf whatIf) {
 
 qint64 count(const QSqlDatabase& db, QDate today, WhatIf whatIf) {
     return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") + overdueCopies(whatIf),
-                       {firstNotOverdue(today, whatIf)})
+                       overdueValues(today, whatIf))
         .toLongLong();
 }
 

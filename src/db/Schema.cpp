@@ -121,7 +121,8 @@ QStringList stocktakeTables(const Dialect& dialect) {
 // - a loan's due day, its renewals and how it ended (结果: Null when the
 //   book came back, 遗失 when it was lost); the copy carries the due day of
 //   its open loan beside its lend day, so that the overdue books are read
-//   along one index on the copies;
+//   from the copies along the index on the lend day (the due day has no
+//   index: every lend and return would write it);
 // - a copy's mark (标记: 遗失 or 损坏, Null for none) and the day it was made.
 // The rows that the rules start with are written by seedRules().
 QStringList lendingRules(const Dialect& dialect) {
@@ -145,7 +146,7 @@ QStringList lendingRules(const Dialect& dialect) {
         QStringLiteral("CREATE TABLE 闭馆日 (ID %1, 星期 %3, 开始日 %2, 结束日 %2)").arg(key, text, number),
         QStringLiteral("CREATE TABLE 馆务设置 (ID %1, 项 %2 NOT NULL, 值 %2)").arg(key, text),
         QStringLiteral("CREATE UNIQUE INDEX 馆务设置_项 ON 馆务设置 (项)"),
-        QStringLiteral("CREATE INDEX 图书目录_应还日期 ON 图书目录 (应还日期)"),
+
         QStringLiteral("CREATE INDEX 图书目录_标记 ON 图书目录 (标记)"),
         QStringLiteral("CREATE INDEX 用户数据_类别ID ON 用户数据 (类别ID)"),
         // The desk's loans grid shows each loan's due day and renewals: the
