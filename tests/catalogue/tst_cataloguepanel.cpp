@@ -119,9 +119,10 @@ void CataloguePanelTest::openingShowsNewestFirst() {
     open();
     QVERIFY(f().find<QWidget>(QStringLiteral("Frame2"))->isVisible());
     DataGrid* g = grid();
-    QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期"}));
-    const int widths[] = {800, 2500, 3280, 800, -1, 2600};
-    for (int column = 0; column < 6; ++column)
+    // The form's six columns as they were, then the copy's mark.
+    QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期", "标记"}));
+    const int widths[] = {800, 2500, 3280, 800, -1, 2600, 700};
+    for (int column = 0; column < 7; ++column)
         QCOMPARE(g->columnWidth(column),
                  widths[column] < 0 ? g->horizontalHeader()->defaultSectionSize() : widths[column] / 15);
     QCOMPARE(g->rowCountAll(), 3);
@@ -152,7 +153,7 @@ void CataloguePanelTest::openingShowsNewestFirst() {
 
 void CataloguePanelTest::openingAnEmptyCatalogue() {
     open();
-    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(grid()->headings().size(), 7);
     QCOMPARE(grid()->rowCountAll(), 0);
     QCOMPARE(grid()->currentRow(), 0);
     QCOMPARE(boxes(), (QStringList{"", "", "", "图书室"}));
@@ -640,7 +641,7 @@ void CataloguePanelTest::clear() {
     QCOMPARE(count("借阅记录"), loansAfter);
     QCOMPARE(count("用户数据"), 2);
     QCOMPARE(grid()->rowCountAll(), requeried ? count("图书目录") : rowsBefore);
-    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(grid()->headings().size(), 7);
     QCOMPARE(boxes(), (QStringList{"X-1", "书", "1", "室"}));
 }
 
