@@ -247,9 +247,11 @@ void QueryPanelTest::dateRange() {
     QCOMPARE(m_f->messages.shown, QStringList());
     QCOMPARE(panel()->queryKind(), QStringLiteral("按日期查询"));
     QCOMPARE(gridRows({0, 1, 2, 4, 5}), expected);
-    QCOMPARE(grid()->headings(), (QStringList{"阅览证", "姓名", "书名", "条形码", "出借时间", "入库时间"}));
-    const int widths[] = {850, 850, 2350, 1900, 1400, 1400};
-    for (int column = 0; column < 6; ++column)
+    // The form's six columns as they were, then the due day and the outcome.
+    QCOMPARE(grid()->headings(),
+             (QStringList{"阅览证", "姓名", "书名", "条形码", "出借时间", "入库时间", "应还日期", "结果"}));
+    const int widths[] = {850, 850, 2350, 1900, 1400, 1400, 1400, 700};
+    for (int column = 0; column < 8; ++column)
         QCOMPARE(grid()->columnWidth(column), widths[column] / 15);
 }
 
@@ -319,10 +321,10 @@ void QueryPanelTest::stockLists() {
         m_f->click(QString::fromLatin1(c.button));
         QCOMPARE(panel()->queryKind(), QString::fromUtf8(c.kind));
         QCOMPARE(gridRows({0, 1, 2, 3, 4, 5}), c.rows);
-        QCOMPARE(grid()->headings(),
-                 (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间"}));
-        const int widths[] = {1800, 2300, 800, 850, 1600, 1400};
-        for (int column = 0; column < 6; ++column)
+        QCOMPARE(grid()->headings(), (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间",
+                                                  "应还日期", "标记"}));
+        const int widths[] = {1800, 2300, 800, 850, 1600, 1400, 1400, 700};
+        for (int column = 0; column < 8; ++column)
             QCOMPARE(grid()->columnWidth(column), widths[column] / 15);
     }
     QCOMPARE(m_f->messages.shown, QStringList());
