@@ -7,6 +7,7 @@
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Connection.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void changeAndDeleteWithoutADataRowDoNothing();
     void clear_data();
     void clear();
+    void marksTheCopyOfTheCurrentRow_data();
+    void marksTheCopyOfTheCurrentRow();
 
 private:
     FormFixture& f() { return *m_f; }
@@ -109,6 +113,22 @@ private:
                                      .value(0);
         return {row.value(0).toLongLong(), row.value(1).toInt(),    row.value(2).toString(),
                 row.value(3).toString(),   row.value(4).toString(), row.value(5).toString()};
+    }
+
+    // 标记 clicked where the window shows it, then the mark where its menu shows it.
+    void chooseMark(const QString& name, const QString& checkedBefore) {
+        f().click(QStringLiteral("catalogueMark"));
+        QMenu* menu = panel()->markMenu();
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QStringList checked;
+        for (QAction* action : menu->actions())
+            if (action->isChecked())
+                checked << action->objectName();
+        QCOMPARE(checked, QStringList{checkedBefore});
+        QAction* action = menu->findChild<QAction*>(name);
+        QVERIFY(action);
+        clickOnWindow(menu, menu->actionGeometry(action).center());
+        QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
     }
 
     std::unique_ptr<FormFixture> m_f;
@@ -643,6 +663,98 @@ void CataloguePanelTest::clear() {
     QCOMPARE(grid()->rowCountAll(), requeried ? count("图书目录") : rowsBefore);
     QCOMPARE(grid()->headings().size(), 7);
     QCOMPARE(boxes(), (QStringList{"X-1", "书", "1", "室"}));
+}
+
+void CataloguePanelTest::marksTheCopyOfTheCurrentRow_data() {
+    QTest::addColumn<QString>("before");    // B-2's state before: its mark, or out
+    QTest::addColumn<QString>("meanwhile"); // another desk's change after the row was clicked
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("after"); // B-2's mark afterwards, as the grid shows it
+    QTest::newRow("lost") << ""
+                          << ""
+                          << "markLost"
+                          << ""
+                          << "遗失";
+    QTest::newRow("damaged") << ""
+                             << ""
+                             << "markDamaged"
+                             << ""
+                             << "损坏";
+    QTest::newRow("mark removed") << "损坏"
+                                  << ""
+                                  << "markNone"
+                                  << ""
+                                  << "";
+    QTest::newRow("lost copy found on the shelf") << "遗失"
+                                                  << ""
+                                                  << "markNone"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("a copy out is marked at the desk")
+        << "out"
+        << ""
+        << "markLost"
+        << "《书2》（条形码 B-2）已被阅览证号为 "
+           "00001（张三）的读者借走，不在架上：借出的书请在图书出借/归还窗口标记！"
+        << "";
+    QTest::newRow("marked at another desk meanwhile")
+        << ""
+        << "损坏"
+        << "markLost"
+        << "《书2》（条形码 B-2）的标记已在另一台电脑上改过，没有做任何改动，列表已刷新，请重新选择。"
+        << "损坏";
+}
+
+void CataloguePanelTest::marksTheCopyOfTheCurrentRow() {
+    QFETCH(QString, before);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, choice);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+    f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    books(3);
+    if (before == QStringLiteral("out"))
+        QCOMPARE(Desk(f().db()).LendBook(QStringLiteral("B-2"), QStringLiteral("00001")).outcome,
+                 Desk::Outcome::Lent);
+    else if (!before.isEmpty())
+        f().exec(QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = '2026-03-01' WHERE 条形码 = 'B-2'"),
+                 {before});
+    open();
+    DataGrid* g = grid();
+    const int mark = 6;
+    QCOMPARE(g->text(2, mark), before == QStringLiteral("out") ? QString() : before);
+    // Nothing chosen without a row clicked: the menu opens on a row, not on nothing.
+    g->setCurrentIndex(QModelIndex());
+    f().click(QStringLiteral("catalogueMark"));
+    QVERIFY(!panel()->markMenu()->isVisible());
+
+    clickRow(2);
+    if (!meanwhile.isEmpty())
+        otherDesk([&](const QSqlDatabase& db) {
+            Sql::run(db, QStringLiteral("UPDATE 图书目录 SET 标记 = ? WHERE 条形码 = 'B-2'"), {meanwhile});
+        });
+    const QString shownMark = before == QStringLiteral("遗失")   ? QStringLiteral("markLost")
+                              : before == QStringLiteral("损坏") ? QStringLiteral("markDamaged")
+                                                                 : QStringLiteral("markNone");
+    chooseMark(choice, shownMark);
+    QCOMPARE(f().messages.shown, message.isEmpty() ? QStringList() : QStringList{message});
+    const QVariant stored = f().scalar(QStringLiteral("SELECT 标记 FROM 图书目录 WHERE 条形码 = 'B-2'"));
+    QCOMPARE(Sql::textOf(stored), after);
+    if (message.isEmpty())
+        QCOMPARE(f().scalar(QStringLiteral("SELECT 标记日期 FROM 图书目录 WHERE 条形码 = 'B-2'")).toString(),
+                 QStringLiteral("2026-03-05"));
+    // The grid shows it at once, the row still current and highlighted; a
+    // marked copy's row is red. Its neighbours are untouched.
+    QCOMPARE(g->text(2, mark), after);
+    QCOMPARE(g->currentRow(), 2);
+    QVERIFY(highlighted(2));
+    const QColor red = Layout::fromWindowsColor(Layout::redText);
+    QCOMPARE(g->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>() == red, !after.isEmpty());
+    QVERIFY(!g->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(),
+             after.isEmpty() ? 0 : 1);
+    QVERIFY(Invariants::check(f().db()).isEmpty());
 }
 
 QTEST_MAIN(CataloguePanelTest)
