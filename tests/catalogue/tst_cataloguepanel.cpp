@@ -745,13 +745,17 @@ void CataloguePanelTest::marksTheCopyOfTheCurrentRow() {
         QCOMPARE(f().scalar(QStringLiteral("SELECT 标记日期 FROM 图书目录 WHERE 条形码 = 'B-2'")).toString(),
                  QStringLiteral("2026-03-05"));
     // The grid shows it at once, the row still current and highlighted; a
-    // marked copy's row is red. Its neighbours are untouched.
+    // marked copy's row is red (light red while highlighted). Its neighbours
+    // are untouched.
     QCOMPARE(g->text(2, mark), after);
     QCOMPARE(g->currentRow(), 2);
     QVERIFY(highlighted(2));
-    const QColor red = Layout::fromWindowsColor(Layout::redText);
-    QCOMPARE(g->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>() == red, !after.isEmpty());
-    QVERIFY(!g->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
+    const auto foreground = [g](int row) { return g->model()->index(row - 1, 1).data(Qt::ForegroundRole); };
+    QCOMPARE(foreground(2).value<QColor>() == Layout::fromWindowsColor(Layout::redTextOnHighlight),
+             !after.isEmpty());
+    QVERIFY(!foreground(1).isValid());
+    clickRow(1);
+    QCOMPARE(foreground(2).value<QColor>() == Layout::fromWindowsColor(Layout::redText), !after.isEmpty());
     QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(),
              after.isEmpty() ? 0 : 1);
     QVERIFY(Invariants::check(f().db()).isEmpty());
