@@ -53,6 +53,7 @@ private Q_SLOTS:
     void clear();
     void marksTheCopyOfTheCurrentRow_data();
     void marksTheCopyOfTheCurrentRow();
+    void aScanMarksNothingWhileTheMenuIsOpen();
 
 private:
     FormFixture& f() { return *m_f; }
@@ -759,6 +760,26 @@ void CataloguePanelTest::marksTheCopyOfTheCurrentRow() {
     QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(),
              after.isEmpty() ? 0 : 1);
     QVERIFY(Invariants::check(f().db()).isEmpty());
+}
+
+void CataloguePanelTest::aScanMarksNothingWhileTheMenuIsOpen() {
+    books(2);
+    open();
+    clickRow(1);
+    f().click(QStringLiteral("catalogueMark"));
+    QMenu* menu = panel()->markMenu();
+    QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    // The pointer rests on 遗失 when a scanner's burst and its Enter arrive.
+    menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("markLost")));
+    scanOnWindow(menu, QStringLiteral("9787020002207"));
+    QTest::qWait(60);
+    QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(), 0);
+    QVERIFY(menu->isVisible());
+    // A person's Enter chooses it.
+    enterByHand(menu, 500);
+    QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 条形码 FROM 图书目录 WHERE 标记 = '遗失'")),
+             (QList<QVariantList>{{"B-2"}}));
 }
 
 QTEST_MAIN(CataloguePanelTest)
