@@ -146,9 +146,17 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
 }
 
 qint64 Stocktake::onShelfNow() const {
-    // Kept, as the totals: the panel reads both after every scan.
-    Sql::Kept q =
-        Sql::kept(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") + onShelf(QString()));
+    // Kept, as the totals: the panel reads both after every scan. The copies
+    // not on loan are counted in the index of 出借时间 alone, and the lost
+    // ones among them are taken off, found by their keys in the index of 标记
+    // (so asked, SQLite keeps to that index also where its statistics hold
+    // nothing but Null marks): one condition over both columns would read
+    // every row of the catalogue.
+    const QString notLent = QStringLiteral("NOT ") + Dialect::holdsDay(QStringLiteral("出借时间"));
+    Sql::Kept q = Sql::kept(m_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM 图书目录 WHERE %1) - "
+                                                 "(SELECT COUNT(*) FROM 图书目录 WHERE ID IN (SELECT ID FROM "
+                                                 "图书目录 WHERE %2) AND %1)")
+                                      .arg(notLent, CopyState::isLost()));
     return q->next() ? q->value(0).toLongLong() : 0;
 }
 
