@@ -80,6 +80,7 @@ const Columns::Table<Catalogue::GridColumn>& Catalogue::gridColumns() {
         {Price,   QT_TRANSLATE_NOOP("Columns", "金额"),      800,  0,      Cell::Amount},
         {Owner,   QT_TRANSLATE_NOOP("Columns", "所有者"),      0,  0,      Cell::Text}, // the grid's default width
         {Entered, QT_TRANSLATE_NOOP("Columns", "录入日期"), 2600,  0,      Cell::Day},
+        {Mark,    QT_TRANSLATE_NOOP("Columns", "标记"),      700,  0,      Cell::Text},
     };
     // clang-format on
     return table;
@@ -88,7 +89,7 @@ const Columns::Table<Catalogue::GridColumn>& Catalogue::gridColumns() {
 QString Catalogue::gridStatement() {
     return QStringLiteral(
         "SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, 图书目录.所有者,"
-        "图书目录.录入日期, 图书目录.ID FROM 图书目录 ORDER BY 图书目录.序号 DESC");
+        "图书目录.录入日期, 图书目录.标记, 图书目录.ID FROM 图书目录 ORDER BY 图书目录.序号 DESC");
 }
 
 QString Catalogue::withTitleMarks(const QString& title) {

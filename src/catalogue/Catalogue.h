@@ -55,8 +55,9 @@ public:
     // The catalogue grid: every record newest first, along the 序号 index,
     // and the count of its rows, so that the grid can read it page by page.
     // After the columns of gridColumns() comes the record's key, ID
-    // (gridKeyColumns).
-    enum class GridColumn { Number, Barcode, Title, Price, Owner, Entered };
+    // (gridKeyColumns). After the six columns of the form comes the copy's
+    // mark (遗失, 损坏, or empty).
+    enum class GridColumn { Number, Barcode, Title, Price, Owner, Entered, Mark };
     static const Columns::Table<GridColumn>& gridColumns();
     static QString gridStatement();
     static constexpr int gridKeyColumns = 1;

@@ -18,6 +18,7 @@ const Columns::Table<CatalogueExport::Column>& CatalogueExport::columns() {
         {Price,   QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount},
         {Owner,   QT_TRANSLATE_NOOP("Columns", "所有者"),      0, 12,      Cell::Text},
         {Copies,  QT_TRANSLATE_NOOP("Columns", "数量"),        0,  0,      Cell::Number,  "@"}, // the sheet's width
+        {Mark,    QT_TRANSLATE_NOOP("Columns", "标记"),        0,  0,      Cell::Text},
     };
     // clang-format on
     return table;
@@ -25,23 +26,27 @@ const Columns::Table<CatalogueExport::Column>& CatalogueExport::columns() {
 
 std::vector<CatalogueExport::Line> CatalogueExport::lines(QSqlDatabase db) {
     // Copies of one title and barcode come together; among equal titles the
-    // order is the barcode's, then the order of entry.
-    QSqlQuery q =
-        Sql::run(db, QStringLiteral("SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, "
-                                    "图书目录.所有者,图书目录.录入日期 FROM 图书目录 "
-                                    "ORDER BY 图书目录.书名 asc, 图书目录.条形码, 图书目录.ID"));
+    // order is the barcode's, then the mark's (none first), then the order of
+    // entry.
+    QSqlQuery q = Sql::run(
+        db, QStringLiteral("SELECT 图书目录.序号, 图书目录.条形码, 图书目录.书名, 图书目录.金额, "
+                           "图书目录.所有者,图书目录.录入日期, 图书目录.标记 FROM 图书目录 "
+                           "ORDER BY 图书目录.书名 asc, 图书目录.条形码, COALESCE(图书目录.标记, ''), "
+                           "图书目录.ID"));
     std::vector<Line> out;
     while (q.next()) {
         const QVariant barcode = q.value(1);
+        const QString mark = Sql::textOf(q.value(6));
         if (!out.empty()) {
             const QVariant& previous = out.back().barcode;
             // Barcodes compared exactly, as stored; a missing barcode equals none.
-            if (!barcode.isNull() && !previous.isNull() && barcode.toString() == previous.toString()) {
+            if (!barcode.isNull() && !previous.isNull() && barcode.toString() == previous.toString() &&
+                mark == out.back().mark) {
                 ++out.back().copies;
                 continue;
             }
         }
-        out.push_back({barcode, q.value(2), q.value(3), q.value(4), 1});
+        out.push_back({barcode, q.value(2), q.value(3), q.value(4), 1, mark});
     }
     return out;
 }
@@ -60,6 +65,8 @@ QVariant valueOf(const CatalogueExport::Line& line, CatalogueExport::Column colu
         return line.owner;
     case CatalogueExport::Column::Copies:
         return line.copies;
+    case CatalogueExport::Column::Mark:
+        return line.mark;
     }
     return {};
 }

@@ -12,9 +12,11 @@ class ExportWorkbook;
 }
 
 // The book list of the whole catalogue for the export workbook: one line per
-// run of neighbouring copies (in title order) that share their barcode, with
-// the number of copies. No widgets: the catalogue panel runs it through the
-// shared export course.
+// run of neighbouring copies (in title order) that share their barcode and
+// their mark, with the number of copies and the mark (遗失, 损坏, or empty):
+// of three copies one of which is lost, a line of two and a line of one
+// lost. No widgets: the catalogue panel runs it through the shared export
+// course.
 class CatalogueExport {
 public:
     struct Line {
@@ -23,13 +25,15 @@ public:
         QVariant price;
         QVariant owner;
         int copies = 1;
+        QString mark; // the copies' mark as stored; empty for none
     };
 
-    // The sheet's columns: a line's fields and its number of copies.
-    enum class Column { Barcode, Title, Price, Owner, Copies };
+    // The sheet's columns: a line's fields, its number of copies, its mark.
+    enum class Column { Barcode, Title, Price, Owner, Copies, Mark };
     static const Columns::Table<Column>& columns();
 
-    // Reads the catalogue in title order and merges neighbouring copies.
+    // Reads the catalogue in title order and merges neighbouring copies
+    // (among copies of one title and barcode, those without a mark first).
     // Throws DatabaseError.
     static std::vector<Line> lines(QSqlDatabase db);
 

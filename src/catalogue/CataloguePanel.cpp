@@ -3,12 +3,17 @@
 #include "common/Messages.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
+#include "ui/GridModel.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
 
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 
 const FormTable::Table& CataloguePanel::controls() {
     using namespace FormTable;
@@ -36,6 +41,8 @@ const FormTable::Table& CataloguePanel::controls() {
         {"Command12",    ColourButton, "Frame1",  9360,  870,   735,  375, QT_TRANSLATE_NOOP("CataloguePanel", "导入"),         button, &P::showImportNotice},
         {"Command14",    ColourButton, "Frame1", 10200,  870,   735,  375, QT_TRANSLATE_NOOP("CataloguePanel", "导出"),         button, &P::exportCatalogue},
         {"MSHFlexGrid1", Grid,         "",         240,  360, 11535, 3975, "",             {},     {&P::m_grid, &P::showClickedBook}},
+        // The mark of the copy of the current row (遗失, 损坏, none), chosen on the menu the button opens.
+        {"catalogueMark", Button,      "Frame1", 10320,  390,   735,  375, QT_TRANSLATE_NOOP("CataloguePanel", "标记"),         button, {&P::m_markButton, &P::showMarkMenu}},
     };
     // clang-format on
     return table;
@@ -46,6 +53,42 @@ CataloguePanel::CataloguePanel(const PanelContext& context, QWidget* parent)
       m_endProgram([this] { window()->close(); }) {
     FormTable::build(this, controls());
     m_grid->setConnection(context.db);
+    // The 标记 column stands right of the form's six, where the grid must be
+    // scrolled to: a marked copy's row is red, so that it shows at once.
+    const int mark = Catalogue::gridColumns().at(Catalogue::GridColumn::Mark);
+    m_grid->gridModel()->setRedRows([mark](const GridRows::Row& copy) {
+        return CopyMarks::markOf(copy.value(mark)) != CopyMarks::Mark::None;
+    });
+    makeMarkMenu();
+}
+
+void CataloguePanel::makeMarkMenu() {
+    using Mark = CopyMarks::Mark;
+    struct Choice {
+        Mark mark;
+        const char* name;
+        const char* caption;
+    };
+    // clang-format off
+    static const Choice choices[] = {
+        {Mark::None,    "markNone",    QT_TRANSLATE_NOOP("CataloguePanel", "无标记")},
+        {Mark::Lost,    "markLost",    QT_TRANSLATE_NOOP("CataloguePanel", "遗失")},
+        {Mark::Damaged, "markDamaged", QT_TRANSLATE_NOOP("CataloguePanel", "损坏")},
+    };
+    // clang-format on
+    m_markMenu = new QMenu(this);
+    m_markMenu->setObjectName(QStringLiteral("catalogueMarkMenu"));
+    auto* group = new QActionGroup(m_markMenu);
+    for (const Choice& choice : choices) {
+        QAction* action =
+            m_markMenu->addAction(QCoreApplication::translate("CataloguePanel", choice.caption));
+        action->setObjectName(QString::fromLatin1(choice.name));
+        action->setCheckable(true);
+        action->setData(int(choice.mark));
+        group->addAction(action);
+        const Mark mark = choice.mark;
+        connect(action, &QAction::triggered, this, [this, mark] { markCopy(mark); });
+    }
 }
 
 Catalogue::Entry CataloguePanel::entry() const {
@@ -217,6 +260,38 @@ void CataloguePanel::deleteBook() {
         const int shown = qBound(1, result.remaining - result.number + 1, result.remaining);
         selectAndHighlight(shown);
         fillBoxesFromRow(shown);
+    });
+}
+
+CopyMarks::Mark CataloguePanel::shownMark(int row) const {
+    return CopyMarks::markOf(m_grid->value(row, Catalogue::gridColumns().at(Catalogue::GridColumn::Mark)));
+}
+
+void CataloguePanel::showMarkMenu() {
+    guarded(*m_context.messages, [&] {
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return; // no copy to mark
+        const CopyMarks::Mark shown = shownMark(row);
+        for (QAction* action : m_markMenu->actions())
+            action->setChecked(CopyMarks::Mark(action->data().toInt()) == shown);
+        m_markMenu->popup(m_markButton->mapToGlobal(QPoint(0, m_markButton->height())));
+    });
+}
+
+void CataloguePanel::markCopy(CopyMarks::Mark mark) {
+    QString action = Messages::actionMarkCopy();
+    guarded(*m_context.messages, action, [&] {
+        const int row = m_grid->currentRow();
+        if (row == 0)
+            return;
+        const qint64 id = m_grid->value(row, m_grid->columnCountShown()).toLongLong();
+        const Verdict result = CopyMarks(m_context.db).mark(id, shownMark(row), mark);
+        action = Messages::actionReadCatalogue(); // written: what can fail now is the re-reading
+        if (!result.done())
+            m_context.messages->inform(result.message);
+        requery();
+        m_grid->highlightRow(m_grid->currentRow());
     });
 }
 

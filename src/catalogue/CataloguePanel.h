@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "rules/CopyMarks.h"
 #include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
@@ -10,6 +11,8 @@
 class DataGrid;
 class ImportNotice;
 class QLineEdit;
+class QMenu;
+class QPushButton;
 
 // Frame2, the catalogue panel: the list of copies and the entry form.
 //
@@ -23,6 +26,7 @@ class QLineEdit;
 //   showImportNotice                       Command12_Click (导入)
 //   importBooks                            Command19_Click (确定 on the import notice, Frame18)
 //   exportCatalogue                        Command14_Click (导出)
+//   showMarkMenu, markCopy                 标记, and the mark chosen on its menu
 class CataloguePanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -42,6 +46,12 @@ public:
     void showImportNotice();
     void importBooks();
     void exportCatalogue();
+    // 标记: the menu of marks for the copy of the current row, its mark checked.
+    void showMarkMenu();
+    // Marks the copy of the current row, on the shelf, as lost or damaged,
+    // or removes its mark; a copy out or changed meanwhile is refused.
+    void markCopy(CopyMarks::Mark mark);
+    QMenu* markMenu() const { return m_markMenu; }
 
     // Frame18, the book import notice, a frame of the main window.
     void setImportNotice(ImportNotice* notice) { m_importNotice = notice; }
@@ -74,6 +84,9 @@ private:
     // Re-runs the grid's statement before a handler selects a row of its own.
     void requeryForNewSelection();
     void pause();
+    void makeMarkMenu();
+    // The mark the grid shows for a row.
+    CopyMarks::Mark shownMark(int row) const;
 
     PanelContext m_context;
     Catalogue m_catalogue;
@@ -84,4 +97,6 @@ private:
     QLineEdit* m_price;
     QLineEdit* m_owner;
     DataGrid* m_grid;
+    QPushButton* m_markButton;
+    QMenu* m_markMenu = nullptr;
 };

@@ -107,8 +107,8 @@ struct Desk::Statements {
                    .arg(sameCard, sameBarcode);
         // Every copy of the barcode, copies out first by card number
         // descending, then returned (""), then never lent (Null); the last
-        // columns say whether the copy is free by the rule its claim uses,
-        // and its mark (lost or damaged copies are not lent).
+        // columns say whether the copy may be lent by the rule its claim
+        // uses (free and unmarked), and its mark.
         copiesToLend =
             QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
                            "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %4 THEN 1 ELSE 0 END, "
@@ -119,7 +119,8 @@ struct Desk::Statements {
                 .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
                      dialect.sameCode(QStringLiteral("图书目录.条形码")),
                      dialect.descNullsLast(QStringLiteral("图书目录.阅览证")),
-                     CopyState::isFree(QStringLiteral("图书目录.阅览证")));
+                     CopyState::isLendable(QStringLiteral("图书目录.阅览证"),
+                                           QStringLiteral("图书目录.标记")));
         copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
                                         "WHERE %1 AND %2 ORDER BY ID")
                              .arg(sameBarcode, sameCard);
@@ -163,9 +164,8 @@ struct Desk::Statements {
     // The same in every dialect. The claim holds while the copy is free by
     // the same rule as the choice.
     const QString claimToLend =
-        QStringLiteral(
-            "UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND 标记 IS NULL AND ") +
-        CopyState::isFree();
+        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND ") +
+        CopyState::isLendable();
     const QString newLoan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, "
                                            "应还日期, 续借次数) VALUES (?, ?, ?, ?, ?, 0)");
     const QString claimToReturn =
@@ -307,7 +307,8 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
         {
             Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToLend, {barcode});
             while (copies->next()) {
-                if (copies->value(7).toInt() == 1 && !copies->value(8).isNull()) {
+                if (copies->value(7).toInt() == 0 && !textOf(copies->value(8)).isEmpty() &&
+                    textOf(copies->value(0)).isEmpty()) {
                     // On the shelf but lost or damaged: not lent.
                     marked = true;
                     title = textOf(copies->value(4));

@@ -1632,8 +1632,91 @@ QString actionReadRules() {
 
 // --- Lending rules: lost and damaged copies --------------------------------------
 
-QString copyMarkChangedMeanwhile() {
-    return QCoreApplication::translate("CopyMarks", "这一册已被另一台电脑借出或改动，什么也没有改。");
+QString markedCopyGone() {
+    return QCoreApplication::translate(
+        "CopyMarks", "这本书已不在图书目录中（可能已在另一台电脑上删除），没有做任何改动！");
+}
+
+QString copyOutNotMarked(const QString& title, const QString& barcode, const QString& card,
+                         const QString& name) {
+    return QCoreApplication::translate(
+               "CopyMarks",
+               "%1（条形码 %2）已被阅览证号为 %3的读者借走，不在架上：借出的书请在图书出借/归还窗口标记！")
+        .arg(title, barcode, cardAndName(card, name));
+}
+
+QString copyMarkChangedMeanwhile(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate(
+               "CopyMarks",
+               "%1（条形码 %2）的标记已在另一台电脑上改过，没有做任何改动，列表已刷新，请重新选择。")
+        .arg(title, barcode);
+}
+
+QString copyNoLongerLost(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate(
+               "CopyMarks", "%1（条形码 %2）已不是遗失的书（可能已在另一台电脑上找回），没有做任何改动！")
+        .arg(title, barcode);
+}
+
+QString markMissingLostQuestion(qint64 barcodes, qint64 copies) {
+    return QCoreApplication::translate(
+               "Stocktake", "缺失列表中有 %1 个条形码共 %2 册书没有扫描到，是否把这些书标记为遗失？（是/否）")
+        .arg(QString::number(barcodes), QString::number(copies));
+}
+
+QString nothingMissing() {
+    return QCoreApplication::translate("Stocktake", "缺失列表中没有书籍，没有要标记为遗失的书。");
+}
+
+QString stocktakeStillOpen() {
+    return QCoreApplication::translate("Stocktake", "盘点还在进行中，结束盘点后才能把缺失的书标记为遗失！");
+}
+
+QString missingListChanged() {
+    return QCoreApplication::translate(
+        "Stocktake",
+        "缺失列表已经改变（可能另一台电脑扫描、借出或标记了书），没有做任何标记，列表已刷新，请重新查看。");
+}
+
+QString missingMarkedLost(qint64 copies) {
+    return QCoreApplication::translate("Stocktake", "已把 %1 册书标记为遗失。").arg(QString::number(copies));
+}
+
+QString actionMarkCopy() {
+    return QCoreApplication::translate("Actions", "标记书籍");
+}
+
+QString actionMarkMissingLost() {
+    return QCoreApplication::translate("Actions", "把缺失的书标记为遗失");
+}
+
+QString ruleDueBeforeLent() {
+    return QCoreApplication::translate("Invariants", "应还日期在出借日期之前");
+}
+
+QString ruleLostCopyOnLoan() {
+    return QCoreApplication::translate("Invariants", "遗失的书仍在借出或有未还的借阅记录");
+}
+
+QString ruleLostLoanCopyNotLost() {
+    return QCoreApplication::translate("Invariants", "因遗失结束的借阅记录对应的书没有标记为遗失");
+}
+
+QString dueBeforeLent(const QString& rowName, const QString& id, const QString& due, const QString& lent) {
+    return QCoreApplication::translate("Invariants", "%1 %2 的应还日期 %3 在出借日期 %4 之前。")
+        .arg(rowName, id, due, lent);
+}
+
+QString lostCopyOnLoan(const QString& id, const QString& barcode) {
+    return QCoreApplication::translate("Invariants",
+                                       "书藉ID %1（条形码 %2）已标记为遗失，但仍在借出或有未还的借阅记录。")
+        .arg(id, barcode);
+}
+
+QString lostLoanCopyNotLost(const QString& loan, const QString& copy, const QString& barcode) {
+    return QCoreApplication::translate(
+               "Invariants", "借阅记录 ID %1（书藉ID %2，条形码 %3）因遗失而结束，但该书没有标记为遗失。")
+        .arg(loan, copy, barcode);
 }
 
 // (end of lost and damaged copies)

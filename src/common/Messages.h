@@ -738,8 +738,36 @@ QString actionReadRules();
 
 // --- Lending rules: lost and damaged copies --------------------------------------
 
-// A mark refused: the copy is no longer on the shelf with the mark shown (another desk changed it).
-QString copyMarkChangedMeanwhile();
+// A copy to mark, or to find again, is no longer in the catalogue (another desk deleted it).
+QString markedCopyGone();
+// A copy to mark on the shelf is out with the reader of `card`, named `name`.
+QString copyOutNotMarked(const QString& title, const QString& barcode, const QString& card,
+                         const QString& name);
+// The mark of a copy to mark is no longer the one shown: another desk changed it.
+QString copyMarkChangedMeanwhile(const QString& title, const QString& barcode);
+// A lost copy to be found again at the desk is no longer lost (another desk found it).
+QString copyNoLongerLost(const QString& title, const QString& barcode);
+// The question before the copies missing in the stocktake are marked lost.
+QString markMissingLostQuestion(qint64 barcodes, qint64 copies);
+// 标记遗失 on the stocktake while its missing list holds nothing.
+QString nothingMissing();
+// 标记遗失 while the stocktake is still open.
+QString stocktakeStillOpen();
+// The stocktake's missing list changed between the question and the marking.
+QString missingListChanged();
+// After the copies missing in the stocktake were marked lost.
+QString missingMarkedLost(qint64 copies);
+// What failed: marking a copy in the catalogue, marking the missing copies lost.
+QString actionMarkCopy();
+QString actionMarkMissingLost();
+// --check: a due day before the lend day, a lost copy still lent, a loan closed
+// as lost whose copy is not marked lost (the rule, then one line per row).
+QString ruleDueBeforeLent();
+QString ruleLostCopyOnLoan();
+QString ruleLostLoanCopyNotLost();
+QString dueBeforeLent(const QString& rowName, const QString& id, const QString& due, const QString& lent);
+QString lostCopyOnLoan(const QString& id, const QString& barcode);
+QString lostLoanCopyNotLost(const QString& loan, const QString& copy, const QString& barcode);
 
 // (end of lost and damaged copies)
 

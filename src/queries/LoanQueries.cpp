@@ -3,6 +3,7 @@
 #include "db/Backups.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/CopyState.h"
 
 namespace LoanQueries {
 
@@ -21,12 +22,38 @@ QString booksFrom(const Dialect& dialect) {
         .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")));
 }
 
-// What a column selects in a family's rows. The lend day is the loan's, or
-// the copy's (held while it is out).
+// A lost copy with the loan in which it was lost, if any: its latest loan
+// closed as lost, closed on the day of the mark or later (a copy found again
+// and later marked lost on the shelf was lost by nobody known), and that
+// loan's reader, if still registered.
+QString lostFrom(const Dialect& dialect) {
+    return QStringLiteral(
+               "FROM 图书目录 LEFT JOIN 借阅记录 ON 借阅记录.ID = (SELECT MAX(遗失借阅.ID) "
+               "FROM 借阅记录 遗失借阅 WHERE 遗失借阅.书藉ID = 图书目录.ID AND 遗失借阅.结果 = '遗失') "
+               "AND substr(借阅记录.入库时间, 1, 10) >= 图书目录.标记日期 "
+               "LEFT JOIN 用户数据 ON %1 ")
+        .arg(dialect.sameCodes(QStringLiteral("用户数据.阅览证"), QStringLiteral("借阅记录.阅览证")));
+}
+
+QString fromOf(Family family, const Dialect& dialect) {
+    switch (family) {
+    case Family::Loans:
+        return loansFrom(dialect);
+    case Family::Lost:
+        return lostFrom(dialect);
+    case Family::Books:
+        break;
+    }
+    return booksFrom(dialect);
+}
+
+// What a column selects in a family's rows. The lend day and the due day are
+// the loan's, or the copy's (held while it is out). A lost copy names the
+// card of the loan in which it was lost, also when its reader has left.
 QString expression(Family family, Column column) {
     switch (column) {
     case Column::Card:
-        return QStringLiteral("用户数据.阅览证");
+        return family == Family::Lost ? QStringLiteral("借阅记录.阅览证") : QStringLiteral("用户数据.阅览证");
     case Column::Name:
         return QStringLiteral("用户数据.姓名");
     case Column::Sex:
@@ -46,6 +73,15 @@ QString expression(Family family, Column column) {
                                        : QStringLiteral("图书目录.出借时间");
     case Column::ReturnedOn:
         return QStringLiteral("借阅记录.入库时间");
+    case Column::DueOn:
+        return family == Family::Loans ? QStringLiteral("借阅记录.应还日期")
+                                       : QStringLiteral("图书目录.应还日期");
+    case Column::Outcome:
+        return QStringLiteral("借阅记录.结果");
+    case Column::Mark:
+        return QStringLiteral("图书目录.标记");
+    case Column::MarkedOn:
+        return QStringLiteral("图书目录.标记日期");
     }
     return {};
 }
@@ -58,10 +94,11 @@ QString select(Family family, Columns which) {
             expressions << expression(f, Column(column.id));
         return QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) + QLatin1Char(' ');
     };
-    static const QString lists[2][2] = {
+    static const QString lists[3][2] = {
         {build(Family::Loans, Columns::Grid), build(Family::Loans, Columns::Export)},
-        {build(Family::Books, Columns::Grid), build(Family::Books, Columns::Export)}};
-    return lists[family == Family::Loans ? 0 : 1][which == Columns::Grid ? 0 : 1];
+        {build(Family::Books, Columns::Grid), build(Family::Books, Columns::Export)},
+        {build(Family::Lost, Columns::Grid), build(Family::Lost, Columns::Export)}};
+    return lists[int(family)][which == Columns::Grid ? 0 : 1];
 }
 
 struct KindRow {
@@ -79,6 +116,7 @@ const KindRow kinds[] = {
     {Kind::InStock,  Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "未出借书籍")},
     {Kind::Lent,     Family::Books, QT_TRANSLATE_NOOP("LoanQueries", "出借书籍")},
     {Kind::Person,   Family::Loans, QT_TRANSLATE_NOOP("LoanQueries", "个人查询")},
+    {Kind::Lost,     Family::Lost,  QT_TRANSLATE_NOOP("LoanQueries", "遗失图书")},
 };
 // clang-format on
 
@@ -134,6 +172,8 @@ const ::Columns::Table<Column>& columns(Family family, Columns which) {
         {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1900,  0,      Cell::Text},
         {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1400,  0,      Cell::Day},
         {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"), 1400,  0,      Cell::Day},
+        {DueOn,      QT_TRANSLATE_NOOP("Columns", "应还日期"), 1400,  0,      Cell::Day},
+        {Outcome,    QT_TRANSLATE_NOOP("Columns", "结果"),      700,  0,      Cell::Text},
     };
     static const ::Columns::Table<Column> loansExport{
         {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),      0,  0,      Cell::TitleLine},
@@ -145,6 +185,8 @@ const ::Columns::Table<Column>& columns(Family family, Columns which) {
         {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount,    nullptr,    centre},
         {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"),    0, 15,      Cell::Day,       "yyyy-m-d", centre},
         {ReturnedOn, QT_TRANSLATE_NOOP("Columns", "入库时间"),    0, 15,      Cell::Day,       "yyyy-m-d", centre},
+        {DueOn,      QT_TRANSLATE_NOOP("Columns", "应还日期"),    0, 15,      Cell::Day,       "yyyy-m-d", centre},
+        {Outcome,    QT_TRANSLATE_NOOP("Columns", "结果"),        0,  8,      Cell::Text,      nullptr,    centre},
     };
     static const ::Columns::Table<Column> booksGrid{
         {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1800,  0,      Cell::Text},
@@ -153,6 +195,8 @@ const ::Columns::Table<Column>& columns(Family family, Columns which) {
         {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),    850,  0,      Cell::Text},
         {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"), 1600,  0,      Cell::Text},
         {LentOn,     QT_TRANSLATE_NOOP("Columns", "出借时间"), 1400,  0,      Cell::LendDay},
+        {DueOn,      QT_TRANSLATE_NOOP("Columns", "应还日期"), 1400,  0,      Cell::Day},
+        {Mark,       QT_TRANSLATE_NOOP("Columns", "标记"),      700,  0,      Cell::Text},
     };
     static const ::Columns::Table<Column> booksExport{
         {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),      0, 17,      Cell::Text,      nullptr,    centre},
@@ -164,10 +208,36 @@ const ::Columns::Table<Column>& columns(Family family, Columns which) {
         {Sex,        QT_TRANSLATE_NOOP("Columns", "性别"),        0,  6,      Cell::Text,      nullptr,    centre},
         {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"),    0, 13,      Cell::Text,      nullptr,    centre},
         {Address,    QT_TRANSLATE_NOOP("Columns", "地址"),        0, 21,      Cell::Text,      nullptr,    centre},
+        {DueOn,      QT_TRANSLATE_NOOP("Columns", "应还日期"),    0, 12,      Cell::Day,       "yyyy-m-d", centre},
+        {Mark,       QT_TRANSLATE_NOOP("Columns", "标记"),        0,  6,      Cell::Text,      nullptr,    centre},
+    };
+    static const ::Columns::Table<Column> lostGrid{
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),   1800,  0,      Cell::Text},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),     2300,  0,      Cell::Text},
+        {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),      800,  0,      Cell::Amount},
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),    850,  0,      Cell::Text},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),      800,  0,      Cell::Text},
+        {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"), 1300,  0,      Cell::Text},
+        {MarkedOn,   QT_TRANSLATE_NOOP("Columns", "遗失日期"), 1200,  0,      Cell::Day},
+    };
+    static const ::Columns::Table<Column> lostExport{
+        {Barcode,    QT_TRANSLATE_NOOP("Columns", "条形码"),      0, 17,      Cell::Text,      nullptr,    centre},
+        {Title,      QT_TRANSLATE_NOOP("Columns", "书名"),        0, 20,      Cell::Text,      nullptr,    centre},
+        {Price,      QT_TRANSLATE_NOOP("Columns", "金额"),        0,  8,      Cell::Amount,    nullptr,    centre},
+        {Card,       QT_TRANSLATE_NOOP("Columns", "阅览证"),      0,  7,      Cell::Text,      nullptr,    centre},
+        {Name,       QT_TRANSLATE_NOOP("Columns", "姓名"),        0,  7,      Cell::Text,      nullptr,    centre},
+        {Phone,      QT_TRANSLATE_NOOP("Columns", "联系电话"),    0, 13,      Cell::Text,      nullptr,    centre},
+        {MarkedOn,   QT_TRANSLATE_NOOP("Columns", "遗失日期"),    0, 12,      Cell::Day,       "yyyy-m-d", centre},
     };
     // clang-format on
-    if (family == Family::Loans)
+    switch (family) {
+    case Family::Loans:
         return which == Columns::Grid ? loansGrid : loansExport;
+    case Family::Lost:
+        return which == Columns::Grid ? lostGrid : lostExport;
+    case Family::Books:
+        break;
+    }
     return which == Columns::Grid ? booksGrid : booksExport;
 }
 
@@ -213,13 +283,21 @@ std::optional<Query> build(const Dialect& dialect, Kind kind, const Inputs& inpu
         return books(dialect,
                      QStringLiteral("WHERE ") + Dialect::holdsDay(QStringLiteral("图书目录.出借时间")),
                      catalogueOrder());
+    case Kind::Lost:
+        // The latest lost first.
+        return Query{Family::Lost,
+                     QStringLiteral("WHERE ") + CopyState::isLost(QStringLiteral("图书目录.标记")),
+                     QStringLiteral("ORDER BY ") +
+                         dialect.descNullsLast(QStringLiteral("图书目录.标记日期")) +
+                         QStringLiteral(", 图书目录.ID"),
+                     {},
+                     dialect};
     }
     return std::nullopt;
 }
 
 Statement statement(const Query& query, Columns columns) {
-    QString text = select(query.family, columns) +
-                   (query.family == Family::Loans ? loansFrom(query.dialect) : booksFrom(query.dialect));
+    QString text = select(query.family, columns) + fromOf(query.family, query.dialect);
     if (!query.condition.isEmpty())
         text += query.condition + QLatin1Char(' ');
     text += query.order;

@@ -9,8 +9,9 @@
 #include <QVariantList>
 #include <optional>
 
-// The six queries of the query panel over loans and stock, and the deletion
-// of the history of returned loans. No widgets.
+// The queries of the query panel over loans and stock (the form's six and the
+// list of lost copies), and the deletion of the history of returned loans.
+// No widgets.
 //
 // Each kind has ONE condition and order (built by `build`); the grid's
 // statement and the wider statement of the export are that condition under
@@ -28,11 +29,12 @@
 // any other character is just itself.
 namespace LoanQueries {
 
-// The six kinds of query.
-enum class Kind { ByDate, ByTitle, AllBooks, InStock, Lent, Person };
+// The kinds of query: the form's six, and the copies marked lost.
+enum class Kind { ByDate, ByTitle, AllBooks, InStock, Lent, Person, Lost };
 
-// Loans (with their reader and copy) or copies (with their holder).
-enum class Family { Loans, Books };
+// Loans (with their reader and copy), copies (with their holder), or lost
+// copies (with the reader who lost them).
+enum class Family { Loans, Books, Lost };
 
 // The kind's caption (as the panel names what was asked for last, and the
 // book list's export its title), and the family of rows it lists.
@@ -47,13 +49,32 @@ enum class Columns {
 
 // The columns of the query results; each family's grid and export show
 // some of them, in the order of columns().
-enum class Column { Card, Name, Sex, Phone, Address, Title, Barcode, Price, LentOn, ReturnedOn };
+enum class Column {
+    Card,
+    Name,
+    Sex,
+    Phone,
+    Address,
+    Title,
+    Barcode,
+    Price,
+    LentOn,
+    ReturnedOn,
+    DueOn,    // 应还日期: the loan's, or the copy's while it is out
+    Outcome,  // 结果 of a loan: 遗失 for a loan closed because the copy was lost
+    Mark,     // 标记 of a copy
+    MarkedOn, // 标记日期 of a lost copy: when it was lost
+};
 
-// Loan family, grid columns: 阅览证, 姓名, 书名, 条形码, 出借时间, 入库时间.
-// Export columns: 阅览证, 姓名, 性别, 联系电话, 地址 (the title block of a
-// person's loans), 书名, 金额, 出借时间, 入库时间.
-// Book family, grid columns: 条形码, 书名, 姓名, 阅览证, 联系电话, 出借时间.
-// Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名, 性别, 联系电话, 地址.
+// Loan family, grid columns: 阅览证, 姓名, 书名, 条形码, 出借时间, 入库时间,
+// 应还日期, 结果. Export columns: 阅览证, 姓名, 性别, 联系电话, 地址 (the
+// title block of a person's loans), 书名, 金额, 出借时间, 入库时间, 应还日期, 结果.
+// Book family, grid columns: 条形码, 书名, 姓名, 阅览证, 联系电话, 出借时间,
+// 应还日期, 标记. Export columns: 条形码, 书名, 金额, 出借时间, 阅览证, 姓名,
+// 性别, 联系电话, 地址, 应还日期, 标记.
+// Lost family, grid and export columns: 条形码, 书名, 金额, 阅览证, 姓名,
+// 联系电话 (the reader of the loan closed as lost, if the copy was lost on
+// loan), 遗失日期.
 // A statement selects them in this order (statement()).
 const ::Columns::Table<Column>& columns(Family family, Columns which);
 

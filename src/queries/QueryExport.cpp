@@ -46,8 +46,8 @@ QStringList loanTitles(const QSqlQuery& rows, LoanQueries::Kind kind, QDate star
 void writeBookList(ExportWorkbook& workbook, QSqlQuery& rows, LoanQueries::Kind kind) {
     const ExportLayout layout = ExportLayout::of(
         {QCoreApplication::translate("QueryExport", "%1查询记录").arg(LoanQueries::caption(kind))},
-        exportColumns(Family::Books));
-    layout.write(workbook, [&](int row) { writeRows(workbook, row, rows, Family::Books); });
+        exportColumns(LoanQueries::familyOf(kind)));
+    layout.write(workbook, [&](int row) { writeRows(workbook, row, rows, LoanQueries::familyOf(kind)); });
 }
 
 void writeLoanRecords(ExportWorkbook& workbook, QSqlQuery& rows, LoanQueries::Kind kind, QDate start,

@@ -58,6 +58,7 @@ const FormTable::Table& QueryPanel::controls() {
         {"Label37",      Label,        "Frame17",  1080,  600,   930,  255, "",             {},     &P::m_endDay},
         {"Label36",      Label,        "Frame17",  1080,  240,   930,  255, "",             {},     &P::m_startDay},
         {"Frame15",      Frame,        "",         2250, 4880,  5895,  495},
+        {"queryLostBooks", Button,     "Frame15",   120,  100,  1215,  320, QT_TRANSLATE_NOOP("QueryPanel", "遗失图书"),     list,   &P::listLostBooks},
         {"Command10",    ColourButton, "",        10560, 4960,   735,  375, QT_TRANSLATE_NOOP("QueryPanel", "导出"),         {},     &P::exportResult},
         // By title
         {"Frame12",      Frame,        "",          120, 2760,  2055, 1165, QT_TRANSLATE_NOOP("QueryPanel", "按书名模糊查找")},
@@ -192,6 +193,11 @@ void QueryPanel::listBooksInStock() {
 
 void QueryPanel::listLentBooks() {
     m_queryKind = LoanQueries::Kind::Lent;
+    runQuery();
+}
+
+void QueryPanel::listLostBooks() {
+    m_queryKind = LoanQueries::Kind::Lost;
     runQuery();
 }
 

@@ -28,6 +28,7 @@ class QLineEdit;
 //   onTitleKey, onPersonKey             Text9_KeyPress, Text10_KeyPress
 //   listAllBooks, listBooksInStock      Command11_Click (所有书籍), Command8_Click (未出借书籍)
 //   listLentBooks                       Command9_Click (出借书籍)
+//   listLostBooks                       遗失图书, in Frame15
 //   deleteReturnedLoans                 Command18_Click (已归还的借阅记录删除)
 //   exportResult                        Command10_Click (导出)
 class QueryPanel : public QGroupBox {
@@ -58,6 +59,8 @@ public:
     void listAllBooks();
     void listBooksInStock();
     void listLentBooks();
+    // Every copy marked lost, with who lost it and when.
+    void listLostBooks();
     // A key typed in the person box, as onTitleKey.
     void onPersonKey(int key);
     void deleteReturnedLoans(); // the history of returned loans

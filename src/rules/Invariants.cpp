@@ -160,6 +160,54 @@ void checkDays(const QSqlDatabase& db, QList<Violation>& found) {
     }
 }
 
+// A due day before the lend day: of a loan, and of a copy out (the due day
+// of its open loan). Days compared as stored days, a lend day's time of day
+// left out; a row without a due day is not judged.
+void checkDueDays(const QSqlDatabase& db, QList<Violation>& found) {
+    struct Table {
+        const char* table;
+        const char* shownAs;
+    };
+    const Table tables[] = {{"借阅记录", "借阅记录 ID"}, {"图书目录", "书藉ID"}};
+    for (const Table& t : tables) {
+        QSqlQuery q =
+            Sql::run(db, QStringLiteral("SELECT ID, 应还日期, 出借时间 FROM %1 WHERE %2 AND %3 "
+                                        "AND 应还日期 < substr(出借时间, 1, 10) ORDER BY ID")
+                             .arg(QString::fromUtf8(t.table), Dialect::holdsDay(QStringLiteral("应还日期")),
+                                  Dialect::holdsDay(QStringLiteral("出借时间"))));
+        while (q.next())
+            found.append({Rule::DueBeforeLent,
+                          Messages::dueBeforeLent(QString::fromUtf8(t.shownAs), text(q.value(0)),
+                                                  text(q.value(1)), text(q.value(2))),
+                          {q.value(0)}});
+    }
+}
+
+void checkLostCopies(const QSqlDatabase& db, QList<Violation>& found) {
+    QSqlQuery q = Sql::run(
+        db, QStringLiteral("SELECT ID, 条形码 FROM 图书目录 WHERE %1 AND (%2 OR %3 OR EXISTS (SELECT 1 FROM "
+                           "借阅记录 WHERE 借阅记录.书藉ID = 图书目录.ID AND %4)) ORDER BY ID")
+                .arg(CopyState::isLost(QStringLiteral("图书目录.标记")),
+                     CopyState::isOut(QStringLiteral("图书目录.阅览证")),
+                     Dialect::holdsDay(QStringLiteral("图书目录.出借时间")), QString::fromUtf8(openLoan)));
+    while (q.next())
+        found.append({Rule::LostCopyOnLoan,
+                      Messages::lostCopyOnLoan(text(q.value(0)), text(q.value(1))),
+                      {q.value(0)}});
+    // A loan closed as lost marked its copy lost in the same transaction; a
+    // mark changed on that day or later was changed on purpose (found again).
+    q = Sql::run(db, QStringLiteral("SELECT 借阅记录.ID, 借阅记录.书藉ID, 借阅记录.条形码 FROM 借阅记录 "
+                                    "INNER JOIN 图书目录 ON 图书目录.ID = 借阅记录.书藉ID "
+                                    "WHERE 借阅记录.结果 = '遗失' AND NOT %1 AND (图书目录.标记日期 IS NULL "
+                                    "OR 图书目录.标记日期 < substr(借阅记录.入库时间, 1, 10)) "
+                                    "ORDER BY 借阅记录.ID")
+                         .arg(CopyState::isLost(QStringLiteral("COALESCE(图书目录.标记, '')"))));
+    while (q.next())
+        found.append({Rule::LostLoanCopyNotLost,
+                      Messages::lostLoanCopyNotLost(text(q.value(0)), text(q.value(1)), text(q.value(2))),
+                      {q.value(0)}});
+}
+
 } // namespace
 
 QList<Violation> check(const QSqlDatabase& db) {
@@ -171,6 +219,8 @@ QList<Violation> check(const QSqlDatabase& db) {
     checkCards(db, found);
     checkCardsHeld(db, found);
     checkDays(db, found);
+    checkDueDays(db, found);
+    checkLostCopies(db, found);
     return found;
 }
 
@@ -194,6 +244,12 @@ QString describe(Rule rule) {
         return Messages::ruleOpenLoanOfNoReader();
     case Rule::DayAfterToday:
         return Messages::ruleDayAfterToday();
+    case Rule::DueBeforeLent:
+        return Messages::ruleDueBeforeLent();
+    case Rule::LostCopyOnLoan:
+        return Messages::ruleLostCopyOnLoan();
+    case Rule::LostLoanCopyNotLost:
+        return Messages::ruleLostLoanCopyNotLost();
     }
     return {};
 }

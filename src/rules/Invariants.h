@@ -18,7 +18,15 @@
 //  - no reader card is held twice (compared without regard to ASCII case);
 //  - every copy out and every open loan names a card a reader holds (else no
 //    desk can ever take the copy back);
-//  - no lend or return day lies after today.
+//  - no lend or return day lies after today;
+//  - no due day (应还日期) of a loan or of a copy out lies before its lend day;
+//  - a lost copy (标记 遗失) is neither out nor the copy of an open loan;
+//  - a loan closed as lost (结果 遗失) belongs to a copy marked lost, unless
+//    the copy's mark was changed since (found again: 标记日期 on or after the
+//    day the loan was closed) or the copy has left the catalogue.
+// The limits of a reader's category and the most renewals bind new actions
+// only: a reader holding more than the limit, or a loan renewed more often
+// than its category now allows, is no fault.
 namespace Invariants {
 
 enum class Rule {
@@ -28,9 +36,12 @@ enum class Rule {
     CatalogueNumbering,   // 序号 of 图书目录 not 1..N
     ReaderNumbering,      // 序号 of 用户数据 not 1..N
     DuplicateCard,
-    CopyOutToNoReader,  // a copy out to a card that no reader holds
-    OpenLoanOfNoReader, // an open loan of a card that no reader holds
-    DayAfterToday,      // a lend or return day after today
+    CopyOutToNoReader,   // a copy out to a card that no reader holds
+    OpenLoanOfNoReader,  // an open loan of a card that no reader holds
+    DayAfterToday,       // a lend or return day after today
+    DueBeforeLent,       // a due day before the lend day
+    LostCopyOnLoan,      // a lost copy out, or with an open loan
+    LostLoanCopyNotLost, // a loan closed as lost whose copy is not marked lost
 };
 
 struct Violation {

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/CopyState.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -17,9 +18,12 @@ QString now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// A copy on the shelf: not on loan.
-QString onShelf(const QString& lentColumn) {
-    return QStringLiteral("NOT ") + Dialect::holdsDay(lentColumn);
+// A copy that should be on the shelf: not on loan, and not lost. `table`
+// qualifies the columns ("图书目录." or nothing).
+QString onShelf(const QString& table) {
+    return QStringLiteral("(NOT %1 AND %2)")
+        .arg(Dialect::holdsDay(table + QStringLiteral("出借时间")),
+             CopyState::isNotLost(table + QStringLiteral("标记")));
 }
 
 // Every barcode of the catalogue (k: its title and the copies on the shelf
@@ -45,7 +49,7 @@ QString byBarcode(const Dialect& dialect) {
                "SELECT %3 AS 键, COUNT(*) AS 已扫描, MIN(盘点扫描.应在架) AS 最少, "
                "MAX(盘点扫描.应在架) AS 最多 FROM 盘点扫描 WHERE 盘点扫描.盘点ID = ? GROUP BY %3) s "
                "ON %4) r) g ")
-        .arg(onShelf(QStringLiteral("图书目录.出借时间")), dialect.codeKey(QStringLiteral("图书目录.条形码")),
+        .arg(onShelf(QStringLiteral("图书目录.")), dialect.codeKey(QStringLiteral("图书目录.条形码")),
              dialect.codeKey(QStringLiteral("盘点扫描.条形码")),
              dialect.sameCodes(QStringLiteral("s.键"), QStringLiteral("k.条形码")));
 }
@@ -124,7 +128,7 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
                 QStringLiteral(
                     "INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别, 应在架) VALUES (?, ?, ?, ?, "
                     "(SELECT COUNT(*) FROM 图书目录 WHERE %1 AND %2)) RETURNING 应在架")
-                    .arg(dialect.sameCode(QStringLiteral("条形码")), onShelf(QStringLiteral("出借时间"))),
+                    .arg(dialect.sameCode(QStringLiteral("条形码")), onShelf(QString())),
                 {id, code, now(), result.seen.known ? 1 : 0, code});
             if (!stored->next())
                 throw DatabaseError(stored->lastError().text());
@@ -142,9 +146,17 @@ Stocktake::Scanned Stocktake::scan(qint64 id, const QString& code) {
 }
 
 qint64 Stocktake::onShelfNow() const {
-    // Kept, as the totals: the panel reads both after every scan.
-    Sql::Kept q = Sql::kept(m_db, QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE ") +
-                                      onShelf(QStringLiteral("出借时间")));
+    // Kept, as the totals: the panel reads both after every scan. The copies
+    // not on loan are counted in the index of 出借时间 alone, and the lost
+    // ones among them are taken off, found by their keys in the index of 标记
+    // (so asked, SQLite keeps to that index also where its statistics hold
+    // nothing but Null marks): one condition over both columns would read
+    // every row of the catalogue.
+    const QString notLent = QStringLiteral("NOT ") + Dialect::holdsDay(QStringLiteral("出借时间"));
+    Sql::Kept q = Sql::kept(m_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM 图书目录 WHERE %1) - "
+                                                 "(SELECT COUNT(*) FROM 图书目录 WHERE ID IN (SELECT ID FROM "
+                                                 "图书目录 WHERE %2) AND %1)")
+                                      .arg(notLent, CopyState::isLost()));
     return q->next() ? q->value(0).toLongLong() : 0;
 }
 
@@ -228,6 +240,25 @@ QList<Stocktake::Row> Stocktake::rows(View which, qint64 id) const {
         rows << row;
     }
     return rows;
+}
+
+QList<CopyMarks::Missing> Stocktake::missing(qint64 id) const {
+    QList<CopyMarks::Missing> list;
+    for (const Row& row : rows(View::Missing, id))
+        list << CopyMarks::Missing{row.barcode, -row.difference()};
+    return list;
+}
+
+CopyMarks::MarkedLost Stocktake::markMissingLost(qint64 id, const QList<CopyMarks::Missing>& shown) {
+    // While it is open a copy not yet scanned is missing too. Once ended, a
+    // stocktake stays ended: this check holds through the marking.
+    const QVariant ended = Sql::scalar(m_db, QStringLiteral("SELECT 结束时间 FROM 盘点 WHERE ID = ?"), {id});
+    if (textOf(ended).isEmpty()) {
+        CopyMarks::MarkedLost refused;
+        static_cast<Verdict&>(refused) = Verdict::refuse(Messages::stocktakeStillOpen());
+        return refused;
+    }
+    return CopyMarks(m_db).markMissingLost(shown, [&] { return missing(id); });
 }
 
 QString Stocktake::shownTime(const QString& stored) {

@@ -2,6 +2,7 @@
 
 #include "common/Columns.h"
 #include "common/Verdict.h"
+#include "rules/CopyMarks.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -14,7 +15,7 @@
 // desks at once), and it is ended. It lives in the database (盘点 and
 // 盘点扫描), so it survives a restart and may span days; one is open at a
 // time. Each scan stores what the shelf should hold of its barcode at that
-// moment (the copies not on loan then), since the desk lends and takes back
+// moment (the copies neither on loan nor lost then), since the desk lends and takes back
 // while the stocktake runs. Its result compares, per barcode, the copies
 // seen with what the shelf should have held at each of its scans and holds
 // now (view). No widgets: the stocktake panel and the export call these.
@@ -34,13 +35,13 @@ public:
         QString barcode; // as the catalogue holds it (known codes)
         QString title;
         qint64 seen = 0;    // scans of the barcode in this stocktake, every desk's
-        qint64 onShelf = 0; // copies with the barcode not on loan as it was scanned
+        qint64 onShelf = 0; // copies with the barcode neither on loan nor lost as it was scanned
     };
 
     struct Totals {
         qint64 scans = 0;        // every scan of the stocktake
         qint64 unknownScans = 0; // scans of codes no copy carried when scanned
-        qint64 onShelf = 0;      // copies of the catalogue not on loan
+        qint64 onShelf = 0;      // copies of the catalogue neither on loan nor lost
     };
 
     struct [[nodiscard]] Started : Verdict {
@@ -94,7 +95,7 @@ public:
     Scanned scan(qint64 id, const QString& code);
 
     Totals totals(qint64 id) const;
-    // The copies of the catalogue not on loan now (Totals::onShelf), also
+    // The copies of the catalogue neither on loan nor lost now (Totals::onShelf), also
     // before the first stocktake.
     qint64 onShelfNow() const;
 
@@ -107,6 +108,15 @@ public:
     Statement view(View view, qint64 id) const;
     // The rows of a view, read whole.
     QList<Row> rows(View view, qint64 id) const;
+
+    // The missing list (View::Missing) of the stocktake `id`: each barcode
+    // with the copies missing of it.
+    QList<CopyMarks::Missing> missing(qint64 id) const;
+    // Marks lost the copies missing in the stocktake `id`, as the librarian
+    // saw them (`shown`, read by missing()): see CopyMarks::markMissingLost.
+    // Refused while the stocktake is open: a copy not scanned yet is missing
+    // then too.
+    CopyMarks::MarkedLost markMissingLost(qint64 id, const QList<CopyMarks::Missing>& shown);
 
     // A stored time as the panel shows it: 2026-3-5 9:30.
     static QString shownTime(const QString& stored);

@@ -77,6 +77,7 @@ const FormTable::Table& StocktakePanel::controls() {
         {"stocktakeMissing",            Button,       "",                   5055, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "缺失"),       button,    {&P::showView, Missing}},
         {"stocktakeSurplus",            Button,       "",                   6030, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "多出"),       button,    {&P::showView, Surplus}},
         {"stocktakeUnknownCodes",       Button,       "",                   7005, 4920,   855,  375, QT_TRANSLATE_NOOP("StocktakePanel", "未识别"),     button,    {&P::showView, Unknown}},
+        {"stocktakeMarkLost",           Button,       "",                   7980, 4920,  1215,  375, QT_TRANSLATE_NOOP("StocktakePanel", "标记遗失"),   button,    {&P::m_markLost, &P::markMissingLost}},
         {"stocktakeExport",             ColourButton, "",                  10680, 4920,   735,  375, QT_TRANSLATE_NOOP("StocktakePanel", "导出"),       button,    &P::exportResult},
     };
     // clang-format on
@@ -87,6 +88,7 @@ StocktakePanel::StocktakePanel(const PanelContext& context, QWidget* parent)
     : QGroupBox(parent), m_context(context), m_stocktake(context.db) {
     FormTable::build(this, controls());
     m_grid->setConnection(context.db);
+    m_markLost->setEnabled(false);
 }
 
 void StocktakePanel::open() {
@@ -211,6 +213,8 @@ void StocktakePanel::endStocktake() {
 
 void StocktakePanel::showView(Stocktake::View view) {
     m_view = view;
+    // The copies missing once the stocktake has ended, as the grid shows them.
+    m_markLost->setEnabled(view == Stocktake::View::Missing && m_session && !m_session->isOpen());
     const QString read = QDateTime::currentDateTime().toString(QStringLiteral("H:mm:ss"));
     m_gridCaption->setText(
         QCoreApplication::translate("StocktakePanel", "%1（%2 读取）").arg(viewName(view), read));
@@ -225,6 +229,30 @@ void StocktakePanel::showView(Stocktake::View view) {
         m_grid->refresh();
     });
     readyForScans();
+}
+
+void StocktakePanel::markMissingLost() {
+    MessageService& messages = *m_context.messages;
+    if (!m_session)
+        return;
+    const qint64 id = m_session->id;
+    guarded(messages, Messages::actionMarkMissingLost(), [&] {
+        // The list as it stands now, which the question names.
+        const QList<CopyMarks::Missing> shown = m_stocktake.missing(id);
+        if (shown.isEmpty()) {
+            messages.inform(Messages::nothingMissing());
+            return;
+        }
+        qint64 copies = 0;
+        for (const CopyMarks::Missing& missing : shown)
+            copies += missing.copies;
+        if (!messages.ask(Messages::markMissingLostQuestion(shown.size(), copies)))
+            return;
+        const CopyMarks::MarkedLost marked = m_stocktake.markMissingLost(id, shown);
+        messages.inform(marked.done() ? Messages::missingMarkedLost(marked.copies) : marked.message);
+    });
+    showTotals();
+    showView(Stocktake::View::Missing);
 }
 
 void StocktakePanel::exportResult() {

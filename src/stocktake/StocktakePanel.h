@@ -17,7 +17,8 @@ class QPushButton;
 // against those that should be on the shelf, the totals, and the result
 // by barcode in the grid with its export. A code no copy carries is counted
 // and shown in red, never refused with a message: the librarian scanning
-// does not look at the screen.
+// does not look at the screen. Once the stocktake has ended, the copies it
+// found missing can be marked lost.
 class StocktakePanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
     // Enter in the scan box: counts the code typed.
     void onScan();
     void showView(Stocktake::View view);
+    // 标记遗失, with the missing list shown after the stocktake ended: marks
+    // its copies lost, after one question.
+    void markMissingLost();
     void exportResult(); // 导出
 
     QLineEdit* scanBox() const { return m_scanBox; }
@@ -64,5 +68,6 @@ private:
     QLabel* m_totalUnknown;
     QLabel* m_totalOnShelf;
     QLabel* m_gridCaption;
+    QPushButton* m_markLost;
     DataGrid* m_grid;
 };

@@ -70,8 +70,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return Layout::fromWindowsColor(Layout::highlightColor);
     if (role == Qt::ForegroundRole && m_redRows) {
         try {
+            // Red on the highlight's blue can hardly be read: a light red there.
             if (m_redRows(m_rows->at(index.row())))
-                return Layout::fromWindowsColor(Layout::redText);
+                return Layout::fromWindowsColor(index.row() == m_highlightedRow ? Layout::redTextOnHighlight
+                                                                                : Layout::redText);
         } catch (const DatabaseError&) {
         }
         return {};

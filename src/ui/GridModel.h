@@ -44,7 +44,7 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
-    // Rows for which `rule` holds show their text in red.
+    // Rows for which `rule` holds show their text in red (light red while highlighted).
     void setRedRows(std::function<bool(const Row&)> rule) { m_redRows = std::move(rule); }
 
     void setHighlightedRow(int modelRow);

@@ -49,6 +49,7 @@ QColor fromWindowsColor(unsigned value);
 inline const unsigned highlightColor = 12615680; // row highlight
 inline const unsigned buttonColor = 8421631;     // coloured buttons
 inline const unsigned redText = 255;
+inline const unsigned redTextOnHighlight = 13421823; // light red: red text on a highlighted row
 
 void setBackground(QWidget* widget, const QColor& color);
 void setTextColor(QWidget* widget, const QColor& color);

@@ -7,6 +7,7 @@
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Connection.h"
+#include "db/Sql.h"
 #include "rules/Invariants.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -49,6 +51,9 @@ private Q_SLOTS:
     void changeAndDeleteWithoutADataRowDoNothing();
     void clear_data();
     void clear();
+    void marksTheCopyOfTheCurrentRow_data();
+    void marksTheCopyOfTheCurrentRow();
+    void aScanMarksNothingWhileTheMenuIsOpen();
 
 private:
     FormFixture& f() { return *m_f; }
@@ -111,6 +116,22 @@ private:
                 row.value(3).toString(),   row.value(4).toString(), row.value(5).toString()};
     }
 
+    // 标记 clicked where the window shows it, then the mark where its menu shows it.
+    void chooseMark(const QString& name, const QString& checkedBefore) {
+        f().click(QStringLiteral("catalogueMark"));
+        QMenu* menu = panel()->markMenu();
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QStringList checked;
+        for (QAction* action : menu->actions())
+            if (action->isChecked())
+                checked << action->objectName();
+        QCOMPARE(checked, QStringList{checkedBefore});
+        QAction* action = menu->findChild<QAction*>(name);
+        QVERIFY(action);
+        clickOnWindow(menu, menu->actionGeometry(action).center());
+        QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+    }
+
     std::unique_ptr<FormFixture> m_f;
 };
 
@@ -119,9 +140,10 @@ void CataloguePanelTest::openingShowsNewestFirst() {
     open();
     QVERIFY(f().find<QWidget>(QStringLiteral("Frame2"))->isVisible());
     DataGrid* g = grid();
-    QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期"}));
-    const int widths[] = {800, 2500, 3280, 800, -1, 2600};
-    for (int column = 0; column < 6; ++column)
+    // The form's six columns as they were, then the copy's mark.
+    QCOMPARE(g->headings(), (QStringList{"序号", "条形码", "书名", "金额", "所有者", "录入日期", "标记"}));
+    const int widths[] = {800, 2500, 3280, 800, -1, 2600, 700};
+    for (int column = 0; column < 7; ++column)
         QCOMPARE(g->columnWidth(column),
                  widths[column] < 0 ? g->horizontalHeader()->defaultSectionSize() : widths[column] / 15);
     QCOMPARE(g->rowCountAll(), 3);
@@ -152,7 +174,7 @@ void CataloguePanelTest::openingShowsNewestFirst() {
 
 void CataloguePanelTest::openingAnEmptyCatalogue() {
     open();
-    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(grid()->headings().size(), 7);
     QCOMPARE(grid()->rowCountAll(), 0);
     QCOMPARE(grid()->currentRow(), 0);
     QCOMPARE(boxes(), (QStringList{"", "", "", "图书室"}));
@@ -640,8 +662,124 @@ void CataloguePanelTest::clear() {
     QCOMPARE(count("借阅记录"), loansAfter);
     QCOMPARE(count("用户数据"), 2);
     QCOMPARE(grid()->rowCountAll(), requeried ? count("图书目录") : rowsBefore);
-    QCOMPARE(grid()->headings().size(), 6);
+    QCOMPARE(grid()->headings().size(), 7);
     QCOMPARE(boxes(), (QStringList{"X-1", "书", "1", "室"}));
+}
+
+void CataloguePanelTest::marksTheCopyOfTheCurrentRow_data() {
+    QTest::addColumn<QString>("before");    // B-2's state before: its mark, or out
+    QTest::addColumn<QString>("meanwhile"); // another desk's change after the row was clicked
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("after"); // B-2's mark afterwards, as the grid shows it
+    QTest::newRow("lost") << ""
+                          << ""
+                          << "markLost"
+                          << ""
+                          << "遗失";
+    QTest::newRow("damaged") << ""
+                             << ""
+                             << "markDamaged"
+                             << ""
+                             << "损坏";
+    QTest::newRow("mark removed") << "损坏"
+                                  << ""
+                                  << "markNone"
+                                  << ""
+                                  << "";
+    QTest::newRow("lost copy found on the shelf") << "遗失"
+                                                  << ""
+                                                  << "markNone"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("a copy out is marked at the desk")
+        << "out"
+        << ""
+        << "markLost"
+        << "《书2》（条形码 B-2）已被阅览证号为 "
+           "00001（张三）的读者借走，不在架上：借出的书请在图书出借/归还窗口标记！"
+        << "";
+    QTest::newRow("marked at another desk meanwhile")
+        << ""
+        << "损坏"
+        << "markLost"
+        << "《书2》（条形码 B-2）的标记已在另一台电脑上改过，没有做任何改动，列表已刷新，请重新选择。"
+        << "损坏";
+}
+
+void CataloguePanelTest::marksTheCopyOfTheCurrentRow() {
+    QFETCH(QString, before);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, choice);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+    f().addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    books(3);
+    if (before == QStringLiteral("out"))
+        QCOMPARE(Desk(f().db()).LendBook(QStringLiteral("B-2"), QStringLiteral("00001")).outcome,
+                 Desk::Outcome::Lent);
+    else if (!before.isEmpty())
+        f().exec(QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = '2026-03-01' WHERE 条形码 = 'B-2'"),
+                 {before});
+    open();
+    DataGrid* g = grid();
+    const int mark = 6;
+    QCOMPARE(g->text(2, mark), before == QStringLiteral("out") ? QString() : before);
+    // Nothing chosen without a row clicked: the menu opens on a row, not on nothing.
+    g->setCurrentIndex(QModelIndex());
+    f().click(QStringLiteral("catalogueMark"));
+    QVERIFY(!panel()->markMenu()->isVisible());
+
+    clickRow(2);
+    if (!meanwhile.isEmpty())
+        otherDesk([&](const QSqlDatabase& db) {
+            Sql::run(db, QStringLiteral("UPDATE 图书目录 SET 标记 = ? WHERE 条形码 = 'B-2'"), {meanwhile});
+        });
+    const QString shownMark = before == QStringLiteral("遗失")   ? QStringLiteral("markLost")
+                              : before == QStringLiteral("损坏") ? QStringLiteral("markDamaged")
+                                                                 : QStringLiteral("markNone");
+    chooseMark(choice, shownMark);
+    QCOMPARE(f().messages.shown, message.isEmpty() ? QStringList() : QStringList{message});
+    const QVariant stored = f().scalar(QStringLiteral("SELECT 标记 FROM 图书目录 WHERE 条形码 = 'B-2'"));
+    QCOMPARE(Sql::textOf(stored), after);
+    if (message.isEmpty())
+        QCOMPARE(f().scalar(QStringLiteral("SELECT 标记日期 FROM 图书目录 WHERE 条形码 = 'B-2'")).toString(),
+                 QStringLiteral("2026-03-05"));
+    // The grid shows it at once, the row still current and highlighted; a
+    // marked copy's row is red (light red while highlighted). Its neighbours
+    // are untouched.
+    QCOMPARE(g->text(2, mark), after);
+    QCOMPARE(g->currentRow(), 2);
+    QVERIFY(highlighted(2));
+    const auto foreground = [g](int row) { return g->model()->index(row - 1, 1).data(Qt::ForegroundRole); };
+    QCOMPARE(foreground(2).value<QColor>() == Layout::fromWindowsColor(Layout::redTextOnHighlight),
+             !after.isEmpty());
+    QVERIFY(!foreground(1).isValid());
+    clickRow(1);
+    QCOMPARE(foreground(2).value<QColor>() == Layout::fromWindowsColor(Layout::redText), !after.isEmpty());
+    QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(),
+             after.isEmpty() ? 0 : 1);
+    QVERIFY(Invariants::check(f().db()).isEmpty());
+}
+
+void CataloguePanelTest::aScanMarksNothingWhileTheMenuIsOpen() {
+    books(2);
+    open();
+    clickRow(1);
+    f().click(QStringLiteral("catalogueMark"));
+    QMenu* menu = panel()->markMenu();
+    QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    // The pointer rests on 遗失 when a scanner's burst and its Enter arrive.
+    menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("markLost")));
+    scanOnWindow(menu, QStringLiteral("9787020002207"));
+    QTest::qWait(60);
+    QCOMPARE(f().scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(), 0);
+    QVERIFY(menu->isVisible());
+    // A person's Enter chooses it.
+    enterByHand(menu, 500);
+    QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+    QCOMPARE(f().rows(QStringLiteral("SELECT 条形码 FROM 图书目录 WHERE 标记 = '遗失'")),
+             (QList<QVariantList>{{"B-2"}}));
 }
 
 QTEST_MAIN(CataloguePanelTest)

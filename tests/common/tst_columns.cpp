@@ -46,7 +46,8 @@ void ColumnsTest::statementsSelectTheTablesColumns() {
     }
     const LoanQueries::Inputs inputs{QStringLiteral("书"), QStringLiteral("00001"), QDate(2026, 1, 1),
                                      QDate(2026, 1, 31)};
-    for (const LoanQueries::Kind kind : {LoanQueries::Kind::ByDate, LoanQueries::Kind::AllBooks}) {
+    for (const LoanQueries::Kind kind :
+         {LoanQueries::Kind::ByDate, LoanQueries::Kind::AllBooks, LoanQueries::Kind::Lost}) {
         const std::optional<LoanQueries::Query> query = LoanQueries::build(dialect, kind, inputs);
         QVERIFY(query);
         for (const LoanQueries::Columns which : {LoanQueries::Columns::Grid, LoanQueries::Columns::Export}) {

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void readerImportRefusals_data();
     void readerImportRefusals();
     void catalogueExport();
+    void catalogueExportShowsMarks();
     void readerExport();
     void shortExportReplacesALongOneWhole();
     void exportRefusals_data();
@@ -364,6 +365,28 @@ void ExchangePanelsTest::catalogueExport() {
     QCOMPARE(sheetRow(sheet, 4, 5), (QStringList{"X1", "《A书》", "免费", "图书室", "1"}));
     QCOMPARE(sheetRow(sheet, 5, 5), (QStringList{"9787020002207", "《红楼梦》", "25.5", "图书室", "3"}));
     QVERIFY(sheet.isEmpty(6, 1));
+}
+
+void ExchangePanelsTest::catalogueExportShowsMarks() {
+    // Four copies of 红楼梦, the second lost and the fourth damaged; one of 《A书》, lost.
+    for (int i = 0; i < 4; ++i)
+        f().addBook(QStringLiteral("9787020002207"), QStringLiteral("《红楼梦》"), QStringLiteral("25.5"));
+    f().addBook(QStringLiteral("X1"), QStringLiteral("《A书》"), QStringLiteral("免费"));
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '遗失' WHERE 序号 IN (2, 5)"));
+    f().exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '损坏' WHERE 序号 = 4"));
+    place(TestData::spreadsheet(QStringLiteral("export-template.xlsx")), exportFile);
+    f().trigger(QStringLiteral("tushuluru"));
+    f().click(QStringLiteral("Command14"));
+    const spreadsheet::Sheet sheet = spreadsheet::readActiveSheet(dataPath(exportFile));
+    // The copies of a barcode with one mark make one line; the form's five columns as they were.
+    QCOMPARE(sheetRow(sheet, 3, 6), (QStringList{"条形码", "书名", "金额", "所有者", "数量", "标记"}));
+    QCOMPARE(sheetRow(sheet, 4, 6), (QStringList{"X1", "《A书》", "免费", "图书室", "1", "遗失"}));
+    QCOMPARE(sheetRow(sheet, 5, 6), (QStringList{"9787020002207", "《红楼梦》", "25.5", "图书室", "2", ""}));
+    QCOMPARE(sheetRow(sheet, 6, 6),
+             (QStringList{"9787020002207", "《红楼梦》", "25.5", "图书室", "1", "损坏"}));
+    QCOMPARE(sheetRow(sheet, 7, 6),
+             (QStringList{"9787020002207", "《红楼梦》", "25.5", "图书室", "1", "遗失"}));
+    QVERIFY(sheet.isEmpty(8, 1));
 }
 
 void ExchangePanelsTest::readerExport() {

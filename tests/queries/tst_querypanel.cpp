@@ -95,6 +95,7 @@ private Q_SLOTS:
     void deletionKeepsOpenLoansAndRerunsLastQuery();
     void deletionAnsweredNoOrWithNothingToDelete();
     void exportBookList();
+    void lostBooksListedAndExported();
     void exportLoansOfAPerson();
     void exportLoansByDate();
     void exportTakesTheCurrentTexts();
@@ -247,9 +248,11 @@ void QueryPanelTest::dateRange() {
     QCOMPARE(m_f->messages.shown, QStringList());
     QCOMPARE(panel()->queryKind(), QStringLiteral("按日期查询"));
     QCOMPARE(gridRows({0, 1, 2, 4, 5}), expected);
-    QCOMPARE(grid()->headings(), (QStringList{"阅览证", "姓名", "书名", "条形码", "出借时间", "入库时间"}));
-    const int widths[] = {850, 850, 2350, 1900, 1400, 1400};
-    for (int column = 0; column < 6; ++column)
+    // The form's six columns as they were, then the due day and the outcome.
+    QCOMPARE(grid()->headings(),
+             (QStringList{"阅览证", "姓名", "书名", "条形码", "出借时间", "入库时间", "应还日期", "结果"}));
+    const int widths[] = {850, 850, 2350, 1900, 1400, 1400, 1400, 700};
+    for (int column = 0; column < 8; ++column)
         QCOMPARE(grid()->columnWidth(column), widths[column] / 15);
 }
 
@@ -319,10 +322,10 @@ void QueryPanelTest::stockLists() {
         m_f->click(QString::fromLatin1(c.button));
         QCOMPARE(panel()->queryKind(), QString::fromUtf8(c.kind));
         QCOMPARE(gridRows({0, 1, 2, 3, 4, 5}), c.rows);
-        QCOMPARE(grid()->headings(),
-                 (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间"}));
-        const int widths[] = {1800, 2300, 800, 850, 1600, 1400};
-        for (int column = 0; column < 6; ++column)
+        QCOMPARE(grid()->headings(), (QStringList{"条形码", "书名", "姓名", "阅览证", "联系电话", "出借时间",
+                                                  "应还日期", "标记"}));
+        const int widths[] = {1800, 2300, 800, 850, 1600, 1400, 1400, 700};
+        for (int column = 0; column < 8; ++column)
             QCOMPARE(grid()->columnWidth(column), widths[column] / 15);
     }
     QCOMPARE(m_f->messages.shown, QStringList());
@@ -515,6 +518,63 @@ void QueryPanelTest::exportBookList() {
     QCOMPARE(lent.text(1, 1), QStringLiteral("出借书籍查询记录"));
     QCOMPARE(lent.lastRow(), 5); // the second export left nothing of the first
     QCOMPARE(lent.text(5, 1), longBarcode);
+}
+
+void QueryPanelTest::lostBooksListedAndExported() {
+    FormFixture& f = *m_f;
+    // 红楼梦 was lost by 10003 (no name), its loan closed as lost on the day
+    // it was marked; the copy E-1 was lost from the shelf.
+    f.exec(
+        QStringLiteral("UPDATE 借阅记录 SET 结果 = '遗失', 应还日期 = '2026-04-09' WHERE 阅览证 = '10003'"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '遗失', 标记日期 = '2026-03-12' WHERE ID = ?"),
+           {m_hongloumeng});
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '遗失', 标记日期 = '2026-03-08' WHERE 条形码 = 'E-1'"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 应还日期 = '2026-04-04' WHERE ID = ?"), {m_shuihu});
+
+    f.click(QStringLiteral("queryLostBooks"));
+    QCOMPARE(panel()->queryKind(), QStringLiteral("遗失图书"));
+    QCOMPARE(grid()->headings(),
+             (QStringList{"条形码", "书名", "金额", "阅览证", "姓名", "联系电话", "遗失日期"}));
+    QCOMPARE(gridRows({0, 1, 2, 3, 4, 5, 6}),
+             (Rows{{"A-1", "《红楼梦》", "25.5", "10003", "", "", "2026-3-12"},
+                   {"E-1", "《[美]小说》", "10", "", "", "", "2026-3-8"}}));
+    f.click(QStringLiteral("Command10"));
+    QCOMPARE(f.messages.shown, QStringList{QStringLiteral("      导出结束！")});
+    spreadsheet::Sheet sheet = exported();
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("遗失图书查询记录"));
+    Rows rows;
+    for (int r = 3; r <= sheet.lastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 7; ++c)
+            cells << sheet.text(r, c);
+        rows << cells;
+    }
+    QCOMPARE(rows, (Rows{{"条形码", "书名", "金额", "阅览证", "姓名", "联系电话", "遗失日期"},
+                         {"A-1", "《红楼梦》", "25.5", "10003", "", "", "2026-3-12"},
+                         {"E-1", "《[美]小说》", "10", "", "", "", "2026-3-8"}}));
+    QCOMPARE(sheet.cell(4, 7).kind, spreadsheet::Cell::Kind::Date);
+
+    // The loan closed as lost reads as closed and says 遗失, with its due day.
+    f.messages.clear();
+    typeAndEnter(text10(), QStringLiteral("10003"));
+    QCOMPARE(gridRows({2, 4, 5, 6, 7}), (Rows{{"《红楼梦》", "2026-3-10", "2026-3-12", "2026-4-9", "遗失"}}));
+    f.click(QStringLiteral("Command10"));
+    sheet = exported();
+    QCOMPARE((QStringList{sheet.text(9, 1), sheet.text(9, 5), sheet.text(9, 6)}),
+             (QStringList{"书名", "应还日期", "结果"}));
+    QCOMPARE((QStringList{sheet.text(10, 1), sheet.text(10, 5), sheet.text(10, 6)}),
+             (QStringList{"《红楼梦》", "2026-4-9", "遗失"}));
+    QCOMPARE(sheet.cell(10, 5).kind, spreadsheet::Cell::Kind::Date);
+
+    // 出借书籍 and its export carry the due day; the copies show their marks.
+    f.click(QStringLiteral("Command9"));
+    QCOMPARE(gridRows({0, 5, 6}), (Rows{{"B-1", "2026-3-5", "2026-4-4"}, {longBarcode, "2026-3-4", ""}}));
+    f.click(QStringLiteral("Command10"));
+    sheet = exported();
+    QCOMPARE((QStringList{sheet.text(3, 10), sheet.text(3, 11), sheet.text(4, 10)}),
+             (QStringList{"应还日期", "标记", "2026-4-4"}));
+    f.click(QStringLiteral("Command8"));
+    QCOMPARE(gridRows({0, 7}), (Rows{{"A-1", "遗失"}, {"C-1", ""}, {"N-1", ""}, {"E-1", "遗失"}}));
 }
 
 void QueryPanelTest::exportLoansOfAPerson() {

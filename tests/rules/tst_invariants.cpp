@@ -51,6 +51,20 @@ void InvariantsTest::soundDatabasePasses() {
     run(QStringLiteral("UPDATE 用户数据 SET 阅览证 = 'ab001' WHERE ID = 1"));
     run(QStringLiteral("UPDATE 图书目录 SET 阅览证 = 'AB001' WHERE ID = 1"));
     run(QStringLiteral("UPDATE 借阅记录 SET 阅览证 = 'AB001' WHERE ID = 1"));
+    // Due days on or after the lend day, a lend at an hour of the day due that day.
+    run(QStringLiteral("UPDATE 借阅记录 SET 应还日期 = '2024-04-04' WHERE ID = 1"));
+    run(QStringLiteral("UPDATE 图书目录 SET 应还日期 = '2024-04-04' WHERE ID = 1"));
+    run(QStringLiteral(
+        "UPDATE 借阅记录 SET 出借时间 = '2024-03-01 09:30:00', 应还日期 = '2024-03-01' WHERE ID = 2"));
+    // Copy 2 was lost on loan today (above) and found again the same day; copy 3 was lost from
+    // the shelf.
+    run(QStringLiteral("UPDATE 借阅记录 SET 结果 = '遗失' WHERE ID = 2"));
+    run(QStringLiteral("UPDATE 图书目录 SET 标记 = NULL, 标记日期 = '2024-03-10' WHERE ID = 2"));
+    run(QStringLiteral("UPDATE 图书目录 SET 标记 = '遗失', 标记日期 = '2024-03-08' WHERE ID = 3"));
+    // Rules bind new actions only: a reader over today's limit, a loan renewed
+    // more often than today's most.
+    run(QStringLiteral("UPDATE 读者类别 SET 最多册数 = 0, 最多续借 = 1"));
+    run(QStringLiteral("UPDATE 借阅记录 SET 续借次数 = 5 WHERE ID = 1"));
     const QList<Invariants::Violation> found = Invariants::check(m_db);
     QVERIFY2(found.isEmpty(), found.isEmpty() ? "" : qPrintable(found.first().text));
 }
@@ -96,6 +110,26 @@ void InvariantsTest::plantedFaultsAreFound_data() {
         << int(R::DayAfterToday) << 2LL;
     QTest::newRow("copy lent after today")
         << "UPDATE 图书目录 SET 出借时间 = '2024-03-11' WHERE ID = 1" << int(R::DayAfterToday) << 1LL;
+    QTest::newRow("loan due before its lend day")
+        << "UPDATE 借阅记录 SET 应还日期 = '2024-03-04' WHERE ID = 1" << int(R::DueBeforeLent) << 1LL;
+    QTest::newRow("copy out due before its lend day")
+        << "UPDATE 图书目录 SET 应还日期 = '2024-02-28' WHERE ID = 1" << int(R::DueBeforeLent) << 1LL;
+    QTest::newRow("lost copy still out")
+        << "UPDATE 图书目录 SET 标记 = '遗失' WHERE ID = 1" << int(R::LostCopyOnLoan) << 1LL;
+    QTest::newRow("lost copy in, with an open loan")
+        << "INSERT INTO 借阅记录 (ID, 阅览证, 书藉ID, 条形码, 出借时间) VALUES (9, '00002', 3, 'B-3', "
+           "'2024-03-04');\nUPDATE 图书目录 SET 标记 = '遗失' WHERE ID = 3"
+        << int(R::LostCopyOnLoan) << 3LL;
+    QTest::newRow("loan closed as lost, copy not marked")
+        << "UPDATE 借阅记录 SET 结果 = '遗失' WHERE ID = 2" << int(R::LostLoanCopyNotLost) << 2LL;
+    QTest::newRow("loan closed as lost, copy's mark removed before that")
+        << "UPDATE 借阅记录 SET 结果 = '遗失' WHERE ID = 2;\nUPDATE 图书目录 SET 标记日期 = '2024-03-01' "
+           "WHERE ID = 2"
+        << int(R::LostLoanCopyNotLost) << 2LL;
+    QTest::newRow("loan closed as lost, copy damaged since before")
+        << "UPDATE 借阅记录 SET 结果 = '遗失' WHERE ID = 2;\nUPDATE 图书目录 SET 标记 = '损坏', 标记日期 = "
+           "'2024-02-01' WHERE ID = 2"
+        << int(R::LostLoanCopyNotLost) << 2LL;
     QTest::newRow("card twice, other case")
         << "INSERT INTO 用户数据 (ID, 序号, 阅览证) VALUES (3, 3, 'ab123'), (4, 4, 'AB123')"
         << int(R::DuplicateCard) << 3LL;
@@ -107,7 +141,8 @@ void InvariantsTest::plantedFaultsAreFound() {
     QFETCH(qint64, key);
     if (QTest::currentDataTag() == QByteArray("card twice, other case"))
         run(QStringLiteral("DROP INDEX 用户数据_阅览证")); // the schema itself refuses the pair
-    run(fault);
+    for (const QString& statement : fault.split(QStringLiteral(";\n")))
+        run(statement);
     const QList<Invariants::Violation> found = Invariants::check(m_db);
     // The planted fault is reported under its rule, naming its row; a fault
     // may break neighbouring rules too (a copy out with no reader has no

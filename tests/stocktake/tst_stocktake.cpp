@@ -1,8 +1,10 @@
 // The stocktake's rules without a window: one open at a time, each scan one
-// copy seen against the copies not on loan, unknown codes counted, the
-// result by barcode, and two desks scanning at once adding up.
+// copy seen against the copies neither on loan nor lost, unknown codes
+// counted, the result by barcode, two desks scanning at once adding up, and
+// the missing copies marked lost.
 #include "DatabaseFixture.h"
 #include "circulation/Desk.h"
+#include "common/Dates.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void scansStoredBeforeTheUpgrade();
     void scanAfterAnotherDeskEndedIsRefused();
     void twoDesksAddUp();
+    void lostCopiesAreNotExpectedOnTheShelf();
+    void missingCopiesMarkedLost_data();
+    void missingCopiesMarkedLost();
 };
 
 void StocktakeTest::oneOpenAtATime() {
@@ -307,6 +312,91 @@ void StocktakeTest::twoDesksAddUp() {
     const Stocktake::Totals totals = stocktake.totals(id);
     QCOMPARE(totals.scans, 6 * rounds);
     QCOMPARE(totals.unknownScans, 2 * rounds);
+}
+
+void StocktakeTest::lostCopiesAreNotExpectedOnTheShelf() {
+    DatabaseFixture f;
+    fillCatalogue(f);
+    // One of A-1's two copies on the shelf was lost; a C-3 copy is damaged,
+    // still on the shelf; D-4 was lost on loan, its loan closed as lost.
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '遗失' WHERE ID = (SELECT MAX(ID) FROM 图书目录 "
+                          "WHERE 条形码 = 'A-1')"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '损坏' WHERE ID = (SELECT MIN(ID) FROM 图书目录 "
+                          "WHERE 条形码 = 'C-3')"));
+    f.exec(QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL, 标记 = '遗失' WHERE 条形码 = 'D-4'"));
+    Stocktake stocktake(f.db());
+    QCOMPARE(stocktake.onShelfNow(), 3); // A-1 once, C-3 twice
+    const qint64 id = stocktake.start().session.id;
+    QCOMPARE(stocktake.scan(id, QStringLiteral("A-1")).seen.onShelf, 1);
+    QCOMPARE(stocktake.scan(id, QStringLiteral("C-3")).seen.onShelf, 2);
+    QCOMPARE(stocktake.totals(id).onShelf, 3);
+    // The lost D-4 back on the shelf is not missing; the damaged C-3 is.
+    QCOMPARE(rowsText(stocktake.rows(Stocktake::View::Missing, id)), QStringList{"C-3 《西游记》 1/2"});
+}
+
+void StocktakeTest::missingCopiesMarkedLost_data() {
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("meanwhile"); // another desk's change after the list was read
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QStringList>("marks"); // 条形码 and 标记 of every copy, by ID, afterwards
+    const QStringList before{"E-5 损坏", "E-5 ", "E-5 ", "F-6 ", "G-7 "};
+    QTest::newRow("ended: as many as are missing, the unmarked first")
+        << true << QString() << true << QStringList{"E-5 损坏", "E-5 遗失", "E-5 遗失", "F-6 遗失", "G-7 "};
+    QTest::newRow("still open: nothing") << false << QString() << false << before;
+    QTest::newRow("a missing copy lent meanwhile: nothing")
+        << true << "UPDATE 图书目录 SET 阅览证 = '10001', 出借时间 = '2026-03-01' WHERE 条形码 = 'F-6'"
+        << false << QStringList{"E-5 损坏", "E-5 ", "E-5 ", "F-6 ", "G-7 "};
+    QTest::newRow("a missing copy marked lost meanwhile: nothing")
+        << true << "UPDATE 图书目录 SET 标记 = '遗失' WHERE 条形码 = 'F-6'" << false
+        << QStringList{"E-5 损坏", "E-5 ", "E-5 ", "F-6 遗失", "G-7 "};
+}
+
+void StocktakeTest::missingCopiesMarkedLost() {
+    QFETCH(bool, ended);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, done);
+    QFETCH(QStringList, marks);
+    DatabaseFixture f;
+    // E-5: three copies, the oldest damaged, one seen; F-6: one copy, not
+    // seen; G-7: one copy, seen.
+    const qint64 damaged = f.addBook(QStringLiteral("E-5"), QStringLiteral("《围城》"));
+    f.addBook(QStringLiteral("E-5"), QStringLiteral("《围城》"));
+    f.addBook(QStringLiteral("E-5"), QStringLiteral("《围城》"));
+    f.addBook(QStringLiteral("F-6"), QStringLiteral("《家》"));
+    f.addBook(QStringLiteral("G-7"), QStringLiteral("《春》"));
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 标记 = '损坏', 标记日期 = '2026-01-02' WHERE ID = ?"),
+           {damaged});
+    Stocktake stocktake(f.db());
+    const qint64 id = stocktake.start().session.id;
+    QVERIFY(stocktake.scan(id, QStringLiteral("E-5")).done());
+    QVERIFY(stocktake.scan(id, QStringLiteral("G-7")).done());
+    if (ended)
+        QVERIFY(stocktake.end(id).done());
+
+    const QList<CopyMarks::Missing> shown = stocktake.missing(id);
+    QCOMPARE(shown, (QList<CopyMarks::Missing>{{QStringLiteral("E-5"), 2}, {QStringLiteral("F-6"), 1}}));
+    if (!meanwhile.isEmpty())
+        f.exec(meanwhile);
+    const CopyMarks::MarkedLost marked = stocktake.markMissingLost(id, shown);
+    QCOMPARE(marked.done(), done);
+    QCOMPARE(marked.copies, done ? 3 : 0);
+    QCOMPARE(marked.changedMeanwhile, !meanwhile.isEmpty());
+    QCOMPARE(marked.message.isEmpty(), done);
+
+    QStringList now;
+    for (const QVariantList& copy :
+         f.rows(QStringLiteral("SELECT 条形码, COALESCE(标记, ''), 标记日期 FROM 图书目录 ORDER BY ID"))) {
+        now << copy[0].toString() + QLatin1Char(' ') + copy[1].toString();
+        if (copy[1].toString() == QStringLiteral("遗失") && meanwhile.isEmpty())
+            QCOMPARE(copy[2].toString(), Dates::toStored(Dates::today()));
+    }
+    QCOMPARE(now, marks);
+    // Once marked, nothing is missing any more, and the shelf holds what was seen.
+    if (done) {
+        QCOMPARE(stocktake.missing(id), QList<CopyMarks::Missing>{});
+        QCOMPARE(stocktake.onShelfNow(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(StocktakeTest)

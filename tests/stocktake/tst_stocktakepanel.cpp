@@ -1,6 +1,7 @@
 // 图书盘点 through the real window: the menu, the scan box taking keys only
 // while its panel is shown, scans counted and shown without a message box,
-// a burst of scans, a restart in the middle, the result views and the export.
+// a burst of scans, a restart in the middle, the result views and the export,
+// and the missing copies marked lost.
 #include "FormFixture.h"
 #include "WindowClicks.h"
 #include "db/Connection.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void anotherDeskStartsTheStocktake();
     void aCopyLentAfterItsScanIsNeitherMissingNorSurplus();
     void resultViewsAndExport();
+    void missingCopiesMarkedLostOnceEnded();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("stocktakeScanBox")); }
@@ -352,6 +354,54 @@ void StocktakePanelTest::resultViewsAndExport() {
     f.click(QStringLiteral("stocktakeExport"));
     QCOMPARE(f.messages.shown,
              QStringList{QStringLiteral("系统检测到已打开EXCEL文档，需要关闭EXCEL文档才能运行！")});
+}
+
+void StocktakePanelTest::missingCopiesMarkedLostOnceEnded() {
+    FormFixture& f = *m_f;
+    open();
+    auto* markLost = f.find<QPushButton>(QStringLiteral("stocktakeMarkLost"));
+    QVERIFY(!markLost->isEnabled());
+    f.click(QStringLiteral("startStocktake"));
+    scan(QStringLiteral("A-1"));
+    // While the stocktake is open, a copy not scanned yet is missing too: no marking.
+    f.click(QStringLiteral("stocktakeMissing"));
+    QCOMPARE(gridRows(5), QStringList{"A-1 《红楼梦》 2 1 -1"});
+    QVERIFY(!markLost->isEnabled());
+    f.click(QStringLiteral("stocktakeMarkLost"));
+    QVERIFY(f.messages.asked.isEmpty());
+
+    f.messages.answers = {true};
+    f.click(QStringLiteral("endStocktake"));
+    f.click(QStringLiteral("stocktakeAll"));
+    QVERIFY(!markLost->isEnabled()); // the missing list only
+    f.click(QStringLiteral("stocktakeMissing"));
+    QVERIFY(markLost->isEnabled());
+
+    // No: nothing marked.
+    f.messages.clear();
+    f.click(QStringLiteral("stocktakeMarkLost"));
+    const QString question =
+        QStringLiteral("缺失列表中有 1 个条形码共 1 册书没有扫描到，是否把这些书标记为遗失？（是/否）");
+    QCOMPARE(f.messages.asked, QStringList{question});
+    QCOMPARE(f.messages.defaults, QList{MessageService::Answer::No});
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 IS NOT NULL")).toInt(), 0);
+
+    // Yes: one copy of A-1 lost; the list is empty, the shelf one copy less.
+    f.messages.clear();
+    f.messages.answers = {true};
+    f.click(QStringLiteral("stocktakeMarkLost"));
+    QCOMPARE(f.messages.asked, QStringList{question});
+    QCOMPARE(f.messages.shown, QStringList{QStringLiteral("已把 1 册书标记为遗失。")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT 条形码, 标记 FROM 图书目录 WHERE 标记 IS NOT NULL")),
+             (QList<QVariantList>{{"A-1", "遗失"}}));
+    QCOMPARE(gridRows(5), QStringList());
+    QCOMPARE(label("stocktakeOnShelf"), QStringLiteral("1 册"));
+
+    // Nothing missing any more: said so, nothing asked.
+    f.messages.clear();
+    f.click(QStringLiteral("stocktakeMarkLost"));
+    QVERIFY(f.messages.asked.isEmpty());
+    QCOMPARE(f.messages.shown, QStringList{QStringLiteral("缺失列表中没有书籍，没有要标记为遗失的书。")});
 }
 
 QTEST_MAIN(StocktakePanelTest)
