@@ -1,11 +1,10 @@
 #include "db/Schema.h"
 
-#include "common/Dates.h"
 #include "common/Messages.h"
 #include "db/Backups.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
-#include "rules/CopyState.h"
+#include "rules/LendingRules.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -210,28 +209,6 @@ const QString versionTable = QStringLiteral("数据库版本");
 // The version that brought the lending rules into the database.
 constexpr int rulesVersion = 7;
 
-// Every loan (and every copy out) lent on each day stored falls due the
-// period after it. The days are few beside the rows, so each day is one
-// update along the index on the lend day; a lend day that is no day gets
-// no due day.
-void giveDueDays(const QSqlDatabase& db, const QString& table, const QString& condition, int periodDays) {
-    QStringList days;
-    {
-        QSqlQuery rows =
-            Sql::run(db, QStringLiteral("SELECT DISTINCT 出借时间 FROM %1 WHERE 出借时间 IS NOT NULL%2")
-                             .arg(table, condition));
-        while (rows.next())
-            days << rows.value(0).toString();
-    }
-    const QString update =
-        QStringLiteral("UPDATE %1 SET 应还日期 = ? WHERE 出借时间 = ?%2").arg(table, condition);
-    for (const QString& day : days) {
-        const QDate lentOn = Dates::fromStored(day);
-        if (lentOn.isValid())
-            Sql::run(db, update, {Dates::toStored(lentOn.addDays(periodDays)), day});
-    }
-}
-
 // The rows the lending rules start with: one default category that lends
 // as the desk lent before (the period of the settings, no limit, two
 // renewals of that period), the library's name, and due days for the loans
@@ -246,9 +223,7 @@ void seedRules(const QSqlDatabase& db, const Schema::Seed& seed) {
              {QStringLiteral("馆名"), seed.libraryName});
     Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES (?, ?)"),
              {QStringLiteral("规则版本"), QStringLiteral("1")});
-    giveDueDays(db, QStringLiteral("借阅记录"), QString(), seed.loanPeriodDays);
-    giveDueDays(db, QStringLiteral("图书目录"), QStringLiteral(" AND ") + CopyState::isOut(),
-                seed.loanPeriodDays);
+    LendingRules::giveMissingDueDays(db);
 }
 
 void applyFrom(const QSqlDatabase& db, int from, const Schema::Seed& seed) {
