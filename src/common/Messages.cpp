@@ -1451,10 +1451,6 @@ QString wordDamaged() {
     return QCoreApplication::translate("PanelState", "损坏");
 }
 
-QString dueOnShown(const QString& day) {
-    return QCoreApplication::translate("Desk", "应还 %1").arg(day);
-}
-
 QString actionRenew() {
     return QCoreApplication::translate("Actions", "续借");
 }

@@ -666,8 +666,6 @@ QString readerCategoryShown(const QString& category, int held, int limit);
 QString wordRenewed();
 QString wordLost();
 QString wordDamaged();
-// The book details' due day caption value, "应还：2026-3-5".
-QString dueOnShown(const QString& day);
 
 // The action under way, as a failure message names it: a renewal, a lost mark, a damaged mark.
 QString actionRenew();
