@@ -222,6 +222,8 @@ PanelContext panelContext(const QString& dataDir) {
     PanelContext context;
     context.dataDir = dataDir;
     context.settings.pauseMilliseconds = 0;
+    // The benchmark lends and returns one book in a row, as two readers would.
+    context.settings.repeatGuardMilliseconds = 0;
     context.settings.openExportedWorkbook = false;
     context.db = openDatabase(dataDir);
     return context;

@@ -121,6 +121,10 @@ struct Desk::Statements {
                      dialect.descNullsLast(QStringLiteral("图书目录.阅览证")),
                      CopyState::isLendable(QStringLiteral("图书目录.阅览证"),
                                            QStringLiteral("图书目录.标记")));
+        // The copy out first, by key: its holder, or, with none out, a title to name.
+        holderOfBarcode = QStringLiteral("SELECT 阅览证, 书名 FROM 图书目录 WHERE %1 "
+                                         "ORDER BY CASE WHEN %2 THEN 0 ELSE 1 END, ID LIMIT 1")
+                              .arg(sameBarcode, CopyState::isOut());
         copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
                                         "WHERE %1 AND %2 ORDER BY ID")
                              .arg(sameBarcode, sameCard);
@@ -158,6 +162,7 @@ struct Desk::Statements {
     QString held;
     QString copiesToLend;
     QString copiesToReturn;
+    QString holderOfBarcode;
     QString openLoanOfCopy;
     QString openLoanWithoutKey;
     QString loans;
@@ -271,6 +276,22 @@ Desk::Scan Desk::scanBarcode(const QString& barcode, const Reader& reader,
 Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
                              const std::function<void(Action)>& chosen) {
     return scanBarcode(barcode, holderOf(readerCard), chosen);
+}
+
+Desk::Scan Desk::returnFromHolder(const QString& barcode) {
+    QString holder;
+    QString title;
+    {
+        Sql::Kept q = Sql::kept(m_db, m_statements->holderOfBarcode, {barcode});
+        if (!q->next())
+            return {unknownBook(), Action::UnknownBook};
+        holder = textOf(q->value(0));
+        title = textOf(q->value(1));
+    }
+    if (holder.isEmpty())
+        return {refused(Outcome::OnShelf, Messages::returnOnlyBookOnShelf(title, barcode)), Action::Return};
+    // The return checks again, inside its transaction, that the copy is out to the holder.
+    return {ReturnBook(barcode, holderOf(holder)), Action::Return};
 }
 
 Desk::Result Desk::LendBook(const QString& barcode, const QString& readerCard) {

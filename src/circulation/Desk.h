@@ -55,6 +55,7 @@ public:
         MarkedLost,    // copy holds the copy marked lost, its loan closed
         LoanChanged,   // the loan is not what the desk showed any more (returned, renewed, another reader's)
         NoRenewals,    // the loan's renewals are used up
+        OnShelf,       // returning only: no copy of the barcode is out
     };
 
     // Done, or refused with the message to show.
@@ -118,6 +119,12 @@ public:
     // no open loan at all the copy is taken back all the same.
     Result ReturnBook(const QString& barcode, const Reader& reader);
     Result ReturnBook(const QString& barcode, const QString& readerCard);
+
+    // 只还书: takes back a copy of the barcode out to whoever holds it (the
+    // holder of the first copy out, by key; then the copy and loan that
+    // ReturnBook picks for that holder). Nothing is lent: with no copy out,
+    // OnShelf (or UnknownBook), and nothing written.
+    Scan returnFromHolder(const QString& barcode);
 
     // 续借: the loan falls due the category's renewal days after the later of
     // its due day and today, past the closed days, and counts one renewal

@@ -9,7 +9,9 @@
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/Pause.h"
+#include "ui/ScanGuard.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,17 +71,23 @@ const FormTable::Table& DeskPanel::controls() {
         {"MSHFlexGrid2", Grid,       "Frame8",     0,  120,  7935, 3750, "",           {},   {&P::m_grid, &P::chooseLoan}},
         {"deskRenew",    Button,     "Frame8",   120, 3915,  1455,  375, QT_TRANSLATE_NOOP("DeskPanel", "续借 (F6)"),  button, {&P::m_renew, &P::renewLoan}},
         {"deskLost",     Button,     "Frame8",  1695, 3915,  1215,  375, QT_TRANSLATE_NOOP("DeskPanel", "遗失"),       button, {&P::m_lost, &P::markLost}},
+        // Returning a pile from the return box: every book scanned goes back, whoever holds it.
+        {"deskReturnOnly", CheckBox, "Frame8",  3030, 3945,  1215,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书"),     button, {&P::m_returnOnlyBox, &P::toggleReturnOnly}},
+        {"deskReturnOnlyShown", Label, "Frame8", 4320, 3960,  3495,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书：扫到的书都还回，不借出"), heiti(10.5, true).inRed(), &P::m_returnOnlyShown},
     };
     // clang-format on
     return table;
 }
 
 DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
-    : QGroupBox(parent), m_context(context), m_desk(context.db) {
+    : QGroupBox(parent), m_context(context), m_desk(context.db),
+      m_repeats(context.settings.repeatGuardMilliseconds) {
     FormTable::build(this, controls());
     m_lendMark->hide();
     m_returnMark->hide();
     m_damaged->setEnabled(false);
+    m_returnOnlyShown->hide(); // off when the program starts
+    m_clock.start();
     m_grid->setConnection(context.db);
     m_grid->setColumns(Desk::loanColumns());
     m_grid->gridModel()->setRedRows(
@@ -126,6 +134,18 @@ void DeskPanel::onScan() {
 // One scan: a reader card, or a barcode lent or taken back for the current reader.
 void DeskPanel::scan(const QString& code) {
     MessageService& messages = *m_context.messages;
+    if (ReaderCard::isCard(code) && m_returnOnly) {
+        ScanGuard::showNotice(m_scanBox, Messages::returnOnlyCardIgnored(code));
+        m_scanBox->clear();
+        return;
+    }
+    if (!ReaderCard::isCard(code) && m_repeats.isRepeat(code, m_clock.elapsed())) {
+        // The same barcode read again a moment after it lent or returned a
+        // book: a scanner that read twice, not a second action.
+        ScanGuard::showNotice(m_scanBox, Messages::repeatedReadIgnored(code));
+        m_scanBox->clear();
+        return;
+    }
     if (ReaderCard::isCard(code)) {
         const std::optional<Desk::Reader> reader = m_desk.findReader(code);
         if (!reader) {
@@ -148,6 +168,10 @@ void DeskPanel::scan(const QString& code) {
         clearScanBox();
         return;
     }
+    if (m_returnOnly) {
+        returnFromHolder(code);
+        return;
+    }
     if (m_currentReader.card.isEmpty()) {
         messages.inform(Messages::noCurrentReader());
         clearScanBox();
@@ -161,6 +185,47 @@ void DeskPanel::scan(const QString& code) {
     m_bookPending = false;
     m_action = Messages::actionReadLoans();
     showScan(done);
+    if (done.done())
+        m_repeats.wrote(code, m_clock.elapsed()); // the desk is ready again now
+}
+
+// 只还书: the book back from whoever holds it; nothing lent, the current
+// reader (if any) left as they were.
+void DeskPanel::returnFromHolder(const QString& code) {
+    m_action = Messages::actionReturn();
+    m_bookPending = true;
+    clearBook();
+    const Desk::Scan done = m_desk.returnFromHolder(code);
+    m_bookPending = false;
+    if (done.outcome == Desk::Outcome::OnShelf) {
+        ScanGuard::showNotice(m_scanBox, done.message);
+        m_scanBox->clear();
+        return;
+    }
+    if (!done.done()) {
+        m_context.messages->inform(done.message);
+        clearScanBox();
+        return;
+    }
+    m_operationWord->setText(Messages::wordReturned());
+    m_lendMark->hide();
+    m_returnMark->show();
+    showCopy(done.copy);
+    m_returnedOn->setText(Dates::toDisplay(done.copy.returnedOn));
+    m_justReturned = done.copy.id;
+    m_damaged->setEnabled(true);
+    Pause::wait(m_context.settings.pauseMilliseconds);
+    m_action = Messages::actionReadLoans();
+    if (!m_currentReader.card.isEmpty())
+        loadLoans(m_currentReader.card);
+    clearScanBox();
+    m_repeats.wrote(code, m_clock.elapsed());
+}
+
+void DeskPanel::toggleReturnOnly() {
+    m_returnOnly = m_returnOnlyBox->isChecked();
+    m_returnOnlyShown->setVisible(m_returnOnly);
+    clearScanBox();
 }
 
 void DeskPanel::afterFailure() {

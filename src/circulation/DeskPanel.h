@@ -1,14 +1,17 @@
 #pragma once
 
 #include "circulation/Desk.h"
+#include "circulation/RepeatGuard.h"
 #include "ui/FormTable.h"
 #include "ui/PanelContext.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 
 class DataGrid;
 class QLabel;
 class QLineEdit;
+class QCheckBox;
 class QPushButton;
 
 // Frame4, the lending desk: the scan box with the current reader, the last
@@ -41,6 +44,8 @@ public:
     void renewLoan();
     void markLost();
     void markDamaged();
+    // 只还书 switched on or off.
+    void toggleReturnOnly();
 
     QString currentReaderCard() const { return m_currentReader.card; }
     QLineEdit* scanBox() const { return m_scanBox; }
@@ -65,6 +70,7 @@ private:
     std::optional<Desk::SeenLoan> loanToActOn() const;
     void showLoanAction(const Desk::Result& done, const QString& word);
     void offerFound(const Desk::Scan& scan);
+    void returnFromHolder(const QString& code);
     // No reader is current any more: labels and loans emptied, as at the
     // start, and the desk says why.
     void clearReader(const QString& why);
@@ -81,6 +87,11 @@ private:
     int m_chosenLoan = 0;
     // The copy just taken back, which 损坏 marks; 0 for none.
     qint64 m_justReturned = 0;
+    // Barcodes read again a moment after they wrote are not acted on.
+    RepeatGuard m_repeats;
+    QElapsedTimer m_clock;
+    // 只还书: every barcode scanned is returned, whoever holds it; cards are ignored.
+    bool m_returnOnly = false;
 
     QGroupBox* m_scanLine;
     QGroupBox* m_bookDetails;
@@ -96,6 +107,8 @@ private:
     QPushButton* m_damaged;
     QPushButton* m_renew;
     QPushButton* m_lost;
+    QCheckBox* m_returnOnlyBox;
+    QLabel* m_returnOnlyShown;
     QLabel* m_barcode;
     QLabel* m_title;
     QLabel* m_price;

@@ -1771,4 +1771,23 @@ QString mdbDueDaysGiven(const QString& category, int days) {
 
 // (end of due days and settings)
 
+// --- Mis-scans: the double-read guard, returning only ---------------------------
+
+QString repeatedReadIgnored(const QString& code) {
+    return QCoreApplication::translate("Desk", "“%1”刚刚借还过，又读到一次：当作重复扫描，没有处理。")
+        .arg(code);
+}
+
+QString returnOnlyBookOnShelf(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk", "只还书：%1（条形码 %2）在架上，没有借出，这次不借。")
+        .arg(title, barcode);
+}
+
+QString returnOnlyCardIgnored(const QString& card) {
+    return QCoreApplication::translate("Desk", "只还书：扫描的阅览证“%1”没有处理，还书不用扫阅览证。")
+        .arg(card);
+}
+
+// (end of mis-scans)
+
 } // namespace Messages

@@ -792,4 +792,15 @@ QString retiredKeysKept(const QString& file, const QString& reason);
 QString mdbDueDaysGiven(const QString& category, int days);
 // (end of due days and settings)
 
+// --- Mis-scans: the double-read guard, returning only ---------------------------
+
+// A barcode read again at the desk moments after a read of it lent or returned a book: not acted on.
+QString repeatedReadIgnored(const QString& code);
+// 只还书: a scanned book that is on the shelf is not lent.
+QString returnOnlyBookOnShelf(const QString& title, const QString& barcode);
+// 只还书: a scanned card is ignored.
+QString returnOnlyCardIgnored(const QString& card);
+
+// (end of mis-scans)
+
 } // namespace Messages

@@ -73,6 +73,8 @@ Settings Settings::load(const QString& dataDir) {
     Settings s;
     QSettings ini(QDir(dataDir).filePath(fileName()), QSettings::IniFormat);
     s.pauseMilliseconds = qMax(0, ini.value(QStringLiteral("desk/pause_ms"), s.pauseMilliseconds).toInt());
+    s.repeatGuardMilliseconds =
+        qMax(0, ini.value(QStringLiteral("desk/repeat_guard_ms"), s.repeatGuardMilliseconds).toInt());
     s.openExportedWorkbook =
         ini.value(QStringLiteral("export/open_workbook"), s.openExportedWorkbook).toBool();
     // A value with a comma reads back as a list; the scale is its first part.

@@ -11,6 +11,9 @@
 struct Settings {
     // Blocking pause after a write, before a grid is re-queried.
     int pauseMilliseconds = 1000;
+    // How long after a scan of a barcode that lent or returned a book the
+    // desk ignores the same barcode read again ([desk] repeat_guard_ms); 0: never.
+    int repeatGuardMilliseconds = 2000;
     // Open the export workbook with the desktop's spreadsheet program after an export.
     bool openExportedWorkbook = true;
 

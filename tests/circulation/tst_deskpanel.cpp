@@ -53,6 +53,8 @@ private Q_SLOTS:
     void readerChangedAtAnotherDeskIsClearedNotLentTo_data();
     void readerChangedAtAnotherDeskIsClearedNotLentTo();
     void lendingRulesThroughTheWindow();
+    void doubleReadIsNotActedOnTwice();
+    void returnOnlyTakesBackAPileWhoeverHoldsIt();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -66,6 +68,15 @@ private:
     void clickLoan(int row) {
         DataGrid* g = grid();
         clickOnWindow(g->viewport(), g->visualRect(g->gridModel()->index(row - 1, 0)).center());
+    }
+    // The sentence beside the scan box, when one is shown.
+    QString notice() {
+        auto* shown = m_f->form().findChild<QLabel*>(QStringLiteral("scanNotice"));
+        return shown && shown->isVisible() ? shown->text() : QString();
+    }
+    QString heldBy(const QString& barcode) {
+        return m_f->scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE 条形码 = ?"), {barcode})
+            .toString();
     }
     QString loanCell(int row, Desk::LoanColumn column) {
         return grid()->text(row, Desk::loanColumns().at(column));
@@ -439,6 +450,7 @@ void DeskPanelTest::realMessageBoxHasNoIcon() {
     context.db = f.db();
     context.dataDir = f.dataDir();
     context.settings.pauseMilliseconds = 0;
+    context.settings.repeatGuardMilliseconds = 0;
     MainWindow form(context);
     form.show();
     form.openDesk();
@@ -683,6 +695,98 @@ void DeskPanelTest::lendingRulesThroughTheWindow() {
              QStringLiteral("损坏"));
     QVERIFY(!f.find<QPushButton>(QStringLiteral("deskDamaged"))->isEnabled());
     Dates::setFixedToday({});
+}
+
+// A scanner that reads twice, 30 to 300 ms apart: the second read of a
+// barcode that lent or returned a book does nothing, whatever was read
+// between, and says so beside the scan box; after the guard's time the
+// barcode acts again. A read that wrote nothing is not guarded.
+void DeskPanelTest::doubleReadIsNotActedOnTwice() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
+    f.settings().repeatGuardMilliseconds = 600;
+    f.restart();
+    openDesk();
+    scanned(QStringLiteral("10001"));
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(heldBy(QStringLiteral("A-1")), QStringLiteral("10001"));
+    for (const int gap : {30, 120, 300}) {
+        QTest::qWait(gap / 3);
+        scanned(QStringLiteral("a-1")); // the same code, in either case
+        QCOMPARE(heldBy(QStringLiteral("A-1")), QStringLiteral("10001"));
+        QCOMPARE(notice(), Messages::repeatedReadIgnored(QStringLiteral("a-1")));
+        QCOMPARE(label("Label18"), QStringLiteral("出借"));
+    }
+    // Another book between the two reads changes nothing.
+    scanned(QStringLiteral("B-1"));
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(heldBy(QStringLiteral("A-1")), QStringLiteral("10001"));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 2);
+    // A card read twice stays current; an unknown barcode is refused each time.
+    scanned(QStringLiteral("10001"));
+    scanned(QStringLiteral("10001"));
+    QCOMPARE(label("Label28"), QStringLiteral("10001"));
+    scanned(QStringLiteral("X-4040"));
+    scanned(QStringLiteral("X-4040"));
+    QCOMPARE(f.messages.shown, QStringList(2, Messages::noSuchBook()));
+    // After the guard's time the barcode acts as before: A-1 comes back.
+    QTest::qWait(650);
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(heldBy(QStringLiteral("A-1")), QString());
+    QCOMPARE(label("Label18"), QStringLiteral("入库"));
+}
+
+// 只还书 with a reader current: a pile of 50 books held by several readers
+// (the current one among them) all come back to the shelf, nothing is lent,
+// a book on the shelf and a card are named beside the scan box, and the
+// reader stays current. Off again, the desk lends as before.
+void DeskPanelTest::returnOnlyTakesBackAPileWhoeverHoldsIt() {
+    FormFixture& f = *m_f;
+    const QStringList cards = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10003")};
+    for (const QString& card : cards)
+        f.addReader(card, QString(QStringLiteral("读者") + card.right(1)));
+    for (int n = 0; n < 50; ++n) {
+        const QString barcode = QStringLiteral("P-%1").arg(n);
+        const qint64 id = f.addBook(barcode, QStringLiteral("《书%1》").arg(n));
+        const QString card = cards[n % 3];
+        f.exec(
+            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = '2026-03-01', 应还日期 = '2026-03-31' "
+                           "WHERE ID = ?"),
+            {card, id});
+        f.exec(QStringLiteral("INSERT INTO 借阅记录 (阅览证, 书藉ID, 条形码, 出借时间, 应还日期) "
+                              "VALUES (?, ?, ?, '2026-03-01', '2026-03-31')"),
+               {card, id, barcode});
+    }
+    f.addBook(QStringLiteral("S-1"), QStringLiteral("《在架》"));
+    openDesk();
+    scanned(QStringLiteral("10001"));
+    QVERIFY(!f.find<QLabel>(QStringLiteral("deskReturnOnlyShown"))->isVisible());
+    f.click(QStringLiteral("deskReturnOnly"));
+    QVERIFY(f.find<QLabel>(QStringLiteral("deskReturnOnlyShown"))->isVisible());
+    QVERIFY(scanBox()->hasFocus());
+
+    for (int n = 0; n < 50; ++n) {
+        scanned(QStringLiteral("P-%1").arg(n));
+        QCOMPARE(label("Label18"), QStringLiteral("入库"));
+    }
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 > ''")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 50);
+    scanned(QStringLiteral("S-1"));
+    QCOMPARE(notice(), Messages::returnOnlyBookOnShelf(QStringLiteral("《在架》"), QStringLiteral("S-1")));
+    scanned(QStringLiteral("10002"));
+    QCOMPARE(notice(), Messages::returnOnlyCardIgnored(QStringLiteral("10002")));
+    QCOMPARE(label("Label28"), QStringLiteral("10001"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 50);
+    QVERIFY(f.messages.shown.isEmpty());
+
+    f.click(QStringLiteral("deskReturnOnly"));
+    QVERIFY(!f.find<QLabel>(QStringLiteral("deskReturnOnlyShown"))->isVisible());
+    scanned(QStringLiteral("S-1"));
+    QCOMPARE(heldBy(QStringLiteral("S-1")), QStringLiteral("10001"));
 }
 
 QTEST_MAIN(DeskPanelTest)

@@ -16,6 +16,8 @@ FormFixture::FormFixture(Boxes boxes) : m_boxes(boxes) {
     m_context.dataDir = dataDir();
     m_context.settings = scratch().settings();
     m_context.settings.pauseMilliseconds = 0;
+    // Scans of one book in a row act each time; the guard's own test turns it on.
+    m_context.settings.repeatGuardMilliseconds = 0;
     m_context.settings.openExportedWorkbook = false;
     m_context.db = db();
     m_form = std::make_unique<MainWindow>(m_context, m_boxes == Boxes::Real ? nullptr : &messages);
