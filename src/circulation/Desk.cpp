@@ -21,7 +21,10 @@ using Sql::textOf;
 const QString returnedCard = QString::fromLatin1("");
 
 Desk::Result refused(Desk::Outcome outcome, const QString& message) {
-    return {Verdict::refuse(message), outcome, {}};
+    Desk::Result result;
+    static_cast<Verdict&>(result) = Verdict::refuse(message);
+    result.outcome = outcome;
+    return result;
 }
 
 // No copy carries the barcode, or none is out with the reader any more.
@@ -121,6 +124,12 @@ struct Desk::Statements {
                      dialect.descNullsLast(QStringLiteral("图书目录.阅览证")),
                      CopyState::isLendable(QStringLiteral("图书目录.阅览证"),
                                            QStringLiteral("图书目录.标记")));
+        // The new loan, with its key (撤销 deletes it by the key).
+        newLoan =
+            QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, 应还日期, 续借次数) "
+                           "VALUES (?, ?, ?, ?, ?, 0)") +
+            dialect.returningKey();
+        returnsKey = !dialect.returningKey().isEmpty();
         // The copy out first, by key: its holder, or, with none out, a title to name.
         holderOfBarcode = QStringLiteral("SELECT 阅览证, 书名 FROM 图书目录 WHERE %1 "
                                          "ORDER BY CASE WHEN %2 THEN 0 ELSE 1 END, ID LIMIT 1")
@@ -163,6 +172,8 @@ struct Desk::Statements {
     QString copiesToLend;
     QString copiesToReturn;
     QString holderOfBarcode;
+    QString newLoan;
+    bool returnsKey = false;
     QString openLoanOfCopy;
     QString openLoanWithoutKey;
     QString loans;
@@ -171,8 +182,6 @@ struct Desk::Statements {
     const QString claimToLend =
         QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND ") +
         CopyState::isLendable();
-    const QString newLoan = QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, "
-                                           "应还日期, 续借次数) VALUES (?, ?, ?, ?, ?, 0)");
     const QString claimToReturn =
         QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
                        "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
@@ -340,6 +349,7 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
                 }
                 if (copies->value(7).toInt() == 1) {
                     found = true;
+                    result.cardBefore = copies->value(0);
                     result.copy.id = copies->value(6).toLongLong();
                     result.copy.barcode = textOf(copies->value(2));
                     result.copy.title = textOf(copies->value(4));
@@ -370,10 +380,18 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
     // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
-    Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id, dueDay});
+    {
+        Sql::Kept loan =
+            Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id, dueDay});
+        if (m_statements->returnsKey)
+            result.loanId = loan->next() ? loan->value(0).toLongLong() : 0;
+        else
+            result.loanId = loan->lastInsertId().toLongLong();
+    }
     transaction.commit();
 
     result.outcome = Outcome::Lent;
+    result.card = *card;
     result.lostCopy = 0;
     result.copy.lentOn = today;
     result.copy.dueOn = due;
@@ -439,6 +457,7 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     transaction.commit();
 
     result.outcome = Outcome::Returned;
+    result.card = *card;
     result.copy.returnedOn = today;
     return result;
 }
@@ -505,6 +524,11 @@ Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
     result.outcome = Outcome::Renewed;
     result.copy = loan.copy;
     result.copy.dueOn = due;
+    result.card = *card;
+    result.loanId = seen.id;
+    result.dueBefore = loan.copy.dueOn;
+    result.renewalsBefore = loan.renewals;
+    result.renewals = loan.renewals + 1;
     return result;
 }
 
@@ -533,6 +557,90 @@ Desk::Result Desk::markLost(const SeenLoan& seen, const Reader& reader) {
     result.outcome = Outcome::MarkedLost;
     result.copy = loan.copy;
     result.copy.returnedOn = today;
+    result.card = *card;
+    result.loanId = seen.id;
+    result.renewals = loan.renewals;
+    return result;
+}
+
+Desk::Result Desk::undo(const Result& done) {
+    Transaction transaction(m_db);
+    const Copy& copy = done.copy;
+    const QString lentOn = Dates::toStored(copy.lentOn);
+    const QString due = Dates::toStored(copy.dueOn);
+    const QString returnedOn = Dates::toStored(copy.returnedOn);
+    const auto changed = [this](const QString& statement, const QVariantList& values) {
+        return Sql::run(m_db, statement, values).numRowsAffected();
+    };
+    // Each takes the copy first and then the loan, as a return does; each
+    // update holds only while its row is as this desk left it.
+    bool undone = false;
+    switch (done.outcome) {
+    case Outcome::Lent:
+        undone =
+            changed(QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                                   "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ? AND 应还日期 = ?"),
+                    {done.cardBefore, copy.id, done.card, lentOn, due}) == 1 &&
+            changed(QStringLiteral("DELETE FROM 借阅记录 WHERE ID = ? AND 书藉ID = ? AND 入库时间 IS NULL "
+                                   "AND COALESCE(续借次数, 0) = 0 AND 应还日期 = ?"),
+                    {done.loanId, copy.id, due}) == 1;
+        break;
+    case Outcome::Returned: {
+        // The loan the return closed is the copy's newest: of this reader,
+        // lent that day and closed that day as a return.
+        QVariant loan;
+        QVariant loanDue;
+        {
+            QSqlQuery newest =
+                Sql::run(m_db,
+                         QStringLiteral("SELECT ID, 阅览证, 出借时间, 入库时间, 结果, 应还日期 FROM 借阅记录 "
+                                        "WHERE 书藉ID = ? ORDER BY ID DESC LIMIT 1"),
+                         {copy.id});
+            if (newest.next() && textOf(newest.value(1)) == done.card && textOf(newest.value(2)) == lentOn &&
+                textOf(newest.value(3)) == returnedOn && newest.value(4).isNull()) {
+                loan = newest.value(0);
+                loanDue = newest.value(5);
+            }
+        }
+        undone =
+            loan.isValid() &&
+            changed(QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? "
+                                   "AND 出借时间 IS NULL AND ") +
+                        CopyState::isLendable(),
+                    {done.card, lentOn, loanDue, copy.id}) == 1 &&
+            changed(QStringLiteral("UPDATE 借阅记录 SET 入库时间 = NULL WHERE ID = ? AND 入库时间 = ?"),
+                    {loan, returnedOn}) == 1;
+        break;
+    }
+    case Outcome::Renewed: {
+        const QString dueBefore = Dates::toStored(done.dueBefore);
+        undone =
+            changed(QStringLiteral(
+                        "UPDATE 图书目录 SET 应还日期 = ? WHERE ID = ? AND 阅览证 = ? AND 应还日期 = ?"),
+                    {dueBefore, copy.id, done.card, due}) == 1 &&
+            changed(QStringLiteral(
+                        "UPDATE 借阅记录 SET 应还日期 = ?, 续借次数 = ? WHERE ID = ? AND 入库时间 IS NULL "
+                        "AND 续借次数 = ? AND 应还日期 = ?"),
+                    {dueBefore, done.renewalsBefore, done.loanId, done.renewals, due}) == 1;
+        break;
+    }
+    case Outcome::MarkedLost:
+        undone =
+            changed(QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ?, 标记 = NULL, "
+                                   "标记日期 = NULL WHERE ID = ? AND 标记 = '遗失' AND 标记日期 = ? AND ") +
+                        CopyState::isFree(),
+                    {done.card, lentOn, due, copy.id, returnedOn}) == 1 &&
+            changed(QStringLiteral("UPDATE 借阅记录 SET 入库时间 = NULL, 结果 = NULL WHERE ID = ? "
+                                   "AND 结果 = '遗失' AND 入库时间 = ?"),
+                    {done.loanId, returnedOn}) == 1;
+        break;
+    default:
+        break;
+    }
+    if (!undone)
+        return refused(Outcome::LoanChanged, Messages::undoRefused(copy.title, copy.barcode));
+    transaction.commit();
+    Result result = done;
     return result;
 }
 

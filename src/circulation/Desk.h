@@ -63,6 +63,15 @@ public:
         Outcome outcome = Outcome::UnknownBook;
         Copy copy;
         qint64 lostCopy = 0; // Unavailable: a lost copy of the barcode, 0 when none
+        // What was done, for 撤销: the reader's card as stored, the loan's
+        // key (lends), the copy's card before a lend (Null or ""), the due
+        // day and renewals before a renewal.
+        QString card;
+        qint64 loanId = 0;
+        QVariant cardBefore;
+        QDate dueBefore;
+        int renewalsBefore = 0;
+        int renewals = 0;
     };
 
     // A loan as the loans grid showed it: its key, and the due day and
@@ -119,6 +128,16 @@ public:
     // no open loan at all the copy is taken back all the same.
     Result ReturnBook(const QString& barcode, const Reader& reader);
     Result ReturnBook(const QString& barcode, const QString& readerCard);
+
+    // 撤销: takes back a lend, a return, a renewal or a lost mark this desk
+    // made (`done`, as its Result told, with its outcome), only while nothing
+    // else has happened to that copy and that loan since, checked by key
+    // inside the transaction; otherwise LoanChanged and nothing written. An
+    // undone lend deletes its loan; an undone return reopens the loan and
+    // puts the copy out to the reader again, past any limit; an undone
+    // renewal restores the due day and the count; an undone lost mark
+    // reopens the loan and takes the mark off.
+    Result undo(const Result& done);
 
     // 只还书: takes back a copy of the barcode out to whoever holds it (the
     // holder of the first copy out, by key; then the copy and loan that

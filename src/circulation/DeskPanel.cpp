@@ -12,6 +12,7 @@
 #include "ui/ScanGuard.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,8 +73,9 @@ const FormTable::Table& DeskPanel::controls() {
         {"deskRenew",    Button,     "Frame8",   120, 3915,  1455,  375, QT_TRANSLATE_NOOP("DeskPanel", "续借 (F6)"),  button, {&P::m_renew, &P::renewLoan}},
         {"deskLost",     Button,     "Frame8",  1695, 3915,  1215,  375, QT_TRANSLATE_NOOP("DeskPanel", "遗失"),       button, {&P::m_lost, &P::markLost}},
         // Returning a pile from the return box: every book scanned goes back, whoever holds it.
-        {"deskReturnOnly", CheckBox, "Frame8",  3030, 3945,  1215,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书"),     button, {&P::m_returnOnlyBox, &P::toggleReturnOnly}},
-        {"deskReturnOnlyShown", Label, "Frame8", 4320, 3960,  3495,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书：扫到的书都还回，不借出"), heiti(10.5, true).inRed(), &P::m_returnOnlyShown},
+        {"deskUndo",     Button,     "Frame8",  3030, 3915,  1215,  375, QT_TRANSLATE_NOOP("DeskPanel", "撤销"),       button, {&P::m_undo, &P::undoLast}},
+        {"deskReturnOnly", CheckBox, "Frame8",  4365, 3945,  1215,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书"),     button, {&P::m_returnOnlyBox, &P::toggleReturnOnly}},
+        {"deskReturnOnlyShown", Label, "Frame8", 5640, 3960,  2175,  315, QT_TRANSLATE_NOOP("DeskPanel", "只还书中：不借书"), heiti(10.5, true).inRed(), &P::m_returnOnlyShown},
     };
     // clang-format on
     return table;
@@ -96,6 +98,11 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     auto* renew = new QShortcut(QKeySequence(Qt::Key_F6), this);
     renew->setContext(Qt::WidgetWithChildrenShortcut);
     connect(renew, &QShortcut::activated, this, &DeskPanel::renewLoan);
+    // Ctrl+Z while the desk is shown: 撤销 (in the scan box too, see eventFilter).
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &DeskPanel::undoLast);
+    m_scanBox->installEventFilter(this);
     for (QGroupBox* part : {m_scanLine, m_bookDetails, m_operation, m_loansFrame})
         part->hide();
 }
@@ -185,8 +192,10 @@ void DeskPanel::scan(const QString& code) {
     m_bookPending = false;
     m_action = Messages::actionReadLoans();
     showScan(done);
-    if (done.done())
+    if (done.done()) {
         m_repeats.wrote(code, m_clock.elapsed()); // the desk is ready again now
+        remember(done);
+    }
 }
 
 // 只还书: the book back from whoever holds it; nothing lent, the current
@@ -220,6 +229,87 @@ void DeskPanel::returnFromHolder(const QString& code) {
         loadLoans(m_currentReader.card);
     clearScanBox();
     m_repeats.wrote(code, m_clock.elapsed());
+    remember(done);
+}
+
+void DeskPanel::remember(const Desk::Result& done) {
+    m_undoable.append(done);
+    if (m_undoable.size() > undoDepth)
+        m_undoable.removeFirst();
+}
+
+void DeskPanel::undoLast() {
+    if (!m_loansFrame->isVisible())
+        return;
+    guarded(*m_context.messages, Messages::actionUndo(), [&] {
+        if (m_undoable.isEmpty()) {
+            ScanGuard::showNotice(m_scanBox, Messages::nothingToUndo());
+            m_scanBox->clear();
+            m_scanBox->setFocus();
+            return;
+        }
+        // Taken off the list whatever comes of it: an action that can't be
+        // undone now never can be.
+        const Desk::Result last = m_undoable.takeLast();
+        const Desk::Result undone = m_desk.undo(last);
+        if (!undone.done()) {
+            m_context.messages->inform(undone.message);
+        } else {
+            const Desk::Copy& copy = last.copy;
+            QString said;
+            int heldChange = 0;
+            switch (last.outcome) {
+            case Desk::Outcome::Lent:
+                said = Messages::undoneLend(copy.title, copy.barcode, last.card);
+                heldChange = -1;
+                break;
+            case Desk::Outcome::Returned:
+                said = Messages::undoneReturn(copy.title, copy.barcode, last.card);
+                heldChange = 1;
+                break;
+            case Desk::Outcome::Renewed:
+                said = Messages::undoneRenewal(copy.title, copy.barcode, Dates::toDisplay(last.dueBefore));
+                break;
+            default:
+                said = Messages::undoneLostMark(copy.title, copy.barcode);
+                heldChange = 1;
+                break;
+            }
+            m_operationWord->setText(Messages::wordUndone());
+            m_lendMark->hide();
+            m_returnMark->hide();
+            clearBook();
+            showCopy(copy);
+            if (Dialect::foldedCode(last.card) != Dialect::foldedCode(m_currentReader.card))
+                heldChange = 0;
+            if (!m_currentReader.card.isEmpty())
+                refreshReader(heldChange);
+            ScanGuard::showNotice(m_scanBox, said);
+            m_scanBox->clear();
+            m_scanBox->setFocus();
+            return;
+        }
+        if (!m_currentReader.card.isEmpty())
+            refreshReader(0);
+        clearScanBox();
+    });
+}
+
+bool DeskPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Z in the scan box is the desk's 撤销, not the box's own undo.
+    if (watched == m_scanBox &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            undoLast();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void DeskPanel::toggleReturnOnly() {
@@ -337,7 +427,10 @@ void DeskPanel::renewLoan() {
             clearScanBox();
             return;
         }
-        showLoanAction(m_desk.renew(*loan, m_currentReader), Messages::wordRenewed());
+        const Desk::Result renewed = m_desk.renew(*loan, m_currentReader);
+        if (renewed.done())
+            remember(renewed);
+        showLoanAction(renewed, Messages::wordRenewed());
     });
 }
 
@@ -365,7 +458,10 @@ void DeskPanel::markLost() {
             clearScanBox();
             return;
         }
-        showLoanAction(m_desk.markLost(*loan, m_currentReader), Messages::wordLost());
+        const Desk::Result lost = m_desk.markLost(*loan, m_currentReader);
+        if (lost.done())
+            remember(lost);
+        showLoanAction(lost, Messages::wordLost());
     });
 }
 

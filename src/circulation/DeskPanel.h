@@ -46,7 +46,15 @@ public:
     void markDamaged();
     // 只还书 switched on or off.
     void toggleReturnOnly();
+    // 撤销 (the button, Ctrl+Z): takes back this desk's last lend, return,
+    // renewal or lost mark not yet taken back, up to the last undoDepth.
+    void undoLast();
+    static constexpr int undoDepth = 20;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     QString currentReaderCard() const { return m_currentReader.card; }
     QLineEdit* scanBox() const { return m_scanBox; }
     DataGrid* loansGrid() const { return m_grid; }
@@ -71,6 +79,7 @@ private:
     void showLoanAction(const Desk::Result& done, const QString& word);
     void offerFound(const Desk::Scan& scan);
     void returnFromHolder(const QString& code);
+    void remember(const Desk::Result& done);
     // No reader is current any more: labels and loans emptied, as at the
     // start, and the desk says why.
     void clearReader(const QString& why);
@@ -92,6 +101,8 @@ private:
     QElapsedTimer m_clock;
     // 只还书: every barcode scanned is returned, whoever holds it; cards are ignored.
     bool m_returnOnly = false;
+    // This desk's actions that 撤销 can take back, the newest last.
+    QList<Desk::Result> m_undoable;
 
     QGroupBox* m_scanLine;
     QGroupBox* m_bookDetails;
@@ -107,6 +118,7 @@ private:
     QPushButton* m_damaged;
     QPushButton* m_renew;
     QPushButton* m_lost;
+    QPushButton* m_undo;
     QCheckBox* m_returnOnlyBox;
     QLabel* m_returnOnlyShown;
     QLabel* m_barcode;

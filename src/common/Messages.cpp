@@ -1788,6 +1788,46 @@ QString returnOnlyCardIgnored(const QString& card) {
         .arg(card);
 }
 
+QString undoRefused(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate(
+               "Desk", "%1（条形码 %2）此后已有变动（另一台电脑借还或改动过），没有撤销，什么也没有改。")
+        .arg(title, barcode);
+}
+
+QString nothingToUndo() {
+    return QCoreApplication::translate(
+        "Desk", "没有可以撤销的借还：这台电脑本次运行以来的出借、归还、续借和遗失都已撤销或没有做过。");
+}
+
+QString undoneLend(const QString& title, const QString& barcode, const QString& card) {
+    return QCoreApplication::translate("Desk",
+                                       "已撤销：%1（条形码 %2）借给阅览证 %3 的出借，这次借阅记录已删除。")
+        .arg(title, barcode, card);
+}
+
+QString undoneReturn(const QString& title, const QString& barcode, const QString& card) {
+    return QCoreApplication::translate("Desk", "已撤销：%1（条形码 %2）的归还，这本书仍借在阅览证 %3 名下。")
+        .arg(title, barcode, card);
+}
+
+QString undoneRenewal(const QString& title, const QString& barcode, const QString& due) {
+    return QCoreApplication::translate("Desk", "已撤销：%1（条形码 %2）的续借，应还日期改回 %3。")
+        .arg(title, barcode, due);
+}
+
+QString undoneLostMark(const QString& title, const QString& barcode) {
+    return QCoreApplication::translate("Desk", "已撤销：%1（条形码 %2）的遗失标记，这次借阅恢复为未还。")
+        .arg(title, barcode);
+}
+
+QString wordUndone() {
+    return QCoreApplication::translate("PanelState", "撤销");
+}
+
+QString actionUndo() {
+    return QCoreApplication::translate("Actions", "撤销");
+}
+
 // (end of mis-scans)
 
 } // namespace Messages

@@ -801,6 +801,19 @@ QString returnOnlyBookOnShelf(const QString& title, const QString& barcode);
 // 只还书: a scanned card is ignored.
 QString returnOnlyCardIgnored(const QString& card);
 
+// 撤销 refused: the copy or its loan changed after this desk's action (another desk, or a later action).
+QString undoRefused(const QString& title, const QString& barcode);
+// 撤销 with nothing left to take back.
+QString nothingToUndo();
+// What 撤销 took back: a lend, a return, a renewal (`due` the due day again), a lost mark.
+QString undoneLend(const QString& title, const QString& barcode, const QString& card);
+QString undoneReturn(const QString& title, const QString& barcode, const QString& card);
+QString undoneRenewal(const QString& title, const QString& barcode, const QString& due);
+QString undoneLostMark(const QString& title, const QString& barcode);
+// The operation indicator after 撤销, and the action's name in a failure message.
+QString wordUndone();
+QString actionUndo();
+
 // (end of mis-scans)
 
 } // namespace Messages

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void lendingRulesThroughTheWindow();
     void doubleReadIsNotActedOnTwice();
     void returnOnlyTakesBackAPileWhoeverHoldsIt();
+    void undoTakesBackTheDesksLastActions();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -787,6 +788,47 @@ void DeskPanelTest::returnOnlyTakesBackAPileWhoeverHoldsIt() {
     QVERIFY(!f.find<QLabel>(QStringLiteral("deskReturnOnlyShown"))->isVisible());
     scanned(QStringLiteral("S-1"));
     QCOMPARE(heldBy(QStringLiteral("S-1")), QStringLiteral("10001"));
+}
+
+// 撤销 by the button and by Ctrl+Z in the scan box: the last action first,
+// then the one before; an action whose copy another desk changed between
+// it and the undo is not undone, and is said so.
+void DeskPanelTest::undoTakesBackTheDesksLastActions() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《水浒传》"));
+    openDesk();
+    scanned(QStringLiteral("10001"));
+    scanned(QStringLiteral("A-1"));
+    scanned(QStringLiteral("B-1"));
+    scanned(QStringLiteral("B-1")); // B-1 back
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 入库时间 IS NULL")).toInt(), 1);
+
+    // Ctrl+Z in the scan box: the return of B-1 undone, B-1 out again.
+    QVERIFY(scanBox()->hasFocus());
+    QTest::keyClick(f.form().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(heldBy(QStringLiteral("B-1")), QStringLiteral("10001"));
+    QCOMPARE(label("Label18"), QStringLiteral("撤销"));
+    QCOMPARE(notice(), Messages::undoneReturn(QStringLiteral("《水浒传》"), QStringLiteral("B-1"),
+                                              QStringLiteral("10001")));
+    // The button: the lend of B-1 undone, its loan gone.
+    f.click(QStringLiteral("deskUndo"));
+    QCOMPARE(heldBy(QStringLiteral("B-1")), QString());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 条形码 = 'B-1'")).toInt(), 0);
+    QCOMPARE(grid()->rowCountAll(), 1);
+    // Another desk takes A-1 back before its lend is undone here: nothing is undone.
+    f.exec(QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL, 应还日期 = NULL WHERE 条形码 = 'A-1'"));
+    f.exec(QStringLiteral("UPDATE 借阅记录 SET 入库时间 = '2026-01-01' WHERE 条形码 = 'A-1'"));
+    f.click(QStringLiteral("deskUndo"));
+    QCOMPARE(f.messages.shown,
+             QStringList{Messages::undoRefused(QStringLiteral("《红楼梦》"), QStringLiteral("A-1"))});
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")).toInt(), 1);
+    f.messages.clear();
+    f.click(QStringLiteral("deskUndo"));
+    QCOMPARE(notice(), Messages::nothingToUndo());
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(DeskPanelTest)

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void renewalOfALoanChangedMeanwhileIsRefused();
     void lostCopyClosesItsLoanAndIsNotLentUntilFound();
     void damagedCopyIsNotLent();
+    void undoTakesBackEachActionAsItWas();
+    void undoRefusesWhatChangedMeanwhile_data();
+    void undoRefusesWhatChangedMeanwhile();
 };
 
 void LendingTest::dueDaysSkipClosedDays_data() {
@@ -285,6 +288,97 @@ void LendingTest::damagedCopyIsNotLent() {
     QVERIFY(CopyMarks(f.db()).mark(damaged, CopyMarks::Mark::Damaged, CopyMarks::Mark::None).done());
     QVERIFY(desk.LendBook(QStringLiteral("B-1"), QStringLiteral("00001")).done());
     QVERIFY(!CopyMarks(f.db()).mark(damaged, CopyMarks::Mark::None, CopyMarks::Mark::Damaged).done());
+}
+
+namespace {
+
+// Every column of the copies and the loans, to compare before and after.
+QList<QVariantList> everything(DatabaseFixture& f) {
+    return f.rows(QStringLiteral(
+               "SELECT ID, 阅览证, 出借时间, 应还日期, 标记, 标记日期 FROM 图书目录 ORDER BY ID")) +
+           f.rows(QStringLiteral(
+               "SELECT ID, 阅览证, 书藉ID, 出借时间, 入库时间, 应还日期, 续借次数, 结果 FROM 借阅记录 "
+               "ORDER BY ID"));
+}
+
+} // namespace
+
+void LendingTest::undoTakesBackEachActionAsItWas() {
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    const Desk::Reader reader = readerOf(desk, QStringLiteral("00001"));
+    // A lend undone: the copy never lent again (Null), no loan at all.
+    const QList<QVariantList> neverLent = everything(f);
+    const Desk::Result lent = desk.LendBook(QStringLiteral("B-1"), reader);
+    QVERIFY(lent.done());
+    QVERIFY(desk.undo(lent).done());
+    QCOMPARE(everything(f), neverLent);
+    // A return undone: the same loan open again, the copy out as before.
+    QVERIFY(desk.LendBook(QStringLiteral("B-1"), reader).done());
+    const QList<QVariantList> out = everything(f);
+    Dates::setFixedToday(monday.addDays(5));
+    const Desk::Result returned = desk.ReturnBook(QStringLiteral("B-1"), reader);
+    QVERIFY(returned.done());
+    QVERIFY(desk.undo(returned).done());
+    QCOMPARE(everything(f), out);
+    // A renewal and a lost mark undone, each back to what was.
+    const Desk::Result renewed = desk.renew(shownLoan(f, reader.card), reader);
+    QVERIFY(renewed.done());
+    QVERIFY(desk.undo(renewed).done());
+    QCOMPARE(everything(f), out);
+    const Desk::Result lost = desk.markLost(shownLoan(f, reader.card), reader);
+    QVERIFY(lost.done());
+    QVERIFY(desk.undo(lost).done());
+    QCOMPARE(everything(f), out);
+    QVERIFY(Invariants::check(f.db()).isEmpty());
+}
+
+void LendingTest::undoRefusesWhatChangedMeanwhile_data() {
+    QTest::addColumn<int>("action"); // 0 lend, 1 return, 2 renewal, 3 lost mark
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("lend, then returned at another desk")
+        << 0 << QStringLiteral("UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL, 应还日期 = NULL");
+    QTest::newRow("lend, then renewed at another desk")
+        << 0 << QStringLiteral("UPDATE 借阅记录 SET 续借次数 = 1, 应还日期 = '2026-05-01'");
+    QTest::newRow("return, then lent again at another desk")
+        << 1 << QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-03-02'");
+    QTest::newRow("return, then marked damaged") << 1 << QStringLiteral("UPDATE 图书目录 SET 标记 = '损坏'");
+    QTest::newRow("renewal, then renewed again")
+        << 2 << QStringLiteral("UPDATE 借阅记录 SET 续借次数 = 2, 应还日期 = '2026-06-01'");
+    QTest::newRow("lost mark, then found") << 3 << QStringLiteral("UPDATE 图书目录 SET 标记 = NULL");
+}
+
+void LendingTest::undoRefusesWhatChangedMeanwhile() {
+    QFETCH(int, action);
+    QFETCH(QString, meanwhile);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    const Desk::Reader reader = readerOf(desk, QStringLiteral("00001"));
+    Desk::Result done = desk.LendBook(QStringLiteral("B-1"), reader);
+    if (action == 1)
+        done = desk.ReturnBook(QStringLiteral("B-1"), reader);
+    else if (action == 2)
+        done = desk.renew(shownLoan(f, reader.card), reader);
+    else if (action == 3)
+        done = desk.markLost(shownLoan(f, reader.card), reader);
+    QVERIFY2(done.done(), qPrintable(done.message));
+    // Another desk changes the copy or its loan between the action and the undo.
+    {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other desk"));
+        Sql::run(other, meanwhile);
+        other.close();
+    }
+    Connection(QStringLiteral("other desk")).release();
+    const QList<QVariantList> before = everything(f);
+    const Desk::Result undone = desk.undo(done);
+    QCOMPARE(undone.outcome, Desk::Outcome::LoanChanged);
+    QVERIFY2(undone.message.contains(QStringLiteral("《围城》")), qPrintable(undone.message));
+    QCOMPARE(everything(f), before);
 }
 
 QTEST_GUILESS_MAIN(LendingTest)

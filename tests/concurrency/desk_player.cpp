@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
     int lent = 0, returned = 0, allOut = 0, readerGone = 0, added = 0, deleted = 0, deleteRefused = 0,
         edited = 0, changedMeanwhile = 0, readersAdded = 0, duplicates = 0, cards = 0, cardRefused = 0,
         imports = 0, importsRefused = 0, errors = 0, added_serial = 0, renewed = 0, lost = 0, found = 0,
-        atLimit = 0, loanChanged = 0, noRenewals = 0;
+        atLimit = 0, loanChanged = 0, noRenewals = 0, undoneCount = 0, undoRefused = 0;
+    std::optional<Desk::Result> lastDone; // what 撤销 would take back
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired()) {
         // A breath between actions, as between scans at a counter: the
@@ -150,6 +151,22 @@ int main(int argc, char** argv) {
                 }
                 const int onLoan = int(random.bounded(10));
                 Desk::Result result;
+                if (onLoan == 2 && lastDone) {
+                    // 撤销 of this desk's last lend or renewal, a moment later:
+                    // other desks may have changed the copy meanwhile. (Undoing a
+                    // return or a lost mark may rightly pass the reader's limit,
+                    // which this test counts; the desk's tests undo those.)
+                    glance(random);
+                    const Desk::Result undone = desk.undo(*lastDone);
+                    if (undone.done()) {
+                        ++undoneCount;
+                        lent -= lastDone->outcome == Desk::Outcome::Lent;
+                        renewed -= lastDone->outcome == Desk::Outcome::Renewed;
+                    }
+                    undoRefused += undone.outcome == Desk::Outcome::LoanChanged;
+                    lastDone.reset();
+                    continue;
+                }
                 if (onLoan < 2) {
                     // 续借 or 遗失 on one of the reader's open loans as the grid showed it.
                     const std::optional<Desk::SeenLoan> loan = openLoanInView(db, current->card, random);
@@ -170,6 +187,10 @@ int main(int argc, char** argv) {
                 }
                 lent += result.outcome == Desk::Outcome::Lent;
                 returned += result.outcome == Desk::Outcome::Returned;
+                if (result.outcome == Desk::Outcome::Lent || result.outcome == Desk::Outcome::Renewed)
+                    lastDone = result;
+                else if (result.done())
+                    lastDone.reset();
                 allOut += result.outcome == Desk::Outcome::AllOut;
                 atLimit += result.outcome == Desk::Outcome::OverLimit;
                 if (result.outcome == Desk::Outcome::ReaderGone) {
@@ -251,9 +272,10 @@ int main(int argc, char** argv) {
     std::printf(
         "desk %u: lent %d returned %d all-out %d reader-gone %d added %d deleted %d delete-refused %d "
         "edited %d changed-meanwhile %d readers %d duplicate %d cards %d card-refused %d imports %d "
-        "refused %d renewed %d lost %d found %d at-limit %d loan-changed %d no-renewals %d errors %d\n",
+        "refused %d renewed %d lost %d found %d at-limit %d loan-changed %d no-renewals %d undone %d "
+        "undo-refused %d errors %d\n",
         seed, lent, returned, allOut, readerGone, added, deleted, deleteRefused, edited, changedMeanwhile,
         readersAdded, duplicates, cards, cardRefused, imports, importsRefused, renewed, lost, found, atLimit,
-        loanChanged, noRenewals, errors);
+        loanChanged, noRenewals, undoneCount, undoRefused, errors);
     return errors == 0 ? 0 : 1;
 }

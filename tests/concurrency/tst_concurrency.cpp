@@ -54,7 +54,7 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
         players.push_back(std::move(player));
     }
     int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0, edited = 0, cards = 0,
-        changedMeanwhile = 0, renewed = 0, lost = 0, atLimit = 0;
+        changedMeanwhile = 0, renewed = 0, lost = 0, atLimit = 0, undone = 0;
     const QRegularExpression count(QStringLiteral("(\\S+) (\\d+)"));
     for (auto& player : players) {
         QVERIFY(player->waitForFinished(120000));
@@ -77,12 +77,13 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
             renewed += what == QStringLiteral("renewed") ? n : 0;
             lost += what == QStringLiteral("lost") ? n : 0;
             atLimit += what == QStringLiteral("at-limit") ? n : 0;
+            undone += what == QStringLiteral("undone") ? n : 0;
         }
     }
     // The desks did meet: every kind of action happened many times.
     QVERIFY(lent > 20 && returned > 20 && added > 5 && deleted > 5 && duplicates > 0);
     QVERIFY(edited > 5 && cards > 5);
-    QVERIFY(renewed > 0 && lost > 0 && atLimit > 0);
+    QVERIFY(renewed > 0 && lost > 0 && atLimit > 0 && undone > 0);
     qInfo("rows changed by another desk between reading and acting: %d", changedMeanwhile);
 
     QSqlDatabase db = scratch.open(QStringLiteral("check"));
