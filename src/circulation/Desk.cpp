@@ -462,8 +462,12 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     return result;
 }
 
-std::variant<Desk::OpenLoan, Desk::Result> Desk::openLoan(const SeenLoan& seen, const QString& card) const {
+std::variant<Desk::OpenLoan, Desk::Result> Desk::openLoan(const SeenLoan& seen, const Reader& reader) const {
+    const std::optional<QString> card = heldCard(reader);
+    if (!card)
+        return readerGone(reader);
     OpenLoan loan;
+    loan.readerCard = *card;
     QVariant returnedOn;
     {
         Sql::Kept q = Sql::kept(m_db, m_statements->openLoan, {seen.id});
@@ -482,7 +486,7 @@ std::variant<Desk::OpenLoan, Desk::Result> Desk::openLoan(const SeenLoan& seen, 
         loan.copy.dueOn = Dates::fromStored(q->value(3));
     }
     const Copy& copy = loan.copy;
-    if (Dialect::foldedCode(loan.card) != Dialect::foldedCode(card))
+    if (Dialect::foldedCode(loan.card) != Dialect::foldedCode(*card))
         return refused(Outcome::LoanChanged, Messages::loanOfAnotherReader(copy.title, copy.barcode));
     if (!textOf(returnedOn).isEmpty())
         return refused(Outcome::LoanChanged, Messages::loanReturnedMeanwhile(copy.title, copy.barcode));
@@ -493,13 +497,11 @@ std::variant<Desk::OpenLoan, Desk::Result> Desk::openLoan(const SeenLoan& seen, 
 
 Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
     Transaction transaction(m_db);
-    const std::optional<QString> card = heldCard(reader);
-    if (!card)
-        return readerGone(reader);
-    std::variant<OpenLoan, Result> found = openLoan(seen, *card);
+    std::variant<OpenLoan, Result> found = openLoan(seen, reader);
     if (Result* refusal = std::get_if<Result>(&found))
         return *refusal;
     OpenLoan& loan = std::get<OpenLoan>(found);
+    const QString* card = &loan.readerCard;
     const std::optional<ReaderCategory> category = LendingRules::categoryOfReader(m_db, *card);
     if (!category)
         return readerGone(reader);
@@ -534,13 +536,11 @@ Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
 
 Desk::Result Desk::markLost(const SeenLoan& seen, const Reader& reader) {
     Transaction transaction(m_db);
-    const std::optional<QString> card = heldCard(reader);
-    if (!card)
-        return readerGone(reader);
-    std::variant<OpenLoan, Result> found = openLoan(seen, *card);
+    std::variant<OpenLoan, Result> found = openLoan(seen, reader);
     if (Result* refusal = std::get_if<Result>(&found))
         return *refusal;
     OpenLoan& loan = std::get<OpenLoan>(found);
+    const QString* card = &loan.readerCard;
     const QDate today = Dates::today();
     const QString day = Dates::toStored(today);
     // The copy must still be out to the reader (a copy taken back or lent

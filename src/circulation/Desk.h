@@ -186,15 +186,17 @@ private:
     // Why the reader may not borrow now, or nothing.
     std::optional<Result> barred(const Terms& terms, const Reader& reader) const;
 
-    // The open loan of the desk's row, checked against what it showed.
+    // The open loan of the desk's row, checked against what it showed, with
+    // the reader's card as their row holds it (held until the transaction ends).
     struct OpenLoan {
+        QString readerCard;
         QString card;
         qint64 copyId = 0;
         QString dueStored;
         int renewals = 0;
         Copy copy;
     };
-    std::variant<OpenLoan, Result> openLoan(const SeenLoan& seen, const QString& card) const;
+    std::variant<OpenLoan, Result> openLoan(const SeenLoan& seen, const Reader& reader) const;
 
     struct Statements;
     // The desk's statements in the dialect, written once.

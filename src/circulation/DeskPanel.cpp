@@ -403,6 +403,7 @@ void DeskPanel::showLoanAction(const Desk::Result& done, const QString& word) {
         return;
     }
     if (done.done()) {
+        remember(done);
         m_operationWord->setText(word);
         m_lendMark->hide();
         m_returnMark->hide();
@@ -417,20 +418,21 @@ void DeskPanel::showLoanAction(const Desk::Result& done, const QString& word) {
     clearScanBox();
 }
 
+std::optional<Desk::SeenLoan> DeskPanel::chosenLoan() {
+    std::optional<Desk::SeenLoan> loan = loanToActOn();
+    if (!loan) {
+        m_context.messages->inform(Messages::noLoanChosen());
+        clearScanBox();
+    }
+    return loan;
+}
+
 void DeskPanel::renewLoan() {
     if (m_currentReader.card.isEmpty() || !m_loansFrame->isVisible())
         return;
     guarded(*m_context.messages, Messages::actionRenew(), [&] {
-        const std::optional<Desk::SeenLoan> loan = loanToActOn();
-        if (!loan) {
-            m_context.messages->inform(Messages::noLoanChosen());
-            clearScanBox();
-            return;
-        }
-        const Desk::Result renewed = m_desk.renew(*loan, m_currentReader);
-        if (renewed.done())
-            remember(renewed);
-        showLoanAction(renewed, Messages::wordRenewed());
+        if (const std::optional<Desk::SeenLoan> loan = chosenLoan())
+            showLoanAction(m_desk.renew(*loan, m_currentReader), Messages::wordRenewed());
     });
 }
 
@@ -438,12 +440,9 @@ void DeskPanel::markLost() {
     if (m_currentReader.card.isEmpty())
         return;
     guarded(*m_context.messages, Messages::actionMarkLost(), [&] {
-        const std::optional<Desk::SeenLoan> loan = loanToActOn();
-        if (!loan) {
-            m_context.messages->inform(Messages::noLoanChosen());
-            clearScanBox();
+        const std::optional<Desk::SeenLoan> loan = chosenLoan();
+        if (!loan)
             return;
-        }
         const int row = m_chosenLoan;
         const Columns::Table<Desk::LoanColumn>& columns = Desk::loanColumns();
         QString title = m_title->text();
@@ -458,10 +457,7 @@ void DeskPanel::markLost() {
             clearScanBox();
             return;
         }
-        const Desk::Result lost = m_desk.markLost(*loan, m_currentReader);
-        if (lost.done())
-            remember(lost);
-        showLoanAction(lost, Messages::wordLost());
+        showLoanAction(m_desk.markLost(*loan, m_currentReader), Messages::wordLost());
     });
 }
 

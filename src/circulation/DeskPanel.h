@@ -76,6 +76,8 @@ private:
     void refreshReader(int heldChange);
     void chooseLoan();
     std::optional<Desk::SeenLoan> loanToActOn() const;
+    // loanToActOn(), or, with none, the desk says so.
+    std::optional<Desk::SeenLoan> chosenLoan();
     void showLoanAction(const Desk::Result& done, const QString& word);
     void offerFound(const Desk::Scan& scan);
     void returnFromHolder(const QString& code);
