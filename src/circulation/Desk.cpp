@@ -6,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "rules/CopyMarks.h"
 #include "rules/CopyState.h"
 #include "rules/LendingRules.h"
 
@@ -342,7 +343,7 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
                     // On the shelf but lost or damaged: not lent.
                     marked = true;
                     title = textOf(copies->value(4));
-                    if (result.lostCopy == 0 && textOf(copies->value(8)) == QStringLiteral("遗失"))
+                    if (result.lostCopy == 0 && CopyMarks::markOf(copies->value(8)) == CopyMarks::Mark::Lost)
                         result.lostCopy = copies->value(6).toLongLong();
                     result.copy.barcode = textOf(copies->value(2));
                     continue;

@@ -6,6 +6,7 @@
 #include "db/Dialect.h"
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
+#include "rules/CopyMarks.h"
 #include "spreadsheet/ExportValues.h"
 #include "spreadsheet/Workbook.h"
 
@@ -196,8 +197,8 @@ Figures gather(const QSqlDatabase& db, const Range& range, QDate today) {
     f.counts.overdue = Overdue::count(db, today);
     // Along the index on the mark.
     const QString marked = QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 标记 = ?");
-    f.counts.lost = number(db, marked, {QStringLiteral("遗失")});
-    f.counts.damaged = number(db, marked, {QStringLiteral("损坏")});
+    f.counts.lost = number(db, marked, {CopyMarks::stored(CopyMarks::Mark::Lost)});
+    f.counts.damaged = number(db, marked, {CopyMarks::stored(CopyMarks::Mark::Damaged)});
     f.counts.readers = number(db, QStringLiteral("SELECT COUNT(*) FROM 用户数据"));
     return f;
 }
