@@ -7,7 +7,9 @@
 #include "catalogue/ImportNotice.h"
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
+#include "common/Messages.h"
 #include "common/Version.h"
+#include "log/OperationLog.h"
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
@@ -25,6 +27,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -161,6 +164,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
                 {m_queries, m_queries->personBox()}};
 
     addScaleMenu();
+    addLibrarianMenu();
 
     // 帮助, after the others: the manual and 关于.
     const Command help[] = {
@@ -209,6 +213,34 @@ void MainWindow::addScaleMenu() {
     connect(menu, &QMenu::aboutToShow, this, showChoice);
     connect(choices, &QActionGroup::triggered, this,
             [this](QAction* action) { chooseScale(action->data().toInt()); });
+}
+
+void MainWindow::addLibrarianMenu() {
+    // The librarian on duty, whom the operations log names for every write
+    // of this desk: shown in the menu bar, changed from it.
+    m_librarianMenu = menuBar()->addMenu(QString());
+    m_librarianMenu->menuAction()->setObjectName(QStringLiteral("zhiban"));
+    QAction* change = m_librarianMenu->addAction(tr("更换值班馆员…"));
+    change->setObjectName(QStringLiteral("genghuanzhiban"));
+    connect(change, &QAction::triggered, this, &MainWindow::chooseLibrarian);
+    showLibrarian();
+}
+
+void MainWindow::showLibrarian() {
+    m_librarianMenu->setTitle(tr("值班：%1").arg(OperationLog::identity().librarian));
+}
+
+void MainWindow::chooseLibrarian() {
+    bool chosen = false;
+    const QString name = QInputDialog::getText(this, tr("值班馆员"), Messages::librarianQuestion(),
+                                               QLineEdit::Normal, OperationLog::identity().librarian, &chosen)
+                             .trimmed();
+    if (!chosen)
+        return;
+    const QString failure = OperationLog::setLibrarian(m_context.dataDir, name);
+    showLibrarian();
+    if (!failure.isEmpty())
+        m_context.messages->inform(Messages::librarianNotKept(OperationLog::identity().librarian, failure));
 }
 
 void MainWindow::chooseScale(int percent) {

@@ -19,6 +19,7 @@ class MessageService;
 class OverduePanel;
 class QAction;
 class QCalendarWidget;
+class QMenu;
 class QueryPanel;
 class ReaderPanel;
 class RulesPanel;
@@ -95,6 +96,9 @@ protected:
 
 private:
     void addScaleMenu();
+    void addLibrarianMenu();
+    void showLibrarian();
+    void chooseLibrarian();
     // Lays the window out at its 界面缩放 on the screen it is on.
     void applyScale();
     // Sizes the window to its client area and menu bar, on the screen.
@@ -120,6 +124,7 @@ private:
     CardPanel* m_cards;
     StatisticsPanel* m_statistics;
     RulesPanel* m_rules;
+    QMenu* m_librarianMenu = nullptr;          // 值班: the librarian on duty
     QPointer<ManualWindow> m_manual;           // made when first opened
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box
     bool m_followsScreen = false;

@@ -4,6 +4,7 @@
 #include "common/Version.h"
 #include "db/Connection.h"
 #include "folder/DataFolder.h"
+#include "log/OperationLog.h"
 #include "settings/Settings.h"
 #include "ui/Appearance.h"
 #include "ui/MessageService.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     Cli::parse(parser, *app);
     const DataFolder::Location location = DataFolder::locate(parser.value(QStringLiteral("data-dir")));
+    OperationLog::useDataFolder(location.path);
     if (const std::optional<int> status = Cli::run(parser, location.path))
         return *status;
 

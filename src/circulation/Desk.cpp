@@ -6,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyMarks.h"
 #include "rules/CopyState.h"
 #include "rules/LendingRules.h"
@@ -35,6 +36,25 @@ Desk::Result unknownBook() {
 
 Desk::Result readerGone(const Desk::Reader& reader) {
     return refused(Desk::Outcome::ReaderGone, Messages::currentReaderGone(reader.card, reader.name));
+}
+
+// The reader's key for the log, when the desk knows it.
+QVariant readerKey(const Desk::Reader& reader) {
+    return reader.id != 0 ? QVariant(reader.id) : QVariant();
+}
+
+// The kind of action an undo takes back.
+OperationLog::Kind undoneKind(Desk::Outcome outcome) {
+    switch (outcome) {
+    case Desk::Outcome::Lent:
+        return OperationLog::Kind::Lend;
+    case Desk::Outcome::Returned:
+        return OperationLog::Kind::Return;
+    case Desk::Outcome::Renewed:
+        return OperationLog::Kind::Renew;
+    default:
+        return OperationLog::Kind::Lost;
+    }
 }
 
 // How often a lend or return picks a copy again after other desks claimed
@@ -131,6 +151,15 @@ struct Desk::Statements {
                            "VALUES (?, ?, ?, ?, ?, 0)") +
             dialect.returningKey();
         returnsKey = !dialect.returningKey().isEmpty();
+        // Where the engine can, the statement that writes the loan writes
+        // its log row too: no round trip more for the log.
+        logFolds = OperationLog::foldsIntoChange(dialect);
+        if (logFolds)
+            newLoan =
+                QStringLiteral(
+                    "WITH 新 AS (INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, 应还日期, "
+                    "续借次数) VALUES (?, ?, ?, ?, ?, 0) RETURNING ID), 记 AS (%1) SELECT ID FROM 新")
+                    .arg(OperationLog::insertFrom(dialect, QStringLiteral("新.ID"), QStringLiteral("新")));
         // The copy out first, by key: its holder, or, with none out, a title to name.
         holderOfBarcode = QStringLiteral("SELECT 阅览证, 书名 FROM 图书目录 WHERE %1 "
                                          "ORDER BY CASE WHEN %2 THEN 0 ELSE 1 END, ID LIMIT 1")
@@ -138,9 +167,18 @@ struct Desk::Statements {
         copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
                                         "WHERE %1 AND %2 ORDER BY ID")
                              .arg(sameBarcode, sameCard);
+        // The copy's open loan closed, with its key; on the server with the
+        // return's log row, when a loan was closed.
         openLoanOfCopy = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
-                                        "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL")
+                                        "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL RETURNING ID")
                              .arg(sameCard);
+        if (logFolds)
+            openLoanOfCopy =
+                QStringLiteral("WITH 还 AS (%1), 记 AS (%2) SELECT ID FROM 还")
+                    .arg(openLoanOfCopy,
+                         OperationLog::insertFrom(dialect, QStringLiteral("还一.ID"),
+                                                  QStringLiteral("(SELECT MIN(ID) AS ID FROM 还) AS 还一 "
+                                                                 "WHERE 还一.ID IS NOT NULL")));
         openLoanWithoutKey =
             QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
@@ -175,6 +213,7 @@ struct Desk::Statements {
     QString holderOfBarcode;
     QString newLoan;
     bool returnsKey = false;
+    bool logFolds = false;
     QString openLoanOfCopy;
     QString openLoanWithoutKey;
     QString loans;
@@ -381,13 +420,22 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
     // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
+    OperationLog::Entry logged = OperationLog::Entry(OperationLog::Kind::Lend)
+                                     .book(result.copy.id, result.copy.barcode)
+                                     .reader(*card, readerKey(reader));
     {
-        Sql::Kept loan =
-            Sql::kept(m_db, m_statements->newLoan, {*card, result.copy.barcode, day, result.copy.id, dueDay});
+        QVariantList values{*card, result.copy.barcode, day, result.copy.id, dueDay};
+        if (m_statements->logFolds)
+            values << OperationLog::valuesOf(m_db, logged, false);
+        Sql::Kept loan = Sql::kept(m_db, m_statements->newLoan, values);
         if (m_statements->returnsKey)
             result.loanId = loan->next() ? loan->value(0).toLongLong() : 0;
         else
             result.loanId = loan->lastInsertId().toLongLong();
+    }
+    if (!m_statements->logFolds) {
+        logged.loanId = result.loanId;
+        OperationLog::write(m_db, logged);
     }
     transaction.commit();
 
@@ -438,22 +486,36 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
     const QString returnDay = Dates::toStored(today);
     // The open loan of this copy, found by the copy's key: the barcode may
     // have been changed since the lending, the key never is.
-    const bool closed =
-        Sql::kept(m_db, m_statements->openLoanOfCopy, {returnDay, result.copy.id, *card})->numRowsAffected() >
-        0;
+    OperationLog::Entry logged = OperationLog::Entry(OperationLog::Kind::Return)
+                                     .book(result.copy.id, result.copy.barcode)
+                                     .reader(*card, readerKey(reader));
+    {
+        QVariantList values{returnDay, result.copy.id, *card};
+        if (m_statements->logFolds)
+            values << OperationLog::valuesOf(m_db, logged, false);
+        Sql::Kept closed = Sql::kept(m_db, m_statements->openLoanOfCopy, values);
+        if (closed->next())
+            result.loanId = closed->value(0).toLongLong();
+    }
     // A loan written without the copy's key is found by barcode, reader and
     // lend day, as it was written; a loan that carries the key of another
     // copy still out belongs to that copy and is left alone.
-    if (!closed && result.copy.lentOn.isValid()) {
-        QVariant loan;
-        {
-            Sql::Kept found = Sql::kept(m_db, m_statements->openLoanWithoutKey,
-                                        {barcode, *card, Dates::toStored(result.copy.lentOn)});
-            if (found->next())
-                loan = found->value(0);
+    if (result.loanId == 0 || !m_statements->logFolds) {
+        if (result.loanId == 0 && result.copy.lentOn.isValid()) {
+            QVariant loan;
+            {
+                Sql::Kept found = Sql::kept(m_db, m_statements->openLoanWithoutKey,
+                                            {barcode, *card, Dates::toStored(result.copy.lentOn)});
+                if (found->next())
+                    loan = found->value(0);
+            }
+            if (loan.isValid()) {
+                Sql::kept(m_db, m_statements->closeLoan, {returnDay, loan});
+                result.loanId = loan.toLongLong();
+            }
         }
-        if (loan.isValid())
-            Sql::kept(m_db, m_statements->closeLoan, {returnDay, loan});
+        logged.loanId = result.loanId != 0 ? QVariant(result.loanId) : QVariant();
+        OperationLog::write(m_db, logged);
     }
     transaction.commit();
 
@@ -522,6 +584,14 @@ Desk::Result Desk::renew(const SeenLoan& seen, const Reader& reader) {
     if (!renewed)
         return refused(Outcome::LoanChanged,
                        Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::Renew)
+                                  .book(loan.copyId, loan.copy.barcode)
+                                  .reader(*card, readerKey(reader))
+                                  .loan(seen.id)
+                                  .says(OperationLog::changesText(
+                                      {{QStringLiteral("应还日期"), loan.dueStored, dueDay},
+                                       {QStringLiteral("续借次数"), QString::number(loan.renewals),
+                                        QString::number(loan.renewals + 1)}})));
     transaction.commit();
     Result result;
     result.outcome = Outcome::Renewed;
@@ -553,6 +623,10 @@ Desk::Result Desk::markLost(const SeenLoan& seen, const Reader& reader) {
     if (!marked)
         return refused(Outcome::LoanChanged,
                        Messages::loanChangedMeanwhile(loan.copy.title, loan.copy.barcode));
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::Lost)
+                                  .book(loan.copyId, loan.copy.barcode)
+                                  .reader(*card, readerKey(reader))
+                                  .loan(seen.id));
     transaction.commit();
     Result result;
     result.outcome = Outcome::MarkedLost;
@@ -640,6 +714,11 @@ Desk::Result Desk::undo(const Result& done) {
     }
     if (!undone)
         return refused(Outcome::LoanChanged, Messages::undoRefused(copy.title, copy.barcode));
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::Undo)
+                                  .book(copy.id, copy.barcode)
+                                  .reader(done.card)
+                                  .loan(done.loanId != 0 ? QVariant(done.loanId) : QVariant())
+                                  .says(OperationLog::wordOf(undoneKind(done.outcome))));
     transaction.commit();
     Result result = done;
     return result;

@@ -1830,4 +1830,27 @@ QString actionUndo() {
 
 // (end of mis-scans)
 
+// --- The operations log: the librarian on duty ---------------------------------
+
+QString librarianQuestion() {
+    return QCoreApplication::translate(
+        "Log", "值班馆员的名字（操作日志用它记下这台电脑上的每一项操作；留空则用系统用户名）：");
+}
+
+QString librarianNotKept(const QString& name, const QString& reason) {
+    return QCoreApplication::translate(
+               "Log", "值班馆员已换为“%1”，但没能记进 folivant.ini（%2），下次启动时要重新选择。")
+        .arg(name, reason);
+}
+
+// (end of the librarian on duty)
+
+// --- The operations log: what the writes record ----------------------------------
+
+// (end of what the writes record)
+
+// --- The operations log: the panel and --log -------------------------------------
+
+// (end of the log panel)
+
 } // namespace Messages

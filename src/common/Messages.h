@@ -816,4 +816,21 @@ QString actionUndo();
 
 // (end of mis-scans)
 
+// --- The operations log: the librarian on duty ---------------------------------
+
+// The question of 更换值班馆员 (the name the operations log gives this desk's writes).
+QString librarianQuestion();
+// The librarian `name` is used, but could not be kept in the settings file (`reason`).
+QString librarianNotKept(const QString& name, const QString& reason);
+
+// (end of the librarian on duty)
+
+// --- The operations log: what the writes record ----------------------------------
+
+// (end of what the writes record)
+
+// --- The operations log: the panel and --log -------------------------------------
+
+// (end of the log panel)
+
 } // namespace Messages

@@ -4,6 +4,7 @@
 #include "db/Backups.h"
 #include "db/DatabaseError.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/LendingRules.h"
 
 #include <QDateTime>
@@ -196,6 +197,8 @@ QList<Step> stepsIn(const Dialect& dialect) {
     // the shelf held at its scans. Scans stored before hold Null.
     steps.append({6, {QStringLiteral("ALTER TABLE 盘点扫描 ADD COLUMN 应在架 %1").arg(engine.numberColumn)}});
     steps.append({7, lendingRules(dialect)});
+    // The operations log: one row for every write.
+    steps.append({8, OperationLog::schemaStatements(dialect)});
     return steps;
 }
 
@@ -264,7 +267,8 @@ QStringList tables() {
 }
 
 QStringList keyedTables() {
-    return tables() << QStringLiteral("盘点") << QStringLiteral("盘点扫描") << rulesTables();
+    return tables() << QStringLiteral("盘点") << QStringLiteral("盘点扫描") << rulesTables()
+                    << OperationLog::table();
 }
 
 QString Seed::defaultCategoryName() {

@@ -24,7 +24,8 @@ namespace Schema {
 QStringList tables();
 
 // Every table that holds rows with a key (ID): tables(), then the
-// stocktake's 盘点 and 盘点扫描 (version 4), then rulesTables().
+// stocktake's 盘点 and 盘点扫描 (version 4), then rulesTables(), then the
+// operations log (操作日志, version 8).
 QStringList keyedTables();
 
 // What a new or upgraded database's lending rules start from: the loan

@@ -8,6 +8,7 @@
 #include "db/Engines.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,13 +57,19 @@ QList<Table> tables() {
     const QStringList closedDays = {QStringLiteral("ID"), QStringLiteral("星期"), QStringLiteral("开始日"),
                                     QStringLiteral("结束日")};
     const QStringList library = {QStringLiteral("ID"), QStringLiteral("项"), QStringLiteral("值")};
+    const QStringList log = {QStringLiteral("ID"),     QStringLiteral("日志号"), QStringLiteral("服务台"),
+                             QStringLiteral("序号"),   QStringLiteral("台名"),   QStringLiteral("操作人"),
+                             QStringLiteral("时间"),   QStringLiteral("操作"),   QStringLiteral("条形码"),
+                             QStringLiteral("阅览证"), QStringLiteral("图书ID"), QStringLiteral("借阅ID"),
+                             QStringLiteral("读者ID"), QStringLiteral("内容")};
     const QStringList whole = {
         QStringLiteral("ID"),       QStringLiteral("序号"),     QStringLiteral("书藉ID"),
         QStringLiteral("进行中"),   QStringLiteral("盘点ID"),   QStringLiteral("已识别"),
         QStringLiteral("应在架"),   QStringLiteral("类别ID"),   QStringLiteral("续借次数"),
         QStringLiteral("借期"),     QStringLiteral("最多册数"), QStringLiteral("最多续借"),
         QStringLiteral("续借天数"), QStringLiteral("超期停借"), QStringLiteral("默认"),
-        QStringLiteral("星期")};
+        QStringLiteral("星期"),     QStringLiteral("图书ID"),   QStringLiteral("借阅ID"),
+        QStringLiteral("读者ID")};
     return {{QStringLiteral("图书目录"), catalogue, text(catalogue, whole)},
             {QStringLiteral("用户数据"), readers, text(readers, whole)},
             {QStringLiteral("借阅记录"), loans, text(loans, whole)},
@@ -70,7 +77,8 @@ QList<Table> tables() {
             {QStringLiteral("盘点扫描"), scans, text(scans, whole)},
             {QStringLiteral("读者类别"), categories, text(categories, whole)},
             {QStringLiteral("闭馆日"), closedDays, text(closedDays, whole)},
-            {QStringLiteral("馆务设置"), library, text(library, whole)}};
+            {QStringLiteral("馆务设置"), library, text(library, whole)},
+            {OperationLog::table(), log, text(log, whole)}};
 }
 
 // Rows per INSERT statement: fewer round trips to the server.
@@ -206,6 +214,8 @@ Result copyToServer(const QString& dataDir, const Settings& server, Progress* pr
                     counts << Messages::rowsCopied(table.name, there);
                 }
                 Database::moveKeysPastRows(target);
+                OperationLog::write(target, OperationLog::Entry(OperationLog::Kind::CopiedToServer)
+                                                .says(counts.join(QStringLiteral("；"))));
                 transaction.commit();
                 result.counts = counts;
                 result.report =

@@ -66,11 +66,11 @@ void MainWindowTest::opensOnThePicture() {
     QVERIFY(!f.form().windowIcon().isNull());
 
     // Four commands directly on the bar, no submenus; then the menu of the
-    // library's tools, and 界面缩放, a menu, last.
+    // library's tools, 界面缩放, 值班 (the librarian on duty) and 帮助, menus.
     QStringList captions;
     QStringList names;
     const QList<QAction*> bar = f.form().menuBar()->actions();
-    QCOMPARE(bar.size(), 7);
+    QCOMPARE(bar.size(), 8);
     for (QAction* action : bar.mid(0, 4)) {
         captions << action->text();
         names << action->objectName();
@@ -86,6 +86,8 @@ void MainWindowTest::opensOnThePicture() {
     QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计", "借阅规则"}));
     QCOMPARE(bar.at(5)->text(), QStringLiteral("界面缩放"));
     QVERIFY(bar.at(5)->menu());
+    QVERIFY(bar.at(6)->text().startsWith(QStringLiteral("值班：")));
+    QVERIFY(bar.at(6)->menu());
     QCOMPARE(bar.last()->text(), QStringLiteral("帮助"));
     QVERIFY(bar.last()->menu());
 

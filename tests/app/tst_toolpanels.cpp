@@ -10,6 +10,7 @@
 #include "circulation/OverduePanel.h"
 #include "common/Dates.h"
 #include "folder/Workbooks.h"
+#include "log/OperationLog.h"
 #include "queries/StatisticsPanel.h"
 #include "settings/Settings.h"
 #include "spreadsheet/Workbook.h"
@@ -174,7 +175,7 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     for (QAction* action : bar->actions())
         entries << action->text();
     QCOMPARE(entries, QStringList({"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还", "馆务",
-                                   "界面缩放", "帮助"}));
+                                   "界面缩放", "值班：" + OperationLog::identity().librarian, "帮助"}));
     QMenu* tools = bar->actions().at(4)->menu();
     QVERIFY(tools);
     QStringList commands;

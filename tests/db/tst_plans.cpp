@@ -63,6 +63,14 @@ void fill(DatabaseFixture& f) {
                           "(10 + i % 19), '2025-0' || (1 + i % 9) || '-29' FROM n")
                .arg(cardSql(QStringLiteral("i % %1").arg(readers)))
                .arg(copies));
+    // The operations log: one row per loan, written by four desks.
+    f.exec(numbers.arg(loans) +
+           QStringLiteral(
+               "INSERT INTO 操作日志 (日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证) "
+               "SELECT 'row-' || i, 'desk-' || (i % 4), i, '服务台', '馆员', '2025-0' || (1 + i % 9) || "
+               "'-10 08:00:00', '出借', 'B' || (i % %2 / 5), %1 FROM n")
+               .arg(cardSql(QStringLiteral("i % %1").arg(readers)))
+               .arg(copies));
     transaction.commit();
     // PostgreSQL also marks the pages whose rows every transaction sees, as
     // its autovacuum does with a table in use: an index alone can serve them.

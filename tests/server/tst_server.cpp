@@ -45,6 +45,10 @@ const QStringList everything = {
     QStringLiteral("SELECT ID, 项, 值 FROM 馆务设置 ORDER BY ID"),
     QStringLiteral("SELECT ID, 开始时间, 结束时间, 进行中 FROM 盘点 ORDER BY ID"),
     QStringLiteral("SELECT ID, 盘点ID, 条形码, 扫描时间, 已识别, 应在架 FROM 盘点扫描 ORDER BY ID"),
+    // The copy adds its own row to the log (after the copied ones).
+    QStringLiteral(
+        "SELECT ID, 日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证, 图书ID, 借阅ID, "
+        "读者ID, 内容 FROM 操作日志 WHERE ID <= 8 ORDER BY ID"),
 };
 
 } // namespace
@@ -96,6 +100,13 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
                            "INSERT INTO 盘点扫描 VALUES (20, 3, 'AB-1', '2026-01-10 09:01:00', 1, NULL), "
                            "(21, 6, 'c-3', '2026-03-02 08:16:00', 1, 1), "
                            "(25, 6, 'X-404', '2026-03-02 08:17:00', 0, 0)"));
+        // The log, with the keys of the loan and reader it names.
+        Sql::run(file,
+                 QStringLiteral("INSERT INTO 操作日志 VALUES "
+                                "(3, 'r-1', 'desk-a', 1, '一号台', '李老师', '2026-03-01 09:15:02', '出借', "
+                                "'AB-1', 'Rd001', 5, 40, 3, NULL), "
+                                "(8, 'r-2', 'desk-a', 2, '一号台', '李老师', '2026-03-01 09:20:41', "
+                                "'修改图书', 'C-3', NULL, 12, NULL, NULL, '金额：10 → 12.5')"));
         file.close();
     }
     Connection(QStringLiteral("file")).release();
@@ -108,7 +119,8 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
     QCOMPARE(copied.counts, (QStringList{QStringLiteral("图书目录：3 行"), QStringLiteral("用户数据：2 行"),
                                          QStringLiteral("借阅记录：2 行"), QStringLiteral("盘点：2 行"),
                                          QStringLiteral("盘点扫描：3 行"), QStringLiteral("读者类别：2 行"),
-                                         QStringLiteral("闭馆日：2 行"), QStringLiteral("馆务设置：2 行")}));
+                                         QStringLiteral("闭馆日：2 行"), QStringLiteral("馆务设置：2 行"),
+                                         QStringLiteral("操作日志：2 行")}));
 
     {
         QSqlDatabase file = Database::open(folder.path(), Settings(), QStringLiteral("file")).db;
@@ -119,6 +131,12 @@ void ServerTest::copiesEveryValueAndKeyOnce() {
                      .size(),
                  1);
         QCOMPARE(rowsOf(target, QStringLiteral("SELECT ID FROM 图书目录 WHERE 阅览证 IS NULL")).size(), 1);
+        // The copy is logged on the server, past the copied rows.
+        const QList<QVariantList> logged =
+            rowsOf(target, QStringLiteral("SELECT 操作, 内容 FROM 操作日志 WHERE ID > 8 ORDER BY ID"));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().value(0).toString(), QStringLiteral("复制到服务器"));
+        QVERIFY(logged.first().value(1).toString().contains(QStringLiteral("操作日志：2 行")));
         // New rows get keys past the copied ones.
         QCOMPARE(Sql::insert(target, QStringLiteral("INSERT INTO 借阅记录 (阅览证) VALUES ('x')")), 42);
         QVERIFY(Sql::insert(target, QStringLiteral("INSERT INTO 图书目录 (序号) VALUES (4)")) > 12);

@@ -6,6 +6,7 @@
 #include "WindowClicks.h"
 #include "db/Connection.h"
 #include "folder/Workbooks.h"
+#include "log/OperationLog.h"
 #include "spreadsheet/Workbook.h"
 #include "stocktake/StocktakePanel.h"
 #include "ui/BusyNotice.h"
@@ -76,12 +77,12 @@ void StocktakePanelTest::init() {
 
 void StocktakePanelTest::menuOpensThePanelInThePlaceOfTheOthers() {
     FormFixture& f = *m_f;
-    // The four commands stay as they are; 馆务 follows them, then 界面缩放 and 帮助.
+    // The four commands stay as they are; 馆务 follows them, then 界面缩放, 值班 and 帮助.
     QStringList bar;
     for (QAction* action : f.form().menuBar()->actions())
         bar << action->text();
     QCOMPARE(bar, (QStringList{"借阅人员录入", "图书录入", "借阅记录查询", "图书出借/归还", "馆务",
-                               "界面缩放", "帮助"}));
+                               "界面缩放", "值班：" + OperationLog::identity().librarian, "帮助"}));
     auto* panel = f.find<QWidget>(QStringLiteral("StocktakePanel"));
 
     f.trigger(QStringLiteral("tushuchujie"));

@@ -70,12 +70,12 @@ void DatabaseFixture::addReader(const QString& card, const QVariant& name, const
 
 void DatabaseFixture::undoLendingRules() const {
     for (const char* statement :
-         {"DROP INDEX 借阅记录_阅览证", "DROP INDEX 图书目录_标记", "DROP INDEX 用户数据_类别ID",
-          "ALTER TABLE 图书目录 DROP COLUMN 应还日期", "ALTER TABLE 图书目录 DROP COLUMN 标记",
-          "ALTER TABLE 图书目录 DROP COLUMN 标记日期", "ALTER TABLE 用户数据 DROP COLUMN 类别ID",
-          "ALTER TABLE 借阅记录 DROP COLUMN 应还日期", "ALTER TABLE 借阅记录 DROP COLUMN 续借次数",
-          "ALTER TABLE 借阅记录 DROP COLUMN 结果", "DROP TABLE 读者类别", "DROP TABLE 闭馆日",
-          "DROP TABLE 馆务设置"})
+         {"DROP TABLE 操作日志", "DROP INDEX 借阅记录_阅览证", "DROP INDEX 图书目录_标记",
+          "DROP INDEX 用户数据_类别ID", "ALTER TABLE 图书目录 DROP COLUMN 应还日期",
+          "ALTER TABLE 图书目录 DROP COLUMN 标记", "ALTER TABLE 图书目录 DROP COLUMN 标记日期",
+          "ALTER TABLE 用户数据 DROP COLUMN 类别ID", "ALTER TABLE 借阅记录 DROP COLUMN 应还日期",
+          "ALTER TABLE 借阅记录 DROP COLUMN 续借次数", "ALTER TABLE 借阅记录 DROP COLUMN 结果",
+          "DROP TABLE 读者类别", "DROP TABLE 闭馆日", "DROP TABLE 馆务设置"})
         exec(QString::fromUtf8(statement));
     // The card index of the loans as version 5 made it.
     const Dialect dialect = Dialect::of(m_db);
