@@ -4,11 +4,15 @@
 #include "circulation/Desk.h"
 #include "common/Dates.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyMarks.h"
 #include "rules/Invariants.h"
 #include "rules/LendingRules.h"
 
+#include <QDateTime>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -69,6 +73,8 @@ private Q_SLOTS:
     void undoTakesBackEachActionAsItWas();
     void undoRefusesWhatChangedMeanwhile_data();
     void undoRefusesWhatChangedMeanwhile();
+    void everyDeskWriteIsLoggedWithIt();
+    void aWriteWhoseLogRowFailsIsNotKept();
 };
 
 void LendingTest::dueDaysSkipClosedDays_data() {
@@ -378,6 +384,101 @@ void LendingTest::undoRefusesWhatChangedMeanwhile() {
     const Desk::Result undone = desk.undo(done);
     QCOMPARE(undone.outcome, Desk::Outcome::LoanChanged);
     QVERIFY2(undone.message.contains(QStringLiteral("《围城》")), qPrintable(undone.message));
+    QCOMPARE(everything(f), before);
+}
+
+namespace {
+
+// The log's rows, oldest first: kind, barcode, card, copy, loan, detail.
+QList<QVariantList> logged(DatabaseFixture& f) {
+    return f.rows(
+        QStringLiteral("SELECT 操作, 条形码, 阅览证, 图书ID, 借阅ID, 内容 FROM 操作日志 ORDER BY 序号"));
+}
+
+} // namespace
+
+void LendingTest::everyDeskWriteIsLoggedWithIt() {
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    giveCategory(f, QStringLiteral("00001"), 14, 2, 1, 7);
+    const qint64 book = f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    const qint64 other = f.addBook(QStringLiteral("B-2"), QStringLiteral("《家》"));
+    const qint64 third = f.addBook(QStringLiteral("B-3"), QStringLiteral("《春》"));
+    // A loan written before loans carried the copy's key.
+    f.exec(QStringLiteral("UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-02-20' WHERE ID = ?"),
+           {other});
+    const qint64 keyless =
+        Sql::insert(f.db(), QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间) "
+                                           "VALUES ('00001', 'B-2', '2026-02-20')"));
+    Desk desk(f.db());
+    const Desk::Reader reader = readerOf(desk, QStringLiteral("00001"));
+    const QString card = QStringLiteral("00001");
+
+    const Desk::Result lent = desk.LendBook(QStringLiteral("B-1"), reader);
+    QVERIFY(lent.done());
+    // Refusals write nothing, in the log neither: the limit of two is reached.
+    QCOMPARE(desk.LendBook(QStringLiteral("B-3"), reader).outcome, Desk::Outcome::OverLimit);
+    const Desk::Result renewed = desk.renew(shownLoan(f, card), reader);
+    QVERIFY(renewed.done());
+    QCOMPARE(desk.renew(shownLoan(f, card), reader).outcome, Desk::Outcome::NoRenewals);
+    const Desk::Result returned = desk.ReturnBook(QStringLiteral("B-1"), reader);
+    QVERIFY(returned.done());
+    QVERIFY(desk.undo(returned).done());
+    const Desk::Result returnedKeyless = desk.ReturnBook(QStringLiteral("B-2"), reader);
+    QVERIFY(returnedKeyless.done());
+    const Desk::Result lost = desk.markLost(shownLoan(f, card), reader);
+    QVERIFY(lost.done());
+    QCOMPARE(desk.undo(lent).outcome, Desk::Outcome::LoanChanged); // renewed and lost since
+
+    const qint64 loan = lent.loanId;
+    const QList<QVariantList> rows = logged(f);
+    QCOMPARE(rows.size(), 6);
+    const auto row = [&](const char* kind, const QString& barcode, qint64 copy, const QVariant& loanKey) {
+        return QVariantList{QString::fromUtf8(kind), barcode, card, copy, loanKey};
+    };
+    QCOMPARE(rows.at(0).mid(0, 5), row("出借", QStringLiteral("B-1"), book, loan));
+    QCOMPARE(rows.at(1).mid(0, 5), row("续借", QStringLiteral("B-1"), book, loan));
+    QVERIFY2(rows.at(1).at(5).toString().contains(QStringLiteral("续借次数：0 → 1")),
+             qPrintable(rows.at(1).at(5).toString()));
+    QCOMPARE(rows.at(2).mid(0, 5), row("归还", QStringLiteral("B-1"), book, loan));
+    QCOMPARE(rows.at(3).mid(0, 5), row("撤销", QStringLiteral("B-1"), book, loan));
+    QCOMPARE(rows.at(3).at(5).toString(), QStringLiteral("归还"));
+    QCOMPARE(rows.at(4).mid(0, 5), row("归还", QStringLiteral("B-2"), other, keyless));
+    QCOMPARE(rows.at(5).mid(0, 5), row("遗失", QStringLiteral("B-1"), book, loan));
+    Q_UNUSED(third);
+
+    // Each row names this desk, numbered 1, 2, 3 … with an id of its own,
+    // at the database's time to the second.
+    const OperationLog::Identity& by = OperationLog::identityOf(f.db());
+    const QList<QVariantList> stamps =
+        f.rows(QStringLiteral("SELECT 服务台, 序号, 台名, 操作人, 时间, 日志号 FROM 操作日志 ORDER BY 序号"));
+    QSet<QString> ids;
+    for (int i = 0; i < stamps.size(); ++i) {
+        QCOMPARE(stamps.at(i).mid(0, 4), (QVariantList{by.deskId, i + 1, by.deskName, by.librarian}));
+        QVERIFY(QDateTime::fromString(stamps.at(i).at(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    .isValid());
+        ids.insert(stamps.at(i).at(5).toString());
+    }
+    QCOMPARE(ids.size(), stamps.size());
+}
+
+void LendingTest::aWriteWhoseLogRowFailsIsNotKept() {
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addBook(QStringLiteral("B-1"), QStringLiteral("《围城》"));
+    Desk desk(f.db());
+    const Desk::Reader reader = readerOf(desk, QStringLiteral("00001"));
+    QVERIFY(desk.LendBook(QStringLiteral("B-1"), reader).done());
+    const QList<QVariantList> before = everything(f);
+    // The log can't be written to.
+    f.exec(QStringLiteral("ALTER TABLE 操作日志 RENAME TO 别的表"));
+    bool failed = false;
+    try {
+        (void)desk.ReturnBook(QStringLiteral("B-1"), reader);
+    } catch (const DatabaseError&) {
+        failed = true;
+    }
+    QVERIFY(failed);
     QCOMPARE(everything(f), before);
 }
 
