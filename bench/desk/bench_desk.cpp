@@ -1,6 +1,8 @@
 // The desk as a librarian meets it, on a large database, pause 0: a card
 // scan (lookup and loans grid filled), a lend and a return, each through the
-// real scan box. After them, in the same run, the floor: a lend-shaped
+// real scan box, with the guard against a barcode read twice on (each book
+// returned was lent before the guard's time, each written to the operations
+// log). After them, in the same run, the floor: a lend-shaped
 // transaction through the engine's own client and, on a server, one indexed
 // round trip; and on a server the round trips of each desk action. Last, the
 // other scanner flow beside the desk's: a stocktake scan by the rules (the
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QThread>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     const int scans = argc > 1 ? atoi(argv[1]) : 1000;
 
     const Bench::Size size;
-    Bench::FilledWindow window(size);
+    Bench::FilledWindow window(size, true);
     MainWindow& form = window.form();
     form.openDesk();
     DeskPanel* desk = form.deskPanel();
@@ -42,15 +45,34 @@ int main(int argc, char** argv) {
     };
     const bool server = Bench::engine() == QStringLiteral("QPSQL");
 
+    // Each reader lends a book from the first third of the barcodes (a copy
+    // never lent or returned before: copies 1, 2 of each book are free) and
+    // returns one of the second third, lent to them before the timed scans
+    // by more than the guard's time; so does reader 1 a book of the last
+    // third, for the round trips of a return.
+    const int third = size.barcodes / 3;
+    const auto readerOf = [&](int i) { return int((i * 7919L) % size.readers); };
+    const auto lentBook = [&](int i) { return int((i * 104729L) % third); };
+    const auto returnedBook = [&](int i) { return third + int((i * 1299709L) % third); };
+    const int countedReturn = 2 * third;
+    for (int i = 0; i < scans; ++i) {
+        scan(Bench::card(readerOf(i)));
+        scan(Bench::barcode(returnedBook(i)));
+    }
+    scan(Bench::card(1));
+    scan(Bench::barcode(countedReturn));
+    QThread::msleep(2100);
     std::vector<double> cards, lends, returns, rawLends, roundTrips;
     for (int i = 0; i < scans; ++i) {
-        const int reader = int((i * 7919L) % size.readers);
-        cards.push_back(scan(Bench::card(reader)));
-        // a book with a copy never lent or returned before (copies 1, 2 of each book are free)
-        const int book = int((i * 104729L) % size.barcodes);
-        lends.push_back(scan(Bench::barcode(book)));
-        returns.push_back(scan(Bench::barcode(book)));
+        cards.push_back(scan(Bench::card(readerOf(i))));
+        lends.push_back(scan(Bench::barcode(lentBook(i))));
+        returns.push_back(scan(Bench::barcode(returnedBook(i))));
     }
+    // Every timed scan wrote: none was taken for a second read.
+    const QSqlDatabase benchDb = QSqlDatabase::database(QStringLiteral("bench"), false);
+    if (Sql::scalar(benchDb, QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 操作 = '归还'")).toInt() !=
+        scans)
+        qFatal("the desk did not return every book the benchmark scanned");
     const double deskPeakRss = Bench::peakRssMb();
     // The floor after the desk's figures: its writes would otherwise make the
     // desk's connections read their pages anew.
@@ -75,7 +97,7 @@ int main(int argc, char** argv) {
         };
         const int cardTrips = counted(Bench::card(1));
         const int lendTrips = counted(Bench::barcode(1));
-        const int returnTrips = counted(Bench::barcode(1));
+        const int returnTrips = counted(Bench::barcode(countedReturn));
         std::printf("round_trips card_scan=%d lend=%d return=%d\n", cardTrips, lendTrips, returnTrips);
     }
     Stocktake stocktake(QSqlDatabase::database(QStringLiteral("bench"), false));

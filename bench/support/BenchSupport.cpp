@@ -218,20 +218,20 @@ double peakRssMb() {
     return 0;
 }
 
-PanelContext panelContext(const QString& dataDir) {
+PanelContext panelContext(const QString& dataDir, bool repeatGuard) {
     PanelContext context;
     context.dataDir = dataDir;
     context.settings.pauseMilliseconds = 0;
-    // The benchmark lends and returns one book in a row, as two readers would.
-    context.settings.repeatGuardMilliseconds = 0;
+    if (!repeatGuard)
+        context.settings.repeatGuardMilliseconds = 0;
     context.settings.openExportedWorkbook = false;
     context.db = openDatabase(dataDir);
     return context;
 }
 
-FilledWindow::FilledWindow(const Size& size) {
+FilledWindow::FilledWindow(const Size& size, bool repeatGuard) {
     createFilled(m_dir.path(), size);
-    m_form = std::make_unique<MainWindow>(panelContext(m_dir.path()), &m_messages);
+    m_form = std::make_unique<MainWindow>(panelContext(m_dir.path(), repeatGuard), &m_messages);
     m_form->show();
 }
 

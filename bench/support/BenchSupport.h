@@ -41,9 +41,10 @@ void dropServerDatabase(const QString& dataDir);
 QSqlDatabase openDatabase(const QString& dataDir);
 // The engine the benches run on: "QSQLITE" or "QPSQL".
 QString engine();
-// What the panels work with on the database of dataDir: no pause, and no
-// workbook opened after an export.
-PanelContext panelContext(const QString& dataDir);
+// What the panels work with on the database of dataDir: no pause, no
+// workbook opened after an export, and the desk's guard against a barcode
+// read twice as the settings have it by default, or off.
+PanelContext panelContext(const QString& dataDir, bool repeatGuard = false);
 
 inline QString card(int reader) {
     return QStringLiteral("%1").arg(reader, 5, 10, QLatin1Char('0'));
@@ -83,7 +84,7 @@ public:
 // on it, shown; every message is answered Yes and kept.
 class FilledWindow {
 public:
-    explicit FilledWindow(const Size& size);
+    explicit FilledWindow(const Size& size, bool repeatGuard = false);
     ~FilledWindow();
     MainWindow& form() { return *m_form; }
     QString dataDir() const { return m_dir.path(); }
