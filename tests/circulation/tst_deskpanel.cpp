@@ -9,13 +9,17 @@
 #include "db/Connection.h"
 #include "db/DatabaseProblem.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "readers/Readers.h"
 #include "ui/DataGrid.h"
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +60,7 @@ private Q_SLOTS:
     void doubleReadIsNotActedOnTwice();
     void returnOnlyTakesBackAPileWhoeverHoldsIt();
     void undoTakesBackTheDesksLastActions();
+    void librarianOnDutyNamesTheDesksWrites();
 
 private:
     QLineEdit* scanBox() { return m_f->find<QLineEdit>(QStringLiteral("Text3")); }
@@ -829,6 +834,42 @@ void DeskPanelTest::undoTakesBackTheDesksLastActions() {
     f.click(QStringLiteral("deskUndo"));
     QCOMPARE(notice(), Messages::nothingToUndo());
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+void DeskPanelTest::librarianOnDutyNamesTheDesksWrites() {
+    FormFixture& f = *m_f;
+    f.addReader(QStringLiteral("10001"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("A-1"), QStringLiteral("《红楼梦》"));
+    // 值班 on the menu bar, 更换值班馆员…, a name typed into the question and Enter.
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>();
+        clickOnWindow(name);
+        name->selectAll();
+        typeByHand(dialog, QStringLiteral("王老师"), 40);
+        enterByHand(dialog, 40);
+    });
+    timer->start(50);
+    chooseInMenu(&f.form(), QStringLiteral("zhiban"), QStringLiteral("genghuanzhiban"));
+    QAction* shown = f.form().findChild<QAction*>(QStringLiteral("zhiban"));
+    QTRY_COMPARE(shown->text(), QStringLiteral("值班：王老师"));
+    // Remembered in the data folder's settings, and named by every write of the desk.
+    QCOMPARE(QSettings(f.dataDir() + QStringLiteral("/folivant.ini"), QSettings::IniFormat)
+                 .value(QStringLiteral("desk/librarian"))
+                 .toString(),
+             QStringLiteral("王老师"));
+    openDesk();
+    scanned(QStringLiteral("10001"));
+    scanned(QStringLiteral("A-1"));
+    QCOMPARE(heldBy(QStringLiteral("A-1")), QStringLiteral("10001"));
+    QCOMPARE(f.rows(QStringLiteral("SELECT 操作, 操作人 FROM 操作日志")),
+             (QList<QVariantList>{{QStringLiteral("出借"), QStringLiteral("王老师")}}));
+    (void)OperationLog::setLibrarian(f.dataDir(), QString());
 }
 
 QTEST_MAIN(DeskPanelTest)
