@@ -25,8 +25,9 @@ class ExportWorkbook;
 //
 // Each part of the filter is served by an index: a range of days by
 // 操作日志_时间, a barcode or a card by its code index (compared as codes
-// compare, without regard to ASCII case), a kind by 操作日志_操作; a desk's
-// name and a librarian are matched exactly, along the newest-first order.
+// compare, without regard to ASCII case), a kind, a desk's name and a
+// librarian (each matched exactly) by 操作日志_操作, _台名 and _操作人, which
+// hold their rows newest first.
 class LogQuery {
 public:
     // The columns, in the order the grid and the export show them.
