@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const int scans = argc > 1 ? atoi(argv[1]) : 1000;
 
     const Bench::Size size;
-    Bench::FilledWindow window(size, true);
+    Bench::FilledWindow window(size, {}, true);
     MainWindow& form = window.form();
     form.openDesk();
     DeskPanel* desk = form.deskPanel();

@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <string>
 
 namespace Bench {
 
@@ -103,7 +105,7 @@ void fill(QSqlDatabase db, const Size& size) {
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
-void createFilled(const QString& dataDir, const Size& size) {
+void createFilled(const QString& dataDir, const Size& size, const Fill& more) {
     const Verdict made = Database::create(dataDir);
     if (!made.done())
         qFatal("%s", qPrintable(made.message));
@@ -115,6 +117,8 @@ void createFilled(const QString& dataDir, const Size& size) {
         QElapsedTimer timer;
         timer.start();
         fill(db, size);
+        if (more)
+            more(db);
         std::printf("# database: %d copies, %d barcodes, %d readers, %d loans, filled in %.1f s\n",
                     size.copies, size.barcodes, size.readers, size.loans, double(timer.elapsed()) / 1000.0);
         db.close();
@@ -202,6 +206,30 @@ void print(const char* figure, const std::vector<double>& samples) {
     std::fflush(stdout);
 }
 
+namespace {
+
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+void measure(const char* figure, int repetitions, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
+        timer.start();
+        work();
+        wall.push_back(elapsedMs(timer));
+        cpu.push_back(cpuMs() - cpuBefore);
+    }
+    print(figure, wall);
+    print((std::string(figure) + "_cpu").c_str(), cpu);
+}
+
 void printOnce(const char* figure, double milliseconds) {
     std::printf("%s ms=%.3f\n", figure, milliseconds);
     std::fflush(stdout);
@@ -229,8 +257,8 @@ PanelContext panelContext(const QString& dataDir, bool repeatGuard) {
     return context;
 }
 
-FilledWindow::FilledWindow(const Size& size, bool repeatGuard) {
-    createFilled(m_dir.path(), size);
+FilledWindow::FilledWindow(const Size& size, const Fill& more, bool repeatGuard) {
+    createFilled(m_dir.path(), size, more);
     m_form = std::make_unique<MainWindow>(panelContext(m_dir.path(), repeatGuard), &m_messages);
     m_form->show();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,10 @@ void fill(QSqlDatabase db, const Size& size);
 // closed afterwards; the peak memory is counted anew from there. With
 // FOLIVANT_BENCH_ENGINE=QPSQL the filled file is then copied onto a new
 // database of the PostgreSQL server of PGHOST, PGPORT and PGUSER
-// (--copy-to-server), and dataDir's folivant.ini names it.
-void createFilled(const QString& dataDir, const Size& size);
+// (--copy-to-server), and dataDir's folivant.ini names it. `more` fills
+// further tables of the file before that.
+using Fill = std::function<void(QSqlDatabase)>;
+void createFilled(const QString& dataDir, const Size& size, const Fill& more = {});
 // Copies the filled Folivant.db of dataDir onto a new server database and
 // names it in dataDir's folivant.ini; prints the copy's time.
 void moveToServer(const QString& dataDir);
@@ -61,6 +64,11 @@ struct Figures {
 Figures figures(std::vector<double> samples);
 void print(const char* figure, const std::vector<double>& samples);
 void printOnce(const char* figure, double milliseconds);
+// Runs the work `repetitions` times and prints its wall-clock time, and the
+// processor time of this process as "<figure>_cpu" (the program's own work,
+// with the embedded engine's, but not a server's): on a machine shared with
+// other work the second shows what the program costs when the first does not.
+void measure(const char* figure, int repetitions, const std::function<void()>& work);
 double peakRssMb();
 void resetPeakRss();
 
@@ -84,7 +92,7 @@ public:
 // on it, shown; every message is answered Yes and kept.
 class FilledWindow {
 public:
-    explicit FilledWindow(const Size& size, bool repeatGuard = false);
+    explicit FilledWindow(const Size& size, const Fill& more = {}, bool repeatGuard = false);
     ~FilledWindow();
     MainWindow& form() { return *m_form; }
     QString dataDir() const { return m_dir.path(); }

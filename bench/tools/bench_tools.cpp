@@ -21,37 +21,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <string>
-
-namespace {
-
-double cpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Runs the work and prints its wall-clock time, and the processor time of
-// this process (the program's own work, with the embedded engine's, but not
-// a server's): on a machine shared with other work the second shows what the
-// program costs when the first does not.
-void measure(const char* figure, int repetitions, const std::function<void()>& work) {
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        const double cpuBefore = cpuMs();
-        timer.start();
-        work();
-        wall.push_back(Bench::elapsedMs(timer));
-        cpu.push_back(cpuMs() - cpuBefore);
-    }
-    Bench::print(figure, wall);
-    Bench::print((std::string(figure) + "_cpu").c_str(), cpu);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -75,20 +45,20 @@ int main(int argc, char** argv) {
                 qPrintable(Bench::engine()), Overdue::count(db, today),
                 LoanStatistics::gather(db, year, today).counts.loans);
 
-    measure("overdue_list", repetitions, [&] { Overdue::list(db, today); });
-    measure("overdue_count", repetitions, [&] { Overdue::count(db, today); });
-    measure("overdue_list_what_if", repetitions, [&] { Overdue::list(db, today, 30); });
-    measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, today); });
+    Bench::measure("overdue_list", repetitions, [&] { Overdue::list(db, today); });
+    Bench::measure("overdue_count", repetitions, [&] { Overdue::count(db, today); });
+    Bench::measure("overdue_list_what_if", repetitions, [&] { Overdue::list(db, today, 30); });
+    Bench::measure("statistics_all", repetitions, [&] { LoanStatistics::gather(db, year, today); });
 
     Bench::SilentMessages messages;
     {
         MainWindow form(context, &messages);
         form.show();
-        measure("overdue_panel_open", repetitions, [&] {
+        Bench::measure("overdue_panel_open", repetitions, [&] {
             form.openOverdue();
             QCoreApplication::processEvents();
         });
-        measure("statistics_panel_open", repetitions, [&] {
+        Bench::measure("statistics_panel_open", repetitions, [&] {
             form.openStatistics();
             QCoreApplication::processEvents();
         });
@@ -97,7 +67,7 @@ int main(int argc, char** argv) {
         std::printf("# unexpected message: %s\n", qPrintable(messages.shown.first()));
 
     const QString file = QDir(dir.path()).filePath(QStringLiteral("overdue.xlsx"));
-    measure("overdue_command_line_export", qMax(1, repetitions / 5), [&] {
+    Bench::measure("overdue_command_line_export", qMax(1, repetitions / 5), [&] {
         QString output, errors;
         QTextStream out(&output), err(&errors);
         if (CommandLine::overdue(dir.path(), QString(), file, out, err) != 0)

@@ -9,6 +9,7 @@
 #include "circulation/OverduePanel.h"
 #include "common/Messages.h"
 #include "common/Version.h"
+#include "log/LogPanel.h"
 #include "log/OperationLog.h"
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
@@ -96,6 +97,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
     m_cards = new CardPanel(m_context, client);
     m_statistics = new StatisticsPanel(m_context, client);
     m_rules = new RulesPanel(m_context, client);
+    m_log = new LogPanel(m_context, client);
 
     m_busy = new BusyNotice(client); // placed now, raised below
     m_context.busy = m_busy;
@@ -143,6 +145,7 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
         {"dayinjieyuezheng", QT_TRANSLATE_NOOP("MainWindow", "打印借阅证"), &MainWindow::openCards},
         {"jieyuetongji", QT_TRANSLATE_NOOP("MainWindow", "借阅统计"), &MainWindow::openStatistics},
         {"jieyueguize", QT_TRANSLATE_NOOP("MainWindow", "借阅规则"), &MainWindow::openRules},
+        {"caozuorizhi", QT_TRANSLATE_NOOP("MainWindow", "操作日志"), &MainWindow::openLog},
     };
     QMenu* guanwu = menuBar()->addMenu(tr("馆务"));
     guanwu->menuAction()->setObjectName(QStringLiteral("guanwu"));
@@ -155,13 +158,13 @@ MainWindow::MainWindow(const PanelContext& context, MessageService* messages, QW
     // The panels from the bottom of the stacking order up, each with the
     // control that takes the keys when the panel is shown and the focus is
     // elsewhere. On the tools' panels that is where a scan does no harm: the
-    // grid, where the overdue list and the reader cards use a code scanned,
+    // grid, where the overdue list, the reader cards and the log use a code scanned,
     // never a box of settings or days.
-    m_panels = {{m_overdue, m_overdue->grid()},     {m_stocktake, m_stocktake->scanBox()},
-                {m_cards, m_cards->readerGrid()},   {m_statistics, m_statistics->titlesGrid()},
-                {m_rules, m_rules->categoryGrid()}, {m_catalogue, m_catalogue->barcodeBox()},
-                {m_desk, m_desk->scanBox()},        {m_readers, m_readers->nameBox()},
-                {m_queries, m_queries->personBox()}};
+    m_panels = {{m_overdue, m_overdue->grid()},           {m_stocktake, m_stocktake->scanBox()},
+                {m_cards, m_cards->readerGrid()},         {m_statistics, m_statistics->titlesGrid()},
+                {m_rules, m_rules->categoryGrid()},       {m_log, m_log->grid()},
+                {m_catalogue, m_catalogue->barcodeBox()}, {m_desk, m_desk->scanBox()},
+                {m_readers, m_readers->nameBox()},        {m_queries, m_queries->personBox()}};
 
     addScaleMenu();
     addLibrarianMenu();
@@ -361,6 +364,13 @@ void MainWindow::openRules() {
     m_rules->show();
     keysTo(m_rules, focus);
     m_rules->open();
+}
+
+void MainWindow::openLog() {
+    const QPointer<QWidget> focus = focusWidget();
+    m_log->show();
+    keysTo(m_log, focus);
+    m_log->open();
 }
 
 void MainWindow::openStocktake() {

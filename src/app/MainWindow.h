@@ -15,6 +15,7 @@ class BusyNotice;
 class CardPanel;
 class CataloguePanel;
 class DeskPanel;
+class LogPanel;
 class MessageService;
 class OverduePanel;
 class QAction;
@@ -44,6 +45,7 @@ class StocktakePanel;
 //   openCards                                    dayinjieyuezheng_Click (打印借阅证)
 //   openStatistics                               jieyuetongji_Click (借阅统计)
 //   openRules                                    jieyueguize (借阅规则), a tool of this system's own
+//   openLog                                      caozuorizhi (操作日志), a tool of this system's own
 //   openManual, showAbout                        shiyongshuoming_Click, guanyu_Click (帮助)
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -68,6 +70,7 @@ public:
     void openCards();
     void openStatistics();
     void openRules();
+    void openLog();
 
     // 帮助: the manual in a window beside this one, and 关于 as a message.
     void openManual();
@@ -87,6 +90,7 @@ public:
     CardPanel* cardPanel() const { return m_cards; }
     StatisticsPanel* statisticsPanel() const { return m_statistics; }
     RulesPanel* rulesPanel() const { return m_rules; }
+    LogPanel* logPanel() const { return m_log; }
     BusyNotice* busyNotice() const { return m_busy; }
     ImportNotice* importNotice() const { return m_importNotice; }
     MessageService& messages() const { return *m_context.messages; }
@@ -124,6 +128,7 @@ private:
     CardPanel* m_cards;
     StatisticsPanel* m_statistics;
     RulesPanel* m_rules;
+    LogPanel* m_log;
     QMenu* m_librarianMenu = nullptr;          // 值班: the librarian on duty
     QPointer<ManualWindow> m_manual;           // made when first opened
     QList<QPair<QWidget*, QWidget*>> m_panels; // each panel with its first box

@@ -12,9 +12,11 @@
 #include "db/Engines.h"
 #include "db/Restore.h"
 #include "db/ServerCopy.h"
+#include "db/Sql.h"
 #include "exchange/ExportCourse.h"
 #include "folder/DataFolder.h"
 #include "folder/OfficeLock.h"
+#include "log/LogQuery.h"
 #include "migration/MdbImport.h"
 #include "migration/MigrationError.h"
 #include "rules/Invariants.h"
@@ -24,8 +26,54 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <tuple>
 
 namespace CommandLine {
+
+namespace {
+
+// The workbook an export of the command line writes: FILE's absolute path,
+// or empty after saying on `err` why it can't be used (`missing`: none was
+// given; `notXlsx`: it is named otherwise).
+QString exportPath(const QString& file, const QString& missing, const QString& notXlsx, QTextStream& err) {
+    if (file.isEmpty()) {
+        err << missing << Qt::endl;
+        return {};
+    }
+    // Only a workbook: a file named otherwise (.csv, .xls) would hold workbook
+    // bytes under a name that promises something else.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0) {
+        err << notXlsx << Qt::endl;
+        return {};
+    }
+    // The panels' rule: never write under a spreadsheet program that has the workbook open.
+    if (OfficeLock::isWorkbookOpen(path)) {
+        err << Messages::exportWorkbookOpen() << Qt::endl;
+        return {};
+    }
+    return path;
+}
+
+// The panels' course (ExportRun), without its notice and messages: the
+// workbook at `path` (made when missing) filled by `write`. False after
+// saying on `err` why it could not be written; the file is then left as it was.
+bool writeWorkbook(const QString& path, const std::function<void(spreadsheet::ExportWorkbook&)>& write,
+                   QTextStream& err) {
+    try {
+        if (!QFileInfo::exists(path))
+            spreadsheet::createWorkbook(path);
+        ExportCourse::writeInto(path, write);
+        return true;
+    } catch (const spreadsheet::WorkbookError& failure) {
+        err << failure.message() << Qt::endl;
+        return false;
+    }
+}
+
+} // namespace
 
 int init(const QString& dataDir, QTextStream& out, QTextStream& err) {
     const DataFolder::Initialised made = DataFolder::initialise(dataDir);
@@ -96,22 +144,10 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
         }
         whatIf = period;
     }
-    if (file.isEmpty()) {
-        err << Messages::overdueNeedsExport() << Qt::endl;
+    const QString path =
+        exportPath(file, Messages::overdueNeedsExport(), Messages::overdueExportNotXlsx(file), err);
+    if (path.isEmpty())
         return 1;
-    }
-    // Only a workbook: a file named otherwise (.csv, .xls) would hold workbook
-    // bytes under a name that promises something else.
-    const QString path = QFileInfo(file).absoluteFilePath();
-    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0) {
-        err << Messages::overdueExportNotXlsx(file) << Qt::endl;
-        return 1;
-    }
-    // The panels' rule: never write under a spreadsheet program that has the workbook open.
-    if (OfficeLock::isWorkbookOpen(path)) {
-        err << Messages::exportWorkbookOpen() << Qt::endl;
-        return 1;
-    }
     QList<Overdue::Loan> loans;
     QDate today;
     // Standard output carries the count alone, for the task that runs this.
@@ -123,20 +159,61 @@ int overdue(const QString& dataDir, const QString& days, const QString& file, QT
                                   });
     if (read != 0)
         return read;
-    int status = 0;
-    try {
-        if (!QFileInfo::exists(path))
-            spreadsheet::createWorkbook(path);
-        // The panel's course (ExportRun), without its notice and messages.
-        ExportCourse::writeInto(path, [&](spreadsheet::ExportWorkbook& workbook) {
-            Overdue::write(workbook, loans, today, whatIf);
-        });
-        out << loans.size() << Qt::endl;
-    } catch (const spreadsheet::WorkbookError& failure) {
-        err << failure.message() << Qt::endl;
-        status = 1;
+    if (!writeWorkbook(
+            path,
+            [&](spreadsheet::ExportWorkbook& workbook) { Overdue::write(workbook, loans, today, whatIf); },
+            err))
+        return 1;
+    out << loans.size() << Qt::endl;
+    return 0;
+}
+
+int log(const QString& dataDir, const QString& from, const QString& to, const QString& file, QTextStream& out,
+        QTextStream& err) {
+    LogQuery::Filter filter;
+    for (const auto& [option, given, day] : {std::tuple{QStringLiteral("--from"), from, &filter.from},
+                                             std::tuple{QStringLiteral("--to"), to, &filter.to}}) {
+        if (given.isNull())
+            continue;
+        *day = QDate::fromString(given.trimmed(), QStringLiteral("yyyy-M-d"));
+        if (!day->isValid()) {
+            err << Messages::badLogDay(option, given) << Qt::endl;
+            return 1;
+        }
     }
-    return status;
+    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
+        err << Messages::logDaysReversed(from.trimmed(), to.trimmed()) << Qt::endl;
+        return 1;
+    }
+    const QString path = exportPath(file, Messages::logNeedsExport(), Messages::logExportNotXlsx(file), err);
+    if (path.isEmpty())
+        return 1;
+    const Settings settings = Settings::load(dataDir);
+    qint64 written = 0;
+    // Standard output carries the count alone, for the task that runs this.
+    return withDatabase(dataDir, settings, QStringLiteral("folivant-log"), err, err,
+                        [&](const QSqlDatabase& db) {
+                            const LogQuery query(Dialect::of(db), filter);
+                            if (const Verdict size = query.checkExportSize(db); !size.done()) {
+                                err << size.message << Qt::endl;
+                                return 1;
+                            }
+                            const LogQuery::Statement statement = query.rows();
+                            QSqlQuery rows = Sql::run(db, statement.text, statement.values);
+                            rows.next();
+                            if (!writeWorkbook(
+                                    path,
+                                    [&](spreadsheet::ExportWorkbook& workbook) {
+                                        written = query.write(workbook, rows);
+                                        // A read that broke off must not leave a shortened list behind.
+                                        if (rows.lastError().isValid())
+                                            throw DatabaseError(rows.lastError().text());
+                                    },
+                                    err))
+                                return 1;
+                            out << written << Qt::endl;
+                            return 0;
+                        });
 }
 
 int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err) {

@@ -43,6 +43,18 @@ int restore(const QString& dataDir, const QString& file, QTextStream& in, QTextS
 int overdue(const QString& dataDir, const QString& days, const QString& file, QTextStream& out,
             QTextStream& err);
 
+// --log [--from DAY] [--to DAY] --export FILE: the operations log, newest
+// first, as the 操作日志 panel exports it, of the days from `from` to `to`
+// (both included; either may be left out, and so the whole log), written
+// into the workbook FILE as --overdue writes its list. Prints the number of
+// rows written alone on `out`. 0 when written; 1 for a day that can't be read
+// (yyyy-mm-dd), a first day after the last, a file that can't be used (as
+// for --overdue), or more rows than one export takes
+// (LogQuery::mostExportRows), refused before the workbook is touched; 2 when
+// the database can't be read.
+int log(const QString& dataDir, const QString& from, const QString& to, const QString& file, QTextStream& out,
+        QTextStream& err);
+
 // --import-mdb FILE: MdbImport::run, printing the summary on `out` (or the
 // reason on `err`). 0 on success, 1 when nothing was imported.
 int importMdb(const QString& mdbPath, const QString& dataDir, QTextStream& out, QTextStream& err);

@@ -78,7 +78,19 @@ const std::vector<Option>& options() {
         {.name = QStringLiteral("days"), .argument = QStringLiteral("N"), .help = Messages::helpWhatIfDays()},
         {.name = QStringLiteral("export"),
          .argument = QStringLiteral("FILE"),
-         .help = Messages::helpExport()},
+         .help = Messages::helpExportOverdueOrLog()},
+        {.name = QStringLiteral("log"),
+         .help = Messages::helpLog(),
+         .needs = Needs::Nothing,
+         .run =
+             [](const Call& c) {
+                 return CommandLine::log(c.dataDir, c.parser.value(QStringLiteral("from")),
+                                         c.parser.value(QStringLiteral("to")),
+                                         c.parser.value(QStringLiteral("export")), c.out, c.err);
+             },
+         .rank = 8},
+        {.name = QStringLiteral("from"), .argument = QStringLiteral("DAY"), .help = Messages::helpLogFrom()},
+        {.name = QStringLiteral("to"), .argument = QStringLiteral("DAY"), .help = Messages::helpLogTo()},
         {.name = QStringLiteral("print-cards"),
          .argument = QStringLiteral("FILE"),
          .help = Messages::helpPrintCards(),

@@ -897,12 +897,6 @@ QString helpCopyToServer() {
                 "the folder's folivant.ini names, and exit.");
 }
 
-QString helpExport() {
-    return QCoreApplication::translate(
-        "Help", "With --overdue: the .xlsx workbook to write (made when missing; refused while a spreadsheet "
-                "program has it open).");
-}
-
 QString helpPrintCards() {
     return QCoreApplication::translate(
         "Help", "Write the reader cards (ten to an A4 page, each with the card number as a Code 128 "
@@ -1850,6 +1844,79 @@ QString librarianNotKept(const QString& name, const QString& reason) {
 // (end of what the writes record)
 
 // --- The operations log: the panel and --log -------------------------------------
+
+QString logAllKinds() {
+    return QCoreApplication::translate("Log", "全部操作");
+}
+
+QString logExportTitle() {
+    return QCoreApplication::translate("Log", "操作日志");
+}
+
+QString logDaysLine(const QString& from, const QString& to) {
+    if (to.isEmpty())
+        return QCoreApplication::translate("Log", "日期：%1 起").arg(from);
+    if (from.isEmpty())
+        return QCoreApplication::translate("Log", "日期：到 %1 止").arg(to);
+    return QCoreApplication::translate("Log", "日期：%1 到 %2").arg(from, to);
+}
+
+QString logFilterLine(const QString& column, const QString& value) {
+    return QCoreApplication::translate("Log", "%1：%2").arg(column, value);
+}
+
+QString logExportTooLarge(int most) {
+    return QCoreApplication::translate(
+               "Log", "要导出的日志超过 %1 条，一次导不完：请缩小日期范围或加上其他条件后再导出。")
+        .arg(most);
+}
+
+QString logScanUsed(const QString& code, bool card) {
+    return card ? QCoreApplication::translate("Log", "按阅览证“%1”查询。").arg(code)
+                : QCoreApplication::translate("Log", "按条形码“%1”查询。").arg(code);
+}
+
+QString helpLog() {
+    return QCoreApplication::translate(
+        "Help", "Write the operations log, newest first, into the workbook given by --export (the days of "
+                "--from and --to, or all of it), print how many rows were written and exit.");
+}
+
+QString helpLogFrom() {
+    return QCoreApplication::translate("Help",
+                                       "With --log: the first day (yyyy-mm-dd) whose rows are written.");
+}
+
+QString helpLogTo() {
+    return QCoreApplication::translate("Help",
+                                       "With --log: the last day (yyyy-mm-dd) whose rows are written.");
+}
+
+QString helpExportOverdueOrLog() {
+    return QCoreApplication::translate(
+        "Help", "With --overdue or --log: the .xlsx workbook to write (made when missing; refused while a "
+                "spreadsheet program has it open).");
+}
+
+QString logNeedsExport() {
+    return QCoreApplication::translate("Log", "--log 需要 --export 文件名.xlsx。");
+}
+
+QString logExportNotXlsx(const QString& file) {
+    return QCoreApplication::translate("Log", "“%1”不是 .xlsx 工作簿：--log 只写入扩展名为 .xlsx 的工作簿。")
+        .arg(file);
+}
+
+QString badLogDay(const QString& option, const QString& given) {
+    return QCoreApplication::translate("Log", "%1 的日期“%2”无效：请写成 年-月-日，例如 2026-03-05。")
+        .arg(option, given);
+}
+
+QString logDaysReversed(const QString& from, const QString& to) {
+    return QCoreApplication::translate("Log",
+                                       "--from 的日期 %1 在 --to 的日期 %2 之后：请把较早的一天给 --from。")
+        .arg(from, to);
+}
 
 // (end of the log panel)
 

@@ -443,7 +443,6 @@ QString helpCheck();
 QString helpRestore();
 QString helpImportMdb();
 QString helpCopyToServer();
-QString helpExport();
 QString helpPrintCards();
 QString helpCards();
 
@@ -830,6 +829,29 @@ QString librarianNotKept(const QString& name, const QString& reason);
 // (end of what the writes record)
 
 // --- The operations log: the panel and --log -------------------------------------
+
+// The kind list's first entry: every kind of operation.
+QString logAllKinds();
+// The title of the log's export sheet.
+QString logExportTitle();
+// A title line of the export: the days asked for (either may be empty: open at that end).
+QString logDaysLine(const QString& from, const QString& to);
+// A title line of the export: a part of the filter, "<column>：<value>".
+QString logFilterLine(const QString& column, const QString& value);
+// An export of more than `most` rows is refused.
+QString logExportTooLarge(int most);
+// A scanned code fills the filter of its kind: a card or a barcode.
+QString logScanUsed(const QString& code, bool card);
+// --log: the help of the command and of its options.
+QString helpLog();
+QString helpLogFrom();
+QString helpLogTo();
+QString helpExportOverdueOrLog();
+// --log: refusals before anything is read.
+QString logNeedsExport();
+QString logExportNotXlsx(const QString& file);
+QString badLogDay(const QString& option, const QString& given);
+QString logDaysReversed(const QString& from, const QString& to);
 
 // (end of the log panel)
 

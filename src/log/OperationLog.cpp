@@ -232,6 +232,12 @@ QStringList schemaStatements(const Dialect& dialect) {
         QStringLiteral("CREATE UNIQUE INDEX 操作日志_服务台 ON 操作日志 (服务台, 序号)"),
         // Newest first, and the rows of a range of days, along one index.
         QStringLiteral("CREATE INDEX 操作日志_时间 ON 操作日志 (时间, ID)"),
+        // The rows of one kind, one desk or one librarian newest first: a kind
+        // done now and then (a deletion, a clear), a desk or a librarian seldom
+        // at work is found without reading the whole log.
+        QStringLiteral("CREATE INDEX 操作日志_操作 ON 操作日志 (操作, 时间, ID)"),
+        QStringLiteral("CREATE INDEX 操作日志_台名 ON 操作日志 (台名, 时间, ID)"),
+        QStringLiteral("CREATE INDEX 操作日志_操作人 ON 操作日志 (操作人, 时间, ID)"),
         QStringLiteral("CREATE INDEX 操作日志_条形码 ON 操作日志 (%1)")
             .arg(dialect.codeKey(QStringLiteral("条形码"))),
         QStringLiteral("CREATE INDEX 操作日志_阅览证 ON 操作日志 (%1)")

@@ -7,6 +7,7 @@
 #include "circulation/DeskPanel.h"
 #include "circulation/OverduePanel.h"
 #include "common/Messages.h"
+#include "log/LogPanel.h"
 #include "queries/QueryPanel.h"
 #include "queries/StatisticsPanel.h"
 #include "readers/ReaderPanel.h"
@@ -83,7 +84,8 @@ void MainWindowTest::opensOnThePicture() {
     QStringList toolCaptions;
     for (QAction* action : bar.at(4)->menu()->actions())
         toolCaptions << action->text();
-    QCOMPARE(toolCaptions, (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计", "借阅规则"}));
+    QCOMPARE(toolCaptions,
+             (QStringList{"超期催还", "图书盘点", "打印借阅证", "借阅统计", "借阅规则", "操作日志"}));
     QCOMPARE(bar.at(5)->text(), QStringLiteral("界面缩放"));
     QVERIFY(bar.at(5)->menu());
     QVERIFY(bar.at(6)->text().startsWith(QStringLiteral("值班：")));
@@ -99,7 +101,7 @@ void MainWindowTest::opensOnThePicture() {
         if (qobject_cast<QWidget*>(child))
             order.prepend(child->objectName());
     QCOMPARE(order, (QStringList{"Frame18", "Calendar2", "Calendar1", "Frame16", "Frame11", "Frame9",
-                                 "Frame4", "Frame2", "rulesPanel", "statisticsPanel", "CardPanel",
+                                 "Frame4", "Frame2", "logPanel", "rulesPanel", "statisticsPanel", "CardPanel",
                                  "StocktakePanel", "overduePanel", "Image1", "Label29"}));
 }
 
@@ -144,6 +146,7 @@ void MainWindowTest::keysGoOnlyToThePanelShown_data() {
     row("overdue over the desk", {"chaoqicuihuan"}, "overdueGrid", "overduePanel");
     row("statistics over the desk", {"jieyuetongji"}, "topTitlesGrid", "statisticsPanel");
     row("lending rules over the desk", {"jieyueguize"}, "categoryGrid", "rulesPanel");
+    row("operations log over the desk", {"caozuorizhi"}, "logGrid", "logPanel");
     row("overdue, then stocktake", {"chaoqicuihuan", "tushupandian"}, "stocktakeScanBox", "StocktakePanel");
 }
 
@@ -241,6 +244,7 @@ void MainWindowTest::controlsSitAtTheirPlaces() {
         {"dayinjieyuezheng", CardPanel::controls()},
         {"jieyuetongji", StatisticsPanel::controls()},
         {"jieyueguize", RulesPanel::controls()},
+        {"caozuorizhi", LogPanel::controls()},
     };
     QWidget* client = f.form().centralWidget();
     QList<QWidget*> containers{client};

@@ -182,7 +182,7 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     for (QAction* action : tools->actions())
         commands << action->text();
     QCOMPARE(commands.first(), QStringLiteral("超期催还"));
-    QCOMPARE(commands.last(), QStringLiteral("借阅规则"));
+    QCOMPARE(commands.last(), QStringLiteral("操作日志"));
 
     // What a person sees in the middle of the client area after each command.
     QWidget* client = m_f->find<QWidget>(QStringLiteral("client"));
@@ -205,6 +205,9 @@ void ToolPanelsTest::menuShowsEachPanelInTheClientArea() {
     shown(QStringLiteral("jieyueguize"), QStringLiteral("rulesPanel"));
     shown(QStringLiteral("jieyuerenyuanluru"), QStringLiteral("Frame9"));
     shown(QStringLiteral("jieyueguize"), QStringLiteral("rulesPanel"));
+    shown(QStringLiteral("caozuorizhi"), QStringLiteral("logPanel"));
+    shown(QStringLiteral("tushuluru"), QStringLiteral("Frame2"));
+    shown(QStringLiteral("caozuorizhi"), QStringLiteral("logPanel"));
     shown(QStringLiteral("tushuchujie"), QStringLiteral("Frame4"));
     QVERIFY(m_f->messages.shown.isEmpty());
 }

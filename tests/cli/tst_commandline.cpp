@@ -1,6 +1,7 @@
 // The actions of the command line: --check on a database with planted
 // faults, and --restore putting a backup back, never under a program that has
 // the database open.
+#include "ProgramRun.h"
 #include "catalogue/Catalogue.h"
 #include "cli/CommandLine.h"
 #include "common/Messages.h"
@@ -19,23 +20,9 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
 // The program itself, in a process of its own, given `input` on its terminal.
-Run runProgram(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess program;
-    program.start(QStringLiteral(FOLIVANT_BINARY), arguments);
-    program.write(input);
-    program.closeWriteChannel();
-    Run run;
-    if (program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit)
-        run.code = program.exitCode();
-    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(program.readAllStandardError());
-    return run;
+ProgramRun run(const QStringList& arguments, const QByteArray& input = {}) {
+    return runProgram(QStringLiteral(FOLIVANT_BINARY), arguments, input);
 }
 
 } // namespace
@@ -233,7 +220,7 @@ void CommandLineTest::restoreAndProgramsExcludeEachOther() {
                    DatabaseLock::Outcome::Busy;
         },
         20000));
-    const Run refused = runProgram(restoreArguments, "y\n");
+    const ProgramRun refused = run(restoreArguments, "y\n");
     QCOMPARE(refused.code, 2);
     QVERIFY2(refused.err.contains(Messages::databaseInUse(file)), qPrintable(refused.err));
     QVERIFY(Backups::list(dir).isEmpty());
@@ -243,7 +230,7 @@ void CommandLineTest::restoreAndProgramsExcludeEachOther() {
     // The desk ends, here as a crash would end it: the restore goes ahead.
     desk.kill();
     QVERIFY(desk.waitForFinished(20000));
-    const Run restored = runProgram(restoreArguments, "y\n");
+    const ProgramRun restored = run(restoreArguments, "y\n");
     QVERIFY2(restored.code == 0, qPrintable(restored.err));
     QCOMPARE(books(), 3);
     closeDb();
@@ -261,7 +248,7 @@ void CommandLineTest::restoreAndProgramsExcludeEachOther() {
         },
         20000));
     for (const QString& action : {QString(), QStringLiteral("--check")}) {
-        const Run started = runProgram(QStringList{QStringLiteral("--data-dir"), dir} +
+        const ProgramRun started = run(QStringList{QStringLiteral("--data-dir"), dir} +
                                        (action.isEmpty() ? QStringList() : QStringList{action}));
         QCOMPARE(started.code, 2);
         QVERIFY2(started.err.contains(Messages::databaseBeingRestored(file)), qPrintable(started.err));
@@ -270,7 +257,7 @@ void CommandLineTest::restoreAndProgramsExcludeEachOther() {
     restoring.closeWriteChannel();
     QVERIFY(restoring.waitForFinished(20000));
     QCOMPARE(restoring.exitCode(), 0);
-    QCOMPARE(runProgram({QStringLiteral("--check"), QStringLiteral("--data-dir"), dir}).code, 0);
+    QCOMPARE(run({QStringLiteral("--check"), QStringLiteral("--data-dir"), dir}).code, 0);
     // Once no program has it, the lock leaves nothing in the folder.
     QVERIFY(!QFile::exists(DatabaseLock::filePath(dir)));
 }

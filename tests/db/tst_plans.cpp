@@ -10,6 +10,7 @@
 #include "circulation/Desk.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/LogQuery.h"
 #include "queries/LoanQueries.h"
 #include "stocktake/Stocktake.h"
 
@@ -22,6 +23,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+Q_DECLARE_METATYPE(LogQuery::Filter)
 
 namespace {
 
@@ -63,12 +66,14 @@ void fill(DatabaseFixture& f) {
                           "(10 + i % 19), '2025-0' || (1 + i % 9) || '-29' FROM n")
                .arg(cardSql(QStringLiteral("i % %1").arg(readers)))
                .arg(copies));
-    // The operations log: one row per loan, written by four desks.
+    // The operations log: one row per loan, written by four desks and eight
+    // librarians; lends and returns, and a deletion in a thousand rows.
     f.exec(numbers.arg(loans) +
            QStringLiteral(
                "INSERT INTO 操作日志 (日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证) "
-               "SELECT 'row-' || i, 'desk-' || (i % 4), i, '服务台', '馆员', '2025-0' || (1 + i % 9) || "
-               "'-10 08:00:00', '出借', 'B' || (i % %2 / 5), %1 FROM n")
+               "SELECT 'row-' || i, 'desk-' || (i % 4), i, '服务台' || (i % 4), '馆员' || (i % 8), "
+               "'2025-0' || (1 + i % 9) || '-10 08:00:00', CASE WHEN i % 1000 = 7 THEN '删除图书' "
+               "WHEN i % 2 = 0 THEN '出借' ELSE '归还' END, 'B' || (i % %2 / 5), %1 FROM n")
                .arg(cardSql(QStringLiteral("i % %1").arg(readers)))
                .arg(copies));
     transaction.commit();
@@ -97,8 +102,13 @@ struct Access {
     How how = Whole;
 };
 
+// The name a plan gives a sort of the rows read, among its accesses.
+const QString sortsRows = QStringLiteral("(rows sorted)");
+
 void collectAccesses(const QJsonObject& node, QList<Access>& accesses) {
     const QString type = node.value(QStringLiteral("Node Type")).toString();
+    if (type == QStringLiteral("Sort") || type == QStringLiteral("Incremental Sort"))
+        accesses.append({sortsRows, Access::Whole});
     const QString table = node.value(QStringLiteral("Relation Name")).toString();
     if (!table.isEmpty()) {
         const bool walksIndex =
@@ -148,6 +158,8 @@ QList<Access> accesses(const QSqlDatabase& db, const QString& statement, Plan pl
             return {{QStringLiteral("cannot explain: ") + q.lastError().text()}};
         while (q.next()) {
             const QString detail = q.value(q.record().indexOf(QStringLiteral("detail"))).toString();
+            if (detail.startsWith(QStringLiteral("USE TEMP B-TREE FOR")))
+                found.append({sortsRows, Access::Whole});
             const QStringList words = detail.split(QLatin1Char(' '));
             if (words.size() < 2 ||
                 (words[0] != QStringLiteral("SCAN") && words[0] != QStringLiteral("SEARCH")))
@@ -200,12 +212,15 @@ bool isRulesTable(const QString& table) {
     return rules.contains(table);
 }
 
-// The tables a statement's plan reads whole.
+// The tables a statement's plan reads whole, and "(rows sorted)" when it
+// sorts the rows it read and `sorts` is asked for.
+enum class Sorts { Left, Named };
 QStringList wholeReads(const QSqlDatabase& db, const QString& statement, Plan plan = Plan::Chosen,
-                       const QVariantList& values = {}) {
+                       const QVariantList& values = {}, Sorts sorts = Sorts::Left) {
     QStringList tables;
     for (const Access& access : accesses(db, statement, plan, values))
-        if (access.how == Access::Whole && !isRulesTable(access.table))
+        if (access.how == Access::Whole && !isRulesTable(access.table) &&
+            (sorts == Sorts::Named || access.table != sortsRows))
             tables << access.table;
     return tables;
 }
@@ -222,6 +237,8 @@ private Q_SLOTS:
     void loanQueriesSeek_data();
     void loanQueriesSeek();
     void stocktakeScanSeeksAndResultReadsOnlyItsScans();
+    void logSearchesSeekInTheirOrder_data();
+    void logSearchesSeekInTheirOrder();
 
 private:
     std::unique_ptr<DatabaseFixture> m_data;
@@ -340,6 +357,42 @@ void PlansTest::stocktakeScanSeeksAndResultReadsOnlyItsScans() {
                       .contains(QStringLiteral("盘点扫描")),
                  qPrintable(statement.text));
     }
+}
+
+void PlansTest::logSearchesSeekInTheirOrder_data() {
+    QTest::addColumn<LogQuery::Filter>("filter");
+    QTest::addColumn<bool>("inOrder"); // many rows: read in the order shown, never sorted
+    QTest::addColumn<QStringList>("readWhole");
+    using F = LogQuery::Filter;
+    // The whole log newest first walks the time index from its end: a page
+    // reads as many rows as it shows.
+    QTest::newRow("nothing asked for") << F{} << true << QStringList{"操作日志"};
+    QTest::newRow("days") << F{.from = QDate(2025, 3, 10), .to = QDate(2025, 3, 10)} << true << QStringList();
+    QTest::newRow("from a day on") << F{.from = QDate(2025, 9, 1)} << true << QStringList();
+    QTest::newRow("a kind of half the rows") << F{.kind = QStringLiteral("归还")} << true << QStringList();
+    QTest::newRow("a desk") << F{.desk = QStringLiteral("服务台2")} << true << QStringList();
+    QTest::newRow("a librarian") << F{.librarian = QStringLiteral("馆员5")} << true << QStringList();
+    // A few rows may be found, then put in order.
+    QTest::newRow("a rare kind") << F{.kind = QStringLiteral("删除图书")} << false << QStringList();
+    QTest::newRow("a rare kind in days")
+        << F{.from = QDate(2025, 3, 1), .to = QDate(2025, 3, 31), .kind = QStringLiteral("删除图书")} << false
+        << QStringList();
+    QTest::newRow("a barcode") << F{.barcode = QStringLiteral("b42")} << false << QStringList();
+    QTest::newRow("a card") << F{.card = QStringLiteral("00042")} << false << QStringList();
+}
+
+void PlansTest::logSearchesSeekInTheirOrder() {
+    QFETCH(LogQuery::Filter, filter);
+    QFETCH(bool, inOrder);
+    QFETCH(QStringList, readWhole);
+    const QSqlDatabase db = m_data->db();
+    // The grid reads it a page at a time.
+    const LogQuery::Statement statement = LogQuery(Dialect::of(db), filter).rows();
+    const QStringList found =
+        wholeReads(db, statement.text + QStringLiteral(" LIMIT ? OFFSET ?"), Plan::AsLoops,
+                   statement.values + QVariantList{257, 0}, inOrder ? Sorts::Named : Sorts::Left);
+    QVERIFY2(found == readWhole,
+             qPrintable(found.join(QLatin1Char(' ')) + QStringLiteral(" in ") + statement.text));
 }
 
 QTEST_MAIN(PlansTest)

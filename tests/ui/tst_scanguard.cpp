@@ -123,7 +123,7 @@ void ScanGuardTest::everyBoxThatTakesNoCodeIsLeftAsItWas() {
     QStringList tried;
     for (const char* command :
          {"jieyuerenyuanluru", "tushuluru", "jieyueqingkuang", "tushuchujie", "chaoqicuihuan", "tushupandian",
-          "dayinjieyuezheng", "jieyuetongji", "jieyueguize"}) {
+          "dayinjieyuezheng", "jieyuetongji", "jieyueguize", "caozuorizhi"}) {
         f.trigger(QString::fromLatin1(command));
         for (QWidget* box : f.form().findChildren<QWidget*>()) {
             if (!typesText(box) || ScanGuard::takesCodes(box) || !box->isEnabled() ||
