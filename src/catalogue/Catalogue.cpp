@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/Clearing.h"
 #include "rules/CopyState.h"
 #include "rules/Numbering.h"
@@ -31,6 +32,7 @@ const QChar closeMark(0x300B); // 》
 // locked until the transaction ends; nothing when it is gone.
 struct StoredCopy {
     Catalogue::Record record;
+    QString entered; // 录入日期 as stored
     bool out = false;
     QString card;
 };
@@ -39,7 +41,7 @@ std::optional<StoredCopy> lockedRecord(const QSqlDatabase& db, qint64 id) {
     QSqlQuery q =
         Sql::run(db,
                  QStringLiteral("SELECT 序号, 条形码, 书名, 金额, 所有者, CASE WHEN %1 THEN 1 ELSE 0 "
-                                "END, 阅览证 FROM 图书目录 WHERE ID = ?%2")
+                                "END, 阅览证, 录入日期 FROM 图书目录 WHERE ID = ?%2")
                      .arg(CopyState::isOut(), Dialect::of(db).holdRowsChanged()),
                  {id});
     if (!q.next())
@@ -53,7 +55,18 @@ std::optional<StoredCopy> lockedRecord(const QSqlDatabase& db, qint64 id) {
     copy.record.owner = textOf(q.value(4));
     copy.out = q.value(5).toInt() == 1;
     copy.card = textOf(q.value(6));
+    copy.entered = textOf(q.value(7));
     return copy;
+}
+
+// A record's values as its rows of the operations log give them.
+QString loggedValues(const Catalogue::Record& record, const QString& entered) {
+    return Messages::logValues({{QStringLiteral("序号"), QString::number(record.number)},
+                                {QStringLiteral("条形码"), record.barcode},
+                                {QStringLiteral("书名"), record.title},
+                                {QStringLiteral("金额"), record.price},
+                                {QStringLiteral("所有者"), record.owner},
+                                {QStringLiteral("录入日期"), entered}});
 }
 
 // Refused with nothing written: the record shown is gone or changed.
@@ -127,14 +140,23 @@ Catalogue::AddResult Catalogue::add(const Entry& entry) {
     Transaction transaction(m_db);
     transaction.serialiseNumbering(table());
     const int before = count();
-    result.number = int(Numbering::next(m_db, table()));
-    Sql::run(
+    Record added;
+    added.number = int(Numbering::next(m_db, table()));
+    added.barcode = stored(entry.barcode);
+    added.title = withTitleMarks(entry.title);
+    added.price = stored(entry.price);
+    added.owner = stored(entry.owner);
+    const QString today = Dates::toStored(Dates::today());
+    added.id = Sql::insert(
         m_db,
         QStringLiteral(
             "INSERT INTO 图书目录 (序号, 条形码, 书名, 金额, 所有者, 录入日期) VALUES (?, ?, ?, ?, ?, ?)"),
-        {result.number, stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price),
-         stored(entry.owner), Dates::toStored(Dates::today())});
+        {added.number, added.barcode, added.title, added.price, added.owner, today});
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::BookAdded)
+                                  .book(added.id, added.barcode)
+                                  .says(loggedValues(added, today)));
     transaction.commit();
+    result.number = added.number;
     result.count = before + 1;
     return result;
 }
@@ -164,11 +186,22 @@ Catalogue::ChangeResult Catalogue::change(const Record& shown, const Entry& entr
     const std::optional<StoredCopy> current = lockedRecord(m_db, shown.id);
     if (!current || !sameAsShown(current->record, shown))
         return changedMeanwhile<ChangeResult>(shown);
+    const Record& before = current->record;
+    const QString barcode = stored(entry.barcode);
+    const QString title = withTitleMarks(entry.title);
+    const QString today = Dates::toStored(Dates::today());
     Sql::run(m_db,
              QStringLiteral(
                  "UPDATE 图书目录 SET 条形码 = ?, 书名 = ?, 金额 = ?, 所有者 = ?, 录入日期 = ? WHERE ID = ?"),
-             {stored(entry.barcode), withTitleMarks(entry.title), stored(entry.price), stored(entry.owner),
-              Dates::toStored(Dates::today()), shown.id});
+             {barcode, title, stored(entry.price), stored(entry.owner), today, shown.id});
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::BookChanged)
+                                  .book(shown.id, barcode)
+                                  .says(OperationLog::changesText(
+                                      {{QStringLiteral("条形码"), before.barcode, barcode},
+                                       {QStringLiteral("书名"), before.title, title},
+                                       {QStringLiteral("金额"), before.price, stored(entry.price)},
+                                       {QStringLiteral("所有者"), before.owner, stored(entry.owner)},
+                                       {QStringLiteral("录入日期"), current->entered, today}})));
     transaction.commit();
     return {};
 }
@@ -194,11 +227,14 @@ Catalogue::DeleteResult Catalogue::remove(const Record& shown) {
     result.number = record->record.number;
     Sql::run(m_db, QStringLiteral("DELETE FROM 图书目录 WHERE ID = ?"), {shown.id});
     Sql::run(m_db, QStringLiteral("UPDATE 图书目录 SET 序号 = 序号 - 1 WHERE 序号 > ?"), {result.number});
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::BookDeleted)
+                                  .book(shown.id, record->record.barcode)
+                                  .says(loggedValues(record->record, record->entered)));
     result.remaining = count();
     transaction.commit();
     return result;
 }
 
 ClearResult Catalogue::clear() {
-    return clearWithLoans(m_db, table(), QStringLiteral("clear-catalogue"));
+    return clearWithLoans(m_db, table(), OperationLog::Kind::BooksCleared, QStringLiteral("clear-catalogue"));
 }

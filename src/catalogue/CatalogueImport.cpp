@@ -102,5 +102,6 @@ void CatalogueImport::append(QSqlDatabase db) const {
         for (int copy = 0; copy < row.copies; ++copy)
             append.add(values);
     }
-    append.commit();
+    append.commit(OperationLog::Entry(OperationLog::Kind::BooksImported)
+                      .says(Messages::logBooksImported(fileName(), qint64(m_rows.size()), append.added())));
 }

@@ -468,8 +468,7 @@ void DeskPanel::markDamaged() {
             clearScanBox();
             return;
         }
-        const Verdict marked =
-            CopyMarks(m_context.db).mark(m_justReturned, CopyMarks::Mark::None, CopyMarks::Mark::Damaged);
+        const Verdict marked = CopyMarks(m_context.db).damagedAtDesk(m_justReturned);
         if (!marked.done()) {
             m_context.messages->inform(marked.message);
         } else {

@@ -1841,6 +1841,93 @@ QString librarianNotKept(const QString& name, const QString& reason) {
 
 // --- The operations log: what the writes record ----------------------------------
 
+QString logValues(const QList<std::pair<QString, QString>>& fields) {
+    QStringList parts;
+    for (const auto& [field, value] : fields)
+        parts << QCoreApplication::translate("LogWrites", "%1：%2").arg(field, value);
+    return parts.join(QCoreApplication::translate("LogWrites", "；"));
+}
+
+QString logNoMark() {
+    return QCoreApplication::translate("LogWrites", "无");
+}
+
+QString logDefaultCategory() {
+    return QCoreApplication::translate("LogWrites", "（默认类别）");
+}
+
+QString logBooksImported(const QString& file, qint64 rows, qint64 copies) {
+    return QCoreApplication::translate("LogWrites", "从 %1 导入 %2 行，新增图书 %3 册")
+        .arg(file, QString::number(rows), QString::number(copies));
+}
+
+QString logReadersImported(const QString& file, qint64 readers) {
+    return QCoreApplication::translate("LogWrites", "从 %1 导入，新增读者 %2 位")
+        .arg(file, QString::number(readers));
+}
+
+QString logCleared(const QString& table, qint64 rows, qint64 loans) {
+    return QCoreApplication::translate("LogWrites", "删除%1 %2 行，借阅记录 %3 条")
+        .arg(table, QString::number(rows), QString::number(loans));
+}
+
+QString logHistoryDeleted(qint64 loans) {
+    return QCoreApplication::translate("LogWrites", "删除已归还的借阅记录 %1 条").arg(loans);
+}
+
+QString logStocktakeStarted(qint64 id, const QString& started) {
+    return QCoreApplication::translate("LogWrites", "盘点号 %1，开始于 %2").arg(QString::number(id), started);
+}
+
+QString logStocktakeEnded(qint64 id, qint64 scans, qint64 unknown) {
+    return QCoreApplication::translate("LogWrites", "盘点号 %1：扫描 %2 次，其中未识别的条形码 %3 次")
+        .arg(QString::number(id), QString::number(scans), QString::number(unknown));
+}
+
+QString logLostAtStocktake(qint64 id) {
+    return QCoreApplication::translate("LogWrites", "盘点号 %1 中没有扫描到，由盘点标记遗失").arg(id);
+}
+
+QString logCategoryAdded(const QString& name, const QString& values) {
+    return QCoreApplication::translate("LogWrites", "新增读者类别“%1”：%2").arg(name, values);
+}
+
+QString logCategoryChanged(const QString& name, const QString& changes) {
+    return QCoreApplication::translate("LogWrites", "修改读者类别“%1”：%2").arg(name, changes);
+}
+
+QString logCategoryRemoved(const QString& name, const QString& values) {
+    return QCoreApplication::translate("LogWrites", "删除读者类别“%1”：%2").arg(name, values);
+}
+
+QString logDefaultCategoryChanged(const QString& before, const QString& after) {
+    return QCoreApplication::translate("LogWrites", "默认读者类别：%1 → %2").arg(before, after);
+}
+
+QString logClosedDayAdded(const QString& day, qint64 movedLoans) {
+    return QCoreApplication::translate("LogWrites", "新增闭馆日：%1（%2 条借阅的应还日期顺延）")
+        .arg(day, QString::number(movedLoans));
+}
+
+QString logClosedDayRemoved(const QString& day) {
+    return QCoreApplication::translate("LogWrites", "删除闭馆日：%1").arg(day);
+}
+
+QString logOldDatabase(const QString& file, qint64 copies, qint64 readers, qint64 loans) {
+    return QCoreApplication::translate("LogWrites",
+                                       "从 %1 导入：图书目录 %2 行；用户数据 %3 行；借阅记录 %4 行")
+        .arg(file, QString::number(copies), QString::number(readers), QString::number(loans));
+}
+
+QString logRestored(const QString& file) {
+    return QCoreApplication::translate("LogWrites", "从备份 %1 恢复").arg(file);
+}
+
+QString restoreNotLogged(const QString& file, const QString& reason) {
+    return QCoreApplication::translate("LogWrites", "没能在 %1 的副本的操作日志中记下这次恢复（%2）。")
+        .arg(file, reason);
+}
+
 // (end of what the writes record)
 
 // --- The operations log: the panel and --log -------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // Every text the system says, in one place, exactly as it is shown:
 // full-width punctuation and leading blanks included. That is the messages,
@@ -825,6 +826,46 @@ QString librarianNotKept(const QString& name, const QString& reason);
 // (end of the librarian on duty)
 
 // --- The operations log: what the writes record ----------------------------------
+
+// The 内容 of a row that adds or deletes a record: "字段：值" for each of
+// `fields` (name, value), joined by "；".
+QString logValues(const QList<std::pair<QString, QString>>& fields);
+// A copy's mark as a row shows it: the mark, or this word for none.
+QString logNoMark();
+// A reader's category when none is given: the default category holds them.
+QString logDefaultCategory();
+// The catalogue import from the workbook `file`: its rows, the copies added.
+QString logBooksImported(const QString& file, qint64 rows, qint64 copies);
+// The reader import from the workbook `file`: the readers added.
+QString logReadersImported(const QString& file, qint64 readers);
+// A clear: the rows of `table` and the loan records deleted with them.
+QString logCleared(const QString& table, qint64 rows, qint64 loans);
+// The returned loans deleted from the history.
+QString logHistoryDeleted(qint64 loans);
+// The stocktake `id`, started at `started`.
+QString logStocktakeStarted(qint64 id, const QString& started);
+// The stocktake `id` ended: its scans, and those of codes no copy carried.
+QString logStocktakeEnded(qint64 id, qint64 scans, qint64 unknown);
+// A copy marked lost because the stocktake `id` did not see it.
+QString logLostAtStocktake(qint64 id);
+// The rules: a reader category added or removed (`values` as logValues
+// makes them), changed (`changes` as OperationLog::changesText makes them),
+// made the default in place of `before`.
+QString logCategoryAdded(const QString& name, const QString& values);
+QString logCategoryChanged(const QString& name, const QString& changes);
+QString logCategoryRemoved(const QString& name, const QString& values);
+QString logDefaultCategoryChanged(const QString& before, const QString& after);
+// A closed day (as RuleChanges::describe says it) added, with the open loans
+// whose due day it moved, or removed.
+QString logClosedDayAdded(const QString& day, qint64 movedLoans);
+QString logClosedDayRemoved(const QString& day);
+// The old-database import from `file`: the rows it brought.
+QString logOldDatabase(const QString& file, qint64 copies, qint64 readers, qint64 loans);
+// The database restored from the backup `file`.
+QString logRestored(const QString& file);
+// --restore refused: the restore could not be written into the log of the
+// copy of `file` (`reason`); notRestored() follows.
+QString restoreNotLogged(const QString& file, const QString& reason);
 
 // (end of what the writes record)
 

@@ -7,6 +7,8 @@
 #include "db/DatabaseError.h"
 #include "db/Engines.h"
 #include "db/Schema.h"
+#include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -69,6 +71,30 @@ Restore::Put keepReplaced(const QString& dataDir, Engine engine) {
     return {Verdict::ok(), target};
 }
 
+// Appends the row 恢复, naming the backup `source`, to the log of the
+// database at `path`, the restored copy, which keeps the log it holds. A
+// copy from before the log has none: it gets it when the program upgrades
+// it, and no row here.
+Verdict logRestore(const QString& path, Engine engine, const QString& source) {
+    const Connection connection(driverOf(engine), QStringLiteral("folivant-restore-log"));
+    QSqlDatabase db = connection.db();
+    db.setDatabaseName(path);
+    if (!db.open())
+        return Verdict::refuse(db.lastError().text());
+    try {
+        Sql::configure(db);
+        if (!db.tables().contains(OperationLog::table()))
+            return Verdict::ok();
+        Transaction transaction(db);
+        OperationLog::write(
+            db, OperationLog::Entry(OperationLog::Kind::Restored).says(Messages::logRestored(source)));
+        transaction.commit();
+    } catch (const DatabaseError& failure) {
+        return Verdict::refuse(failure.message());
+    }
+    return Verdict::ok();
+}
+
 } // namespace
 
 Restore::Restore(const QString& dataDir, const QString& file)
@@ -126,6 +152,14 @@ void Restore::discard() {
 Restore::Put Restore::put() {
     if (!m_checked.done())
         return {m_checked, {}};
+    // Written into the copy about to be put in place: a restore that does
+    // not go through leaves no row.
+    if (const Verdict logged = logRestore(m_incoming, m_engine, m_source); !logged.done()) {
+        discard();
+        return {
+            Verdict::refuse(Messages::restoreNotLogged(m_source, logged.message) + Messages::notRestored()),
+            {}};
+    }
     QString keptCopy;
     if (replacing()) {
         const Put copy = keepReplaced(m_dataDir, m_engine);

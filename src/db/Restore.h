@@ -13,9 +13,10 @@
 // the database open (the lock is held from here to the end, so that none
 // opens it half restored); and a copy of the backup, made beside the
 // database, is a database of this program, of no newer schema, not damaged.
-// put() then keeps the database it replaces in the backups folder and puts
-// the copy in its place. A restore that goes without put() leaves the folder
-// as it was.
+// put() then writes the row 恢复 into the copy's operations log (the log
+// otherwise as the backup holds it), keeps the database it replaces in the
+// backups folder and puts the copy in its place. A restore that goes
+// without put() leaves the folder as it was.
 class Restore {
 public:
     Restore(const QString& dataDir, const QString& file);

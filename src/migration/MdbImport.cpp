@@ -8,6 +8,7 @@
 #include "db/Engines.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "migration/MigrationError.h"
 #include "migration/OldDatabase.h"
 #include "rules/LendingRules.h"
@@ -276,6 +277,10 @@ Summary run(const QString& mdbPath, const QString& dataDir, Progress* progress) 
                 cleanup.report = summary.reportWorkbook;
                 writeReport(summary.reportWorkbook, source, summary, old);
             }
+            OperationLog::write(
+                db, OperationLog::Entry(OperationLog::Kind::OldDatabase)
+                        .says(Messages::logOldDatabase(QFileInfo(source).fileName(), summary.copies,
+                                                       summary.readers, summary.loans)));
             transaction.commit();
         } catch (...) {
             db.close();

@@ -1,8 +1,10 @@
 #include "queries/LoanQueries.h"
 
+#include "common/Messages.h"
 #include "db/Backups.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyState.h"
 
 namespace LoanQueries {
@@ -331,6 +333,8 @@ bool deleteReturnedLoans(QSqlDatabase db) {
         Sql::run(db, QStringLiteral("DELETE FROM 借阅记录 WHERE ") + returned);
     }
     Sql::run(db, QStringLiteral("DROP TABLE 未归还的借阅记录"));
+    OperationLog::write(db, OperationLog::Entry(OperationLog::Kind::HistoryDeleted)
+                                .says(Messages::logHistoryDeleted(all - open)));
     transaction.commit();
     return true;
 }

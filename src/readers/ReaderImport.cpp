@@ -68,6 +68,7 @@ Verdict ReaderImport::append(QSqlDatabase db) const {
                     SheetImport::valueOrNull(row.phone), SheetImport::valueOrNull(row.address),
                     row.category.isEmpty() ? QVariant(QMetaType(QMetaType::LongLong))
                                            : QVariant(categories.value(row.category))});
-    append.commit();
+    append.commit(OperationLog::Entry(OperationLog::Kind::ReadersImported)
+                      .says(Messages::logReadersImported(fileName(), append.added())));
     return Verdict::ok();
 }

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/Clearing.h"
 #include "rules/CopyState.h"
 #include "rules/Numbering.h"
@@ -21,6 +22,13 @@ std::optional<qint64> categoryOf(const QVariant& value) {
 
 QVariant categoryValue(const std::optional<qint64>& category) {
     return category ? QVariant(*category) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+// A category as the operations log names it: by its name.
+QString categoryName(const QSqlDatabase& db, const std::optional<qint64>& category) {
+    if (!category)
+        return Messages::logDefaultCategory();
+    return textOf(Sql::scalar(db, QStringLiteral("SELECT 名称 FROM 读者类别 WHERE ID = ?"), {*category}));
 }
 
 } // namespace
@@ -74,11 +82,23 @@ Readers::Result Readers::add(const Reader& reader) {
         return Result::refuse(Outcome::DuplicateCard, Messages::duplicateReaderCard(*holder));
     if (!categoryKept(reader.category))
         return Result::refuse(Outcome::CategoryGone, Messages::readerCategoryGone());
-    Sql::run(m_db,
-             QStringLiteral("INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址, 类别ID) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {Numbering::next(m_db, table()), reader.name, reader.card, reader.sex, reader.phone,
-              reader.address, categoryValue(reader.category)});
+    const qint64 number = Numbering::next(m_db, table());
+    const qint64 id =
+        Sql::insert(m_db,
+                    QStringLiteral("INSERT INTO 用户数据 (序号, 姓名, 阅览证, 性别, 联系电话, 地址, 类别ID) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {number, reader.name, reader.card, reader.sex, reader.phone, reader.address,
+                     categoryValue(reader.category)});
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::ReaderAdded)
+                                  .reader(reader.card, id)
+                                  .says(Messages::logValues(
+                                      {{QStringLiteral("序号"), QString::number(number)},
+                                       {QStringLiteral("阅览证"), reader.card},
+                                       {QStringLiteral("姓名"), reader.name},
+                                       {QStringLiteral("性别"), reader.sex},
+                                       {QStringLiteral("联系电话"), reader.phone},
+                                       {QStringLiteral("地址"), reader.address},
+                                       {QStringLiteral("类别"), categoryName(m_db, reader.category)}})));
     transaction.commit();
     return {};
 }
@@ -104,6 +124,8 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
                               Messages::readerChangedMeanwhile(shown.reader.card, shown.reader.name));
     const QString storedCard = textOf(q.value(0));
     const std::optional<qint64> storedCategory = categoryOf(q.value(5));
+    const Reader before{storedCard,         textOf(q.value(1)), textOf(q.value(2)),
+                        textOf(q.value(3)), textOf(q.value(4)), storedCategory};
     q.finish();
     if (Dialect::foldedCode(storedCard) != Dialect::foldedCode(reader.card)) {
         if (const std::optional<QString> holder = holderOfCard(reader.card))
@@ -127,6 +149,18 @@ Readers::Result Readers::change(const Shown& shown, const Reader& reader) {
                  "WHERE ID = ?"),
              {reader.name, reader.card, reader.sex, reader.phone, reader.address,
               categoryValue(reader.category), shown.id});
+    const QString categoryBefore = categoryName(m_db, before.category);
+    const QString categoryAfter =
+        reader.category == before.category ? categoryBefore : categoryName(m_db, reader.category);
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::ReaderChanged)
+                                  .reader(reader.card, shown.id)
+                                  .says(OperationLog::changesText(
+                                      {{QStringLiteral("阅览证"), before.card, reader.card},
+                                       {QStringLiteral("姓名"), before.name, reader.name},
+                                       {QStringLiteral("性别"), before.sex, reader.sex},
+                                       {QStringLiteral("联系电话"), before.phone, reader.phone},
+                                       {QStringLiteral("地址"), before.address, reader.address},
+                                       {QStringLiteral("类别"), categoryBefore, categoryAfter}})));
     transaction.commit();
     return {};
 }
@@ -149,8 +183,9 @@ qint64 Readers::copiesOut() const {
 }
 
 ClearResult Readers::clear() {
-    return clearWithLoans(m_db, table(), QStringLiteral("clear-readers"), [this] {
-        const qint64 out = copiesOut();
-        return out == 0 ? Verdict::ok() : Verdict::refuse(Messages::readersNotClearedCopiesOut(out));
-    });
+    return clearWithLoans(
+        m_db, table(), OperationLog::Kind::ReadersCleared, QStringLiteral("clear-readers"), [this] {
+            const qint64 out = copiesOut();
+            return out == 0 ? Verdict::ok() : Verdict::refuse(Messages::readersNotClearedCopiesOut(out));
+        });
 }

@@ -1,5 +1,6 @@
 #include "rules/Clearing.h"
 
+#include "common/Messages.h"
 #include "db/Backups.h"
 #include "db/Sql.h"
 
@@ -11,8 +12,8 @@ bool hasRows(const QSqlDatabase& db, const QString& table) {
 
 } // namespace
 
-ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, const QString& backupAction,
-                           const std::function<Verdict()>& refusal) {
+ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, OperationLog::Kind logged,
+                           const QString& backupAction, const std::function<Verdict()>& refusal) {
     const QString loans = QStringLiteral("借阅记录");
     if (hasRows(db, table))
         Backups::beforeDeleting(db, backupAction);
@@ -25,8 +26,10 @@ ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, const Q
         if (const Verdict refused = refusal(); !refused.done())
             return {refused, false};
     }
-    Sql::run(db, QStringLiteral("DELETE FROM %1").arg(table));
-    Sql::run(db, QStringLiteral("DELETE FROM %1").arg(loans));
+    const int rows = Sql::run(db, QStringLiteral("DELETE FROM %1").arg(table)).numRowsAffected();
+    const int loansDeleted = Sql::run(db, QStringLiteral("DELETE FROM %1").arg(loans)).numRowsAffected();
+    OperationLog::write(db,
+                        OperationLog::Entry(logged).says(Messages::logCleared(table, rows, loansDeleted)));
     transaction.commit();
     return {Verdict::ok(), true};
 }

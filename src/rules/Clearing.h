@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Verdict.h"
+#include "log/OperationLog.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -18,7 +19,9 @@ struct [[nodiscard]] ClearResult : Verdict {
 // deleting transaction; the deleting is one transaction that holds the
 // table's numbering and both tables. `refusal`, when given, is asked inside
 // that transaction before anything is deleted: a refusal deletes nothing and
-// is returned. Nothing is cleared when the table was already empty. Throws
-// DatabaseError.
-ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, const QString& backupAction,
-                           const std::function<Verdict()>& refusal = {});
+// is returned. Nothing is cleared when the table was already empty. A clear
+// appends its row of the operations log (`logged`: 清空图书 or 清空读者)
+// with the rows and loan records it deleted; the log itself is left as it
+// is. Throws DatabaseError.
+ClearResult clearWithLoans(const QSqlDatabase& db, const QString& table, OperationLog::Kind logged,
+                           const QString& backupAction, const std::function<Verdict()>& refusal = {});

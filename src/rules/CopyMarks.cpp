@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyState.h"
 
 #include <QSqlQuery>
@@ -26,6 +27,12 @@ QString hasMark(CopyMarks::Mark mark) {
         break;
     }
     return QStringLiteral("(NOT %1 AND NOT %2)").arg(CopyState::isUnmarked(), CopyState::isLost());
+}
+
+// A mark as the operations log shows it.
+QString markWord(CopyMarks::Mark mark) {
+    const QVariant word = CopyMarks::stored(mark);
+    return word.isNull() ? Messages::logNoMark() : word.toString();
 }
 
 } // namespace
@@ -52,31 +59,51 @@ QVariant CopyMarks::stored(Mark mark) {
 }
 
 Verdict CopyMarks::mark(qint64 copyId, Mark seen, Mark to) {
+    return setMark(copyId, seen, to, false);
+}
+
+Verdict CopyMarks::damagedAtDesk(qint64 copyId) {
+    return setMark(copyId, Mark::None, Mark::Damaged, true);
+}
+
+Verdict CopyMarks::setMark(qint64 copyId, Mark seen, Mark to, bool atDesk) {
     Transaction transaction(m_db);
     // One statement checks and writes: another desk's lend or mark of the
     // copy comes before it or after it, never between.
-    const QSqlQuery changed =
+    QSqlQuery changed =
         Sql::run(m_db,
-                 QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = ? WHERE ID = ? AND %1 AND %2")
+                 QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = ? WHERE ID = ? AND %1 AND %2 "
+                                "RETURNING 条形码")
                      .arg(CopyState::isFree(), hasMark(seen)),
                  {stored(to), Dates::toStored(Dates::today()), copyId});
-    if (changed.numRowsAffected() != 1)
+    if (!changed.next())
         return whyNotChanged(copyId, false);
+    const QString barcode = textOf(changed.value(0));
+    changed.finish();
     if (seen == to)
         return Verdict::ok(); // as it was: nothing to write
+    OperationLog::Entry logged(atDesk ? OperationLog::Kind::Damaged : OperationLog::Kind::Mark);
+    logged.book(copyId, barcode);
+    if (!atDesk)
+        logged.says(OperationLog::changesText({{QStringLiteral("标记"), markWord(seen), markWord(to)}}));
+    OperationLog::write(m_db, logged);
     transaction.commit();
     return Verdict::ok();
 }
 
 Verdict CopyMarks::found(qint64 copyId) {
     Transaction transaction(m_db);
-    const QSqlQuery changed =
+    QSqlQuery changed =
         Sql::run(m_db,
-                 QStringLiteral("UPDATE 图书目录 SET 标记 = NULL, 标记日期 = ? WHERE ID = ? AND %1 AND %2")
+                 QStringLiteral("UPDATE 图书目录 SET 标记 = NULL, 标记日期 = ? WHERE ID = ? AND %1 AND %2 "
+                                "RETURNING 条形码")
                      .arg(CopyState::isFree(), CopyState::isLost()),
                  {Dates::toStored(Dates::today()), copyId});
-    if (changed.numRowsAffected() != 1)
+    if (!changed.next())
         return whyNotChanged(copyId, true);
+    const QString barcode = textOf(changed.value(0));
+    changed.finish();
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::Found).book(copyId, barcode));
     transaction.commit();
     return Verdict::ok();
 }
@@ -105,7 +132,8 @@ Verdict CopyMarks::whyNotChanged(qint64 copyId, bool foundAtDesk) {
 }
 
 CopyMarks::MarkedLost CopyMarks::markMissingLost(const QList<Missing>& shown,
-                                                 const std::function<QList<Missing>()>& missingNow) {
+                                                 const std::function<QList<Missing>()>& missingNow,
+                                                 const QString& why) {
     MarkedLost result;
     Transaction transaction(m_db);
     if (missingNow() != shown) {
@@ -118,21 +146,31 @@ CopyMarks::MarkedLost CopyMarks::markMissingLost(const QList<Missing>& shown,
     // set aside somewhere than the sound ones.
     const QString mark =
         QStringLiteral("UPDATE 图书目录 SET 标记 = ?, 标记日期 = ? WHERE ID IN (SELECT ID FROM 图书目录 "
-                       "WHERE %1 AND %2 AND %3 ORDER BY CASE WHEN %4 THEN 0 ELSE 1 END, ID LIMIT ?)")
+                       "WHERE %1 AND %2 AND %3 ORDER BY CASE WHEN %4 THEN 0 ELSE 1 END, ID LIMIT ?) "
+                       "RETURNING ID, 条形码")
             .arg(dialect.sameCode(QStringLiteral("条形码")), CopyState::isFree(), CopyState::isNotLost(),
                  CopyState::isUnmarked());
     const QString today = Dates::toStored(Dates::today());
+    // Each copy gets its own row of the log, so that its barcode finds it.
+    QList<std::pair<qint64, QString>> markedCopies;
     for (const Missing& missing : shown) {
         if (missing.copies <= 0)
             continue;
-        const QSqlQuery marked = Sql::run(m_db, mark, {lost, today, missing.barcode, missing.copies});
-        if (marked.numRowsAffected() != missing.copies) {
+        QSqlQuery marked = Sql::run(m_db, mark, {lost, today, missing.barcode, missing.copies});
+        qint64 copies = 0;
+        while (marked.next()) {
+            markedCopies.append({marked.value(0).toLongLong(), textOf(marked.value(1))});
+            ++copies;
+        }
+        if (copies != missing.copies) {
             // A copy lent or marked by another desk since the list was read.
             static_cast<RowVerdict&>(result) = RowVerdict::changed(Messages::missingListChanged());
             return result;
         }
         result.copies += missing.copies;
     }
+    for (const auto& [id, barcode] : markedCopies)
+        OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::Lost).book(id, barcode).says(why));
     transaction.commit();
     return result;
 }

@@ -15,7 +15,8 @@
 // the same time; here a copy on the shelf is marked, a lost one found again,
 // and the copies a stocktake missed are marked lost. Every change is one
 // transaction that checks, by the copy's key, that the copy is still as the
-// librarian saw it. Throws DatabaseError.
+// librarian saw it, and appends its row of the operations log (遗失 for each
+// copy a stocktake marks lost). Throws DatabaseError.
 class CopyMarks {
 public:
     enum class Mark { None, Lost, Damaged };
@@ -31,8 +32,13 @@ public:
     // mark then): sets its mark to `to` (None removes it) with 标记日期
     // today, in one transaction that checks by key that the copy is still on
     // the shelf with mark `seen`; refused with the message otherwise,
-    // nothing written. A mark already `to` is left as it is.
+    // nothing written. A mark already `to` is left as it is. Logged as 标记
+    // with the mark before and after.
     Verdict mark(qint64 copyId, Mark seen, Mark to);
+
+    // Damaged, as the desk says of the copy `copyId` just taken back: mark()
+    // from none to 损坏, logged as 损坏.
+    Verdict damagedAtDesk(qint64 copyId);
 
     // Found at the desk: the lost copy `copyId` back on the shelf (mark
     // removed, 标记日期 today); refused when it is not lost any more.
@@ -54,10 +60,13 @@ public:
     // first. One transaction, which first asks `missingNow` (inside it) for
     // the missing list as it stands: refused as changed meanwhile, nothing
     // written, unless it is still `shown`, barcode for barcode in its order.
-    MarkedLost markMissingLost(const QList<Missing>& shown,
-                               const std::function<QList<Missing>()>& missingNow);
+    // Each copy marked gets its row 遗失 in the operations log, saying `why`.
+    MarkedLost markMissingLost(const QList<Missing>& shown, const std::function<QList<Missing>()>& missingNow,
+                               const QString& why);
 
 private:
+    Verdict setMark(qint64 copyId, Mark seen, Mark to, bool atDesk);
+
     // Says why a change of the copy's mark found nothing to change.
     Verdict whyNotChanged(qint64 copyId, bool foundAtDesk);
 

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyState.h"
 
 #include <QSqlQuery>
@@ -158,9 +159,15 @@ void raiseVersion(const QSqlDatabase& db) {
 
 void setLibraryName(const QSqlDatabase& db, const QString& name) {
     Transaction transaction(db);
+    const QString before =
+        Sql::textOf(Sql::scalar(db, QStringLiteral("SELECT 值 FROM 馆务设置 WHERE 项 = '馆名'")));
+    if (before == name)
+        return; // as it is: nothing to write
     QSqlQuery updated = Sql::run(db, QStringLiteral("UPDATE 馆务设置 SET 值 = ? WHERE 项 = '馆名'"), {name});
     if (updated.numRowsAffected() == 0)
         Sql::run(db, QStringLiteral("INSERT INTO 馆务设置 (项, 值) VALUES ('馆名', ?)"), {name});
+    OperationLog::write(db, OperationLog::Entry(OperationLog::Kind::RulesChanged)
+                                .says(OperationLog::changesText({{QStringLiteral("馆名"), before, name}})));
     transaction.commit();
 }
 

@@ -95,7 +95,9 @@ QString versionJoin();
 void raiseVersion(const QSqlDatabase& db);
 
 // Keeps `name` as the library's name (馆务设置 '馆名'), in a transaction of
-// its own, for every desk on the database. Throws DatabaseError.
+// its own, for every desk on the database, logged as a change of the rules
+// with the name before; the name it has already is left alone. Throws
+// DatabaseError.
 void setLibraryName(const QSqlDatabase& db, const QString& name);
 
 // Gives every loan, and every copy out, that has a lend day and no due day

@@ -30,7 +30,7 @@ QString insertStatement(const QString& table, const QStringList& columns) {
 } // namespace
 
 NumberedAppend::NumberedAppend(QSqlDatabase db, const QString& table, const QStringList& columns)
-    : m_transaction(db), m_next(firstNumber(m_transaction, db, table)),
+    : m_db(db), m_transaction(db), m_next(firstNumber(m_transaction, db, table)),
       m_insert(Sql::prepare(db, insertStatement(table, columns))) {}
 
 void NumberedAppend::add(const QVariantList& values) {
@@ -38,4 +38,10 @@ void NumberedAppend::add(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i + 1, values[i]);
     Sql::exec(m_insert);
+    ++m_added;
+}
+
+void NumberedAppend::commit(const OperationLog::Entry& logged) {
+    OperationLog::write(m_db, logged);
+    m_transaction.commit();
 }

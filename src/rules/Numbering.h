@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -23,17 +24,22 @@ qint64 next(const QSqlDatabase& db, const QString& table);
 // Appends records to a table numbered by 序号, all in one transaction: the
 // right to number the table is held from the start, and the records are
 // numbered on from the highest stored 序号 (Numbering::next). Nothing is written unless
-// commit() is reached. Throws DatabaseError.
+// commit() is reached, which appends the import's row of the operations log
+// with the records. Throws DatabaseError.
 class NumberedAppend {
 public:
     // `columns`: the columns after 序号, in the order add() takes them.
     NumberedAppend(QSqlDatabase db, const QString& table, const QStringList& columns);
 
     void add(const QVariantList& values);
-    void commit() { m_transaction.commit(); }
+    // The records added so far.
+    qint64 added() const { return m_added; }
+    void commit(const OperationLog::Entry& logged);
 
 private:
+    QSqlDatabase m_db;
     Transaction m_transaction;
+    qint64 m_added = 0;
     qint64 m_next;
     QSqlQuery m_insert;
 };

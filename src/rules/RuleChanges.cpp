@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyState.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,32 @@ Verdict numberBad(RuleChanges::CategoryColumn column, const QString& given, int 
 
 QVariant nullNumber() {
     return QVariant(QMetaType(QMetaType::Int));
+}
+
+// A category's rules as the panel's list shows them, each under its heading,
+// its name aside: the fields of its rows of the operations log.
+QList<OperationLog::Change> categoryFields(const ReaderCategory& before, const ReaderCategory& after) {
+    using enum RuleChanges::CategoryColumn;
+    const QVector<QVariant> old = RuleChanges::categoryCells(before, 0);
+    const QVector<QVariant> now = RuleChanges::categoryCells(after, 0);
+    QList<OperationLog::Change> fields;
+    for (const RuleChanges::CategoryColumn column :
+         {LoanDays, MostCopies, MostRenewals, RenewalDays, OverdueBars}) {
+        const int at = RuleChanges::categoryColumns().at(column);
+        fields.append({heading(column), old.at(at).toString(), now.at(at).toString()});
+    }
+    return fields;
+}
+
+QString categoryValues(const ReaderCategory& category) {
+    QList<std::pair<QString, QString>> values;
+    for (const OperationLog::Change& field : categoryFields(category, category))
+        values.append({field.field, field.after});
+    return Messages::logValues(values);
+}
+
+void logRules(const QSqlDatabase& db, const QString& said) {
+    OperationLog::write(db, OperationLog::Entry(OperationLog::Kind::RulesChanged).says(said));
 }
 
 } // namespace
@@ -150,6 +177,7 @@ RuleChanges::CategoryAdded RuleChanges::addCategory(const ReaderCategory& catego
                        "VALUES (?, ?, ?, ?, ?, ?, NULL)"),
         {name, category.loanDays, category.mostCopies ? QVariant(*category.mostCopies) : nullNumber(),
          category.mostRenewals, category.renewalDays, category.overdueBars ? 1 : 0});
+    logRules(m_db, Messages::logCategoryAdded(name, categoryValues(category)));
     transaction.commit();
     return added;
 }
@@ -170,6 +198,9 @@ RowVerdict RuleChanges::changeCategory(const ReaderCategory& shown, const Reader
                        "超期停借 = ? WHERE ID = ?"),
         {name, changed.loanDays, changed.mostCopies ? QVariant(*changed.mostCopies) : nullNumber(),
          changed.mostRenewals, changed.renewalDays, changed.overdueBars ? 1 : 0, shown.id});
+    QList<OperationLog::Change> changes{{heading(CategoryColumn::Name), shown.name, name}};
+    changes.append(categoryFields(shown, changed));
+    logRules(m_db, Messages::logCategoryChanged(shown.name, OperationLog::changesText(changes)));
     transaction.commit();
     return {};
 }
@@ -189,6 +220,7 @@ RowVerdict RuleChanges::removeCategory(const ReaderCategory& shown) {
     if (readers > 0)
         return {Verdict::refuse(Messages::categoryHeldByReaders(shown.name, readers))};
     Sql::run(m_db, QStringLiteral("DELETE FROM 读者类别 WHERE ID = ?"), {shown.id});
+    logRules(m_db, Messages::logCategoryRemoved(shown.name, categoryValues(shown)));
     transaction.commit();
     return {};
 }
@@ -200,9 +232,12 @@ RowVerdict RuleChanges::makeDefault(const ReaderCategory& shown) {
         return same;
     if (shown.isDefault)
         return {Verdict::refuse(Messages::categoryIsDefaultAlready(shown.name))};
+    const QString before =
+        textOf(Sql::scalar(m_db, QStringLiteral("SELECT 名称 FROM 读者类别 WHERE 默认 = 1")));
     // One default at a time (a unique index): the old one lets go first.
     Sql::run(m_db, QStringLiteral("UPDATE 读者类别 SET 默认 = NULL WHERE 默认 = 1"));
     Sql::run(m_db, QStringLiteral("UPDATE 读者类别 SET 默认 = 1 WHERE ID = ?"), {shown.id});
+    logRules(m_db, Messages::logDefaultCategoryChanged(before, shown.name));
     transaction.commit();
     return {};
 }
@@ -348,6 +383,7 @@ RuleChanges::Added RuleChanges::addClosedDay(const ClosedDays::Day& day) {
     };
     added.movedLoans = move(loansTable, openLoan);
     move(copiesTable, CopyState::isOut());
+    logRules(m_db, Messages::logClosedDayAdded(describe(day), added.movedLoans));
     transaction.commit();
     return added;
 }
@@ -366,6 +402,7 @@ RowVerdict RuleChanges::removeClosedDay(const ClosedDays::Day& shown) {
         return RowVerdict::changed(Messages::closedDayChangedMeanwhile(describe(shown)));
     row.finish();
     Sql::run(m_db, QStringLiteral("DELETE FROM 闭馆日 WHERE ID = ?"), {shown.id});
+    logRules(m_db, Messages::logClosedDayRemoved(describe(shown)));
     transaction.commit();
     return {};
 }

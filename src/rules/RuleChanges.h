@@ -21,6 +21,8 @@
 // at several desks at once run one after another, each reading what the one
 // before it wrote. A change of what the panel showed (a category, a closed
 // day) finds it by its key and goes ahead only while it is still as shown.
+// A change appends its row 修改规则 to the operations log, saying what it
+// changed with the values before and after.
 class RuleChanges {
 public:
     // The most a category may allow: copies held at once and renewals of a loan.

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "log/OperationLog.h"
 #include "rules/CopyState.h"
 
 #include <QDateTime>
@@ -79,6 +80,8 @@ Stocktake::Started Stocktake::start() {
     session.started = now();
     session.id = Sql::insert(m_db, QStringLiteral("INSERT INTO 盘点 (开始时间, 进行中) VALUES (?, 1)"),
                              {session.started});
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::StocktakeStart)
+                                  .says(Messages::logStocktakeStarted(session.id, session.started)));
     transaction.commit();
     return {Verdict::ok(), session};
 }
@@ -90,6 +93,17 @@ Verdict Stocktake::end(qint64 id) {
         {now(), id});
     if (ended.numRowsAffected() != 1)
         return Verdict::refuse(Messages::stocktakeEnded());
+    // Counted as an end is: now and then, by a statement run once.
+    QSqlQuery counted =
+        Sql::run(m_db,
+                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN 已识别 = 0 THEN 1 ELSE 0 END), 0) "
+                                "FROM 盘点扫描 WHERE 盘点ID = ?"),
+                 {id});
+    const qint64 scans = counted.next() ? counted.value(0).toLongLong() : 0;
+    const qint64 unknown = counted.value(1).toLongLong();
+    counted.finish();
+    OperationLog::write(m_db, OperationLog::Entry(OperationLog::Kind::StocktakeEnd)
+                                  .says(Messages::logStocktakeEnded(id, scans, unknown)));
     transaction.commit();
     return Verdict::ok();
 }
@@ -258,7 +272,8 @@ CopyMarks::MarkedLost Stocktake::markMissingLost(qint64 id, const QList<CopyMark
         static_cast<Verdict&>(refused) = Verdict::refuse(Messages::stocktakeStillOpen());
         return refused;
     }
-    return CopyMarks(m_db).markMissingLost(shown, [&] { return missing(id); });
+    return CopyMarks(m_db).markMissingLost(
+        shown, [&] { return missing(id); }, Messages::logLostAtStocktake(id));
 }
 
 QString Stocktake::shownTime(const QString& stored) {

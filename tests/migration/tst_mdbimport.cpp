@@ -8,6 +8,7 @@
 #include "circulation/Desk.h"
 #include "circulation/Overdue.h"
 #include "common/Dates.h"
+#include "common/Messages.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Sql.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -213,6 +215,11 @@ void MdbImportTest::programImportsEveryFixture() {
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 图书目录")), copies);
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 用户数据")), readers);
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 借阅记录")), loans);
+    // The import is the one row of the new database's operations log.
+    QCOMPARE(Sql::scalar(opened.db(), QStringLiteral("SELECT 操作 || '/' || 内容 FROM 操作日志")).toString(),
+             QStringLiteral("导入旧库/") +
+                 Messages::logOldDatabase(QFileInfo(fixture(name)).fileName(), copies, readers, loans));
+    QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 操作日志")), 1);
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 = ''")), returned);
     QCOMPARE(opened.count(QStringLiteral("SELECT COUNT(*) FROM 图书目录 WHERE 阅览证 IS NULL")), neverLent);
     QCOMPARE(opened.count(QStringLiteral(

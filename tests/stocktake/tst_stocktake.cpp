@@ -236,7 +236,9 @@ void StocktakeTest::scansStoredBeforeTheUpgrade() {
     f.exec(QStringLiteral("ALTER TABLE 盘点扫描 DROP COLUMN 应在架"));
     f.undoLendingRules();
     f.exec(QStringLiteral("UPDATE 数据库版本 SET 版本 = 5"));
-    const qint64 id = Stocktake(f.db()).start().session.id;
+    // Started by the program of that version, which kept no operations log.
+    f.exec(QStringLiteral("INSERT INTO 盘点 (开始时间, 进行中) VALUES ('2026-03-02 08:00:00', 1)"));
+    const qint64 id = f.scalar(QStringLiteral("SELECT ID FROM 盘点")).toLongLong();
     f.exec(QStringLiteral("INSERT INTO 盘点扫描 (盘点ID, 条形码, 扫描时间, 已识别) "
                           "VALUES (?, 'A-1', '2026-03-02 08:16:00', 1)"),
            {id});
