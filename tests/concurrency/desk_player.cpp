@@ -221,8 +221,10 @@ int main(int argc, char** argv) {
                     changedMeanwhile += result.changedMeanwhile;
                     deleteRefused += !result.done() && !result.changedMeanwhile; // out on loan
                     if (result.done() && row->barcode.startsWith(QStringLiteral("SCAN-")))
-                        (void)catalogue.add({row->barcode, QStringLiteral("共用"), QStringLiteral("10"),
-                                             QStringLiteral("图书室")});
+                        added += catalogue
+                                     .add({row->barcode, QStringLiteral("共用"), QStringLiteral("10"),
+                                           QStringLiteral("图书室")})
+                                     .done();
                 }
             } else if (choice < 90) {
                 // Change the card of the reader last read to one of the pool.

@@ -3,8 +3,9 @@
 // rows and change the cards of the readers they last read, add readers with
 // colliding cards and import readers for a few seconds; afterwards every rule
 // of lending, numbering and cards holds (Invariants::check: no copy is out to
-// a card no reader holds) and no action failed with an error. Runs on each
-// engine (tst_concurrency, _pg).
+// a card no reader holds), no action failed with an error, and the
+// operations log holds every write, each desk's rows numbered without a gap.
+// Runs on each engine (tst_concurrency, _pg).
 #include "ScratchDatabase.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
@@ -54,7 +55,8 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
         players.push_back(std::move(player));
     }
     int lent = 0, returned = 0, added = 0, deleted = 0, duplicates = 0, edited = 0, cards = 0,
-        changedMeanwhile = 0, renewed = 0, lost = 0, atLimit = 0, undone = 0;
+        changedMeanwhile = 0, renewed = 0, lost = 0, atLimit = 0, undone = 0, foundAgain = 0,
+        readersAdded = 0, imports = 0;
     const QRegularExpression count(QStringLiteral("(\\S+) (\\d+)"));
     for (auto& player : players) {
         QVERIFY(player->waitForFinished(120000));
@@ -78,6 +80,9 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
             lost += what == QStringLiteral("lost") ? n : 0;
             atLimit += what == QStringLiteral("at-limit") ? n : 0;
             undone += what == QStringLiteral("undone") ? n : 0;
+            foundAgain += what == QStringLiteral("found") ? n : 0;
+            readersAdded += what == QStringLiteral("readers") ? n : 0;
+            imports += what == QStringLiteral("imports") ? n : 0;
         }
     }
     // The desks did meet: every kind of action happened many times.
@@ -106,6 +111,49 @@ void ConcurrencyTest::fourDesksKeepEveryRule() {
     QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 续借次数 > 1")).toInt(), 0);
     QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE 结果 = '遗失'")).toInt(),
              lost);
+
+    // The log holds every write: each of its kind counted as the desks
+    // counted them (an undone lend or renewal once as done and once as 撤销),
+    // each loan's lend, return and loss by the loan's key.
+    const auto logged = [&db](const QString& kind, const QString& detail = {}) {
+        return Sql::scalar(
+                   db,
+                   QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 操作 = ? AND COALESCE(内容, '') "
+                                  "LIKE ?"),
+                   {kind, detail.isEmpty() ? QStringLiteral("%") : detail})
+            .toInt();
+    };
+    QCOMPARE(logged(QStringLiteral("出借")) - logged(QStringLiteral("撤销"), QStringLiteral("出借")), lent);
+    QCOMPARE(logged(QStringLiteral("续借")) - logged(QStringLiteral("撤销"), QStringLiteral("续借")),
+             renewed);
+    QCOMPARE(logged(QStringLiteral("归还")), returned);
+    QCOMPARE(logged(QStringLiteral("遗失")), lost);
+    QCOMPARE(logged(QStringLiteral("撤销")), undone);
+    QCOMPARE(logged(QStringLiteral("找回")), foundAgain);
+    QCOMPARE(logged(QStringLiteral("新增图书")), added);
+    QCOMPARE(logged(QStringLiteral("修改图书")), edited);
+    QCOMPARE(logged(QStringLiteral("删除图书")), deleted);
+    QCOMPARE(logged(QStringLiteral("新增读者")), readersAdded);
+    QCOMPARE(logged(QStringLiteral("修改读者")), cards);
+    QCOMPARE(logged(QStringLiteral("导入读者")), imports);
+    const auto unlogged = [&db](const QString& kind, const QString& loans) {
+        return Sql::scalar(db,
+                           QStringLiteral("SELECT COUNT(*) FROM 借阅记录 WHERE %1 AND NOT EXISTS (SELECT 1 "
+                                          "FROM 操作日志 WHERE 操作 = ? AND 借阅ID = 借阅记录.ID)")
+                               .arg(loans),
+                           {kind})
+            .toInt();
+    };
+    QCOMPARE(unlogged(QStringLiteral("出借"), QStringLiteral("1 = 1")), 0);
+    QCOMPARE(unlogged(QStringLiteral("归还"), QStringLiteral("入库时间 IS NOT NULL AND 结果 IS NULL")), 0);
+    QCOMPARE(unlogged(QStringLiteral("遗失"), QStringLiteral("结果 = '遗失'")), 0);
+    // Each desk numbered its rows 1, 2, 3 … with no gap and no repeat.
+    QCOMPARE(
+        Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 服务台 FROM 操作日志 GROUP BY 服务台 "
+                                       "HAVING COUNT(*) <> MAX(序号) OR MIN(序号) <> 1) AS gaps"))
+            .toInt(),
+        0);
+    QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(DISTINCT 服务台) FROM 操作日志")).toInt(), desks);
     db.close();
     db = QSqlDatabase();
     Connection(QStringLiteral("check")).release();
