@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
     Layout::installFontSubstitutions();
     const int scans = argc > 1 ? atoi(argv[1]) : 1000;
 
+    // FOLIVANT_BENCH_REPEAT_GUARD=off turns the guard off; FOLIVANT_BENCH_FLOW=adjacent
+    // (with the guard off) returns each book right after its lend, as the
+    // desk was measured before it had the guard.
+    const bool guarded = qEnvironmentVariable("FOLIVANT_BENCH_REPEAT_GUARD") != QStringLiteral("off");
+    const bool spaced = qEnvironmentVariable("FOLIVANT_BENCH_FLOW") != QStringLiteral("adjacent");
     const Bench::Size size;
-    Bench::FilledWindow window(size, {}, true);
+    Bench::FilledWindow window(size, {}, guarded);
     MainWindow& form = window.form();
     form.openDesk();
     DeskPanel* desk = form.deskPanel();
@@ -53,15 +58,19 @@ int main(int argc, char** argv) {
     const int third = size.barcodes / 3;
     const auto readerOf = [&](int i) { return int((i * 7919L) % size.readers); };
     const auto lentBook = [&](int i) { return int((i * 104729L) % third); };
-    const auto returnedBook = [&](int i) { return third + int((i * 1299709L) % third); };
-    const int countedReturn = 2 * third;
-    for (int i = 0; i < scans; ++i) {
-        scan(Bench::card(readerOf(i)));
-        scan(Bench::barcode(returnedBook(i)));
+    const auto returnedBook = [&](int i) {
+        return guarded ? third + int((i * 1299709L) % third) : lentBook(i);
+    };
+    const int countedReturn = guarded ? 2 * third : 1;
+    if (guarded) {
+        for (int i = 0; i < scans; ++i) {
+            scan(Bench::card(readerOf(i)));
+            scan(Bench::barcode(returnedBook(i)));
+        }
+        scan(Bench::card(1));
+        scan(Bench::barcode(countedReturn));
+        QThread::msleep(2100);
     }
-    scan(Bench::card(1));
-    scan(Bench::barcode(countedReturn));
-    QThread::msleep(2100);
     std::vector<double> cards, lends, returns, rawLends, roundTrips;
     for (int i = 0; i < scans; ++i) {
         cards.push_back(scan(Bench::card(readerOf(i))));
@@ -96,7 +105,7 @@ int main(int argc, char** argv) {
             return trips.count();
         };
         const int cardTrips = counted(Bench::card(1));
-        const int lendTrips = counted(Bench::barcode(1));
+        const int lendTrips = counted(Bench::barcode(spaced ? 1 : countedReturn));
         const int returnTrips = counted(Bench::barcode(countedReturn));
         std::printf("round_trips card_scan=%d lend=%d return=%d\n", cardTrips, lendTrips, returnTrips);
     }

@@ -221,23 +221,28 @@ QString table() {
 
 QStringList schemaStatements(const Dialect& dialect) {
     const EngineAbilities& engine = dialect.abilities();
+    // No row of the log is ever deleted, so SQLite never gives a key twice
+    // without the extra write of AUTOINCREMENT's counter, which every lend
+    // and return would pay.
+    const QString key =
+        dialect.engine() == Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : engine.keyColumn;
     return {
         QStringLiteral(
             "CREATE TABLE 操作日志 (ID %1, 日志号 %2 NOT NULL, 服务台 %2 NOT NULL, 序号 %3 NOT NULL, "
             "台名 %2, 操作人 %2, 时间 %2 NOT NULL, 操作 %2 NOT NULL, 条形码 %2, 阅览证 %2, "
             "图书ID %3, 借阅ID %3, 读者ID %3, 内容 %2)")
-            .arg(engine.keyColumn, engine.textColumn, engine.numberColumn),
+            .arg(key, engine.textColumn, engine.numberColumn),
         QStringLiteral("CREATE UNIQUE INDEX 操作日志_日志号 ON 操作日志 (日志号)"),
         // The desk's next number is read from its end.
         QStringLiteral("CREATE UNIQUE INDEX 操作日志_服务台 ON 操作日志 (服务台, 序号)"),
         // Newest first, and the rows of a range of days, along one index.
         QStringLiteral("CREATE INDEX 操作日志_时间 ON 操作日志 (时间, ID)"),
-        // The rows of one kind, one desk or one librarian newest first: a kind
-        // done now and then (a deletion, a clear), a desk or a librarian seldom
-        // at work is found without reading the whole log.
+        // The rows of one kind newest first: a kind done now and then (a
+        // deletion, a clear) is found without reading the whole log. A desk
+        // and a librarian have no index, which every write would pay for: a
+        // room has a few of each, and the walk newest first along the time
+        // meets their rows soon.
         QStringLiteral("CREATE INDEX 操作日志_操作 ON 操作日志 (操作, 时间, ID)"),
-        QStringLiteral("CREATE INDEX 操作日志_台名 ON 操作日志 (台名, 时间, ID)"),
-        QStringLiteral("CREATE INDEX 操作日志_操作人 ON 操作日志 (操作人, 时间, ID)"),
         QStringLiteral("CREATE INDEX 操作日志_条形码 ON 操作日志 (%1)")
             .arg(dialect.codeKey(QStringLiteral("条形码"))),
         QStringLiteral("CREATE INDEX 操作日志_阅览证 ON 操作日志 (%1)")

@@ -370,8 +370,12 @@ void PlansTest::logSearchesSeekInTheirOrder_data() {
     QTest::newRow("days") << F{.from = QDate(2025, 3, 10), .to = QDate(2025, 3, 10)} << true << QStringList();
     QTest::newRow("from a day on") << F{.from = QDate(2025, 9, 1)} << true << QStringList();
     QTest::newRow("a kind of half the rows") << F{.kind = QStringLiteral("归还")} << true << QStringList();
-    QTest::newRow("a desk") << F{.desk = QStringLiteral("服务台2")} << true << QStringList();
-    QTest::newRow("a librarian") << F{.librarian = QStringLiteral("馆员5")} << true << QStringList();
+    // A desk and a librarian have no index of their own, which every write
+    // would pay for: a room has a few of each, so the walk newest first
+    // meets a page of their rows soon.
+    QTest::newRow("a desk") << F{.desk = QStringLiteral("服务台2")} << true << QStringList{"操作日志"};
+    QTest::newRow("a librarian") << F{.librarian = QStringLiteral("馆员5")} << true
+                                 << QStringList{"操作日志"};
     // A few rows may be found, then put in order.
     QTest::newRow("a rare kind") << F{.kind = QStringLiteral("删除图书")} << false << QStringList();
     QTest::newRow("a rare kind in days")
