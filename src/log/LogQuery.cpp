@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "db/Sql.h"
 #include "exchange/ExportLayout.h"
+#include "log/OperationLog.h"
 
 #include <QSqlQuery>
 
@@ -93,6 +94,8 @@ LogQuery::Statement LogQuery::condition() const {
     code(QStringLiteral("条形码"), m_filter.barcode);
     code(QStringLiteral("阅览证"), m_filter.card);
     exact(QStringLiteral("操作"), m_filter.kind);
+    if (!m_filter.kind.isEmpty() && OperationLog::isSeldom(m_filter.kind))
+        parts << OperationLog::seldomKinds();
     exact(QStringLiteral("台名"), m_filter.desk);
     exact(QStringLiteral("操作人"), m_filter.librarian);
     return {parts.isEmpty() ? QString() : QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND ")),

@@ -215,6 +215,14 @@ QString changesText(const QList<Change>& changes) {
     return parts.join(QStringLiteral("；"));
 }
 
+QString seldomKinds() {
+    return QStringLiteral("操作 NOT IN ('%1', '%2')").arg(wordOf(Kind::Lend), wordOf(Kind::Return));
+}
+
+bool isSeldom(const QString& kind) {
+    return kind != wordOf(Kind::Lend) && kind != wordOf(Kind::Return);
+}
+
 QString table() {
     return QStringLiteral("操作日志");
 }
@@ -232,17 +240,17 @@ QStringList schemaStatements(const Dialect& dialect) {
             "台名 %2, 操作人 %2, 时间 %2 NOT NULL, 操作 %2 NOT NULL, 条形码 %2, 阅览证 %2, "
             "图书ID %3, 借阅ID %3, 读者ID %3, 内容 %2)")
             .arg(key, engine.textColumn, engine.numberColumn),
-        QStringLiteral("CREATE UNIQUE INDEX 操作日志_日志号 ON 操作日志 (日志号)"),
         // The desk's next number is read from its end.
         QStringLiteral("CREATE UNIQUE INDEX 操作日志_服务台 ON 操作日志 (服务台, 序号)"),
         // Newest first, and the rows of a range of days, along one index.
         QStringLiteral("CREATE INDEX 操作日志_时间 ON 操作日志 (时间, ID)"),
-        // The rows of one kind newest first: a kind done now and then (a
-        // deletion, a clear) is found without reading the whole log. A desk
-        // and a librarian have no index, which every write would pay for: a
-        // room has a few of each, and the walk newest first along the time
-        // meets their rows soon.
-        QStringLiteral("CREATE INDEX 操作日志_操作 ON 操作日志 (操作, 时间, ID)"),
+        // The rows of a kind done now and then (a deletion, a clear) newest
+        // first, without reading the whole log; the lends and returns, half
+        // the log and found at once along the time, stay out of it, so that
+        // they pay for no index of the kinds. A desk and a librarian have no
+        // index, which every write would pay for: a room has a few of each,
+        // and the walk newest first along the time meets their rows soon.
+        QStringLiteral("CREATE INDEX 操作日志_操作 ON 操作日志 (操作, 时间, ID) WHERE ") + seldomKinds(),
         QStringLiteral("CREATE INDEX 操作日志_条形码 ON 操作日志 (%1)")
             .arg(dialect.codeKey(QStringLiteral("条形码"))),
         QStringLiteral("CREATE INDEX 操作日志_阅览证 ON 操作日志 (%1)")

@@ -17,7 +17,8 @@
 // id, made once per data folder and kept in folivant.ini, and its name at
 // the time), who (the librarian on duty at that desk), what was done (Kind)
 // and the keys, barcode and card it touched, with a text of what changed.
-// Each row carries an id of its own (日志号, unique wherever the row goes)
+// Each row carries an id of its own (日志号: 128 bits, the time and random
+// bits, unique by how it is made, wherever the row goes)
 // and the desk's sequence number (序号, 1, 2, 3 … per desk id), so that rows
 // written on different databases can later be merged without doubt.
 namespace OperationLog {
@@ -135,6 +136,12 @@ struct Change {
     QString after;
 };
 QString changesText(const QList<Change>& changes);
+
+// The kinds other than 出借 and 归还, as a condition on 操作: the index of
+// the kinds holds only their rows. A search for one of them adds it, so that
+// the engine sees the index serves it.
+QString seldomKinds();
+bool isSeldom(const QString& kind);
 
 // The table's name and the schema's statements that make it (version 8).
 QString table();

@@ -369,7 +369,9 @@ void PlansTest::logSearchesSeekInTheirOrder_data() {
     QTest::newRow("nothing asked for") << F{} << true << QStringList{"操作日志"};
     QTest::newRow("days") << F{.from = QDate(2025, 3, 10), .to = QDate(2025, 3, 10)} << true << QStringList();
     QTest::newRow("from a day on") << F{.from = QDate(2025, 9, 1)} << true << QStringList();
-    QTest::newRow("a kind of half the rows") << F{.kind = QStringLiteral("归还")} << true << QStringList();
+    // The lends and returns, half the log, are met at once along the time.
+    QTest::newRow("a kind of half the rows")
+        << F{.kind = QStringLiteral("归还")} << true << QStringList{"操作日志"};
     // A desk and a librarian have no index of their own, which every write
     // would pay for: a room has a few of each, so the walk newest first
     // meets a page of their rows soon.
