@@ -2,7 +2,6 @@
 
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/DatabaseError.h"
 #include "db/Sql.h"
 #include "folder/Workbooks.h"
 #include "log/OperationLog.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QSqlQuery>
 
 const FormTable::Table& LogPanel::controls() {
@@ -145,24 +143,9 @@ void LogPanel::exportRows() {
         messages.inform(size.message);
         return;
     }
-    QSqlQuery rows(db);
-    ExportRun::run(
-        m_context,
-        [&] {
-            const LogQuery::Statement statement = query.rows();
-            rows = Sql::run(db, statement.text, statement.values);
-            if (rows.next())
-                return true;
-            if (rows.lastError().isValid())
-                throw DatabaseError(rows.lastError().text());
-            return false;
-        },
-        [&](spreadsheet::ExportWorkbook& workbook) {
-            query.write(workbook, rows);
-            // A read that broke off must not leave a shortened list behind.
-            if (rows.lastError().isValid())
-                throw DatabaseError(rows.lastError().text());
-            rows.finish(); // the database is not held while the end message is open
-        },
+    const LogQuery::Statement statement = query.rows();
+    ExportRun::runRows(
+        m_context, statement.text, statement.values,
+        [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) { query.write(workbook, rows); },
         Messages::exportEnd());
 }

@@ -2,7 +2,6 @@
 
 #include "common/Dates.h"
 #include "common/Messages.h"
-#include "db/DatabaseError.h"
 #include "db/Sql.h"
 #include "folder/Workbooks.h"
 #include "queries/QueryExport.h"
@@ -19,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
 
@@ -249,40 +247,10 @@ void QueryPanel::exportResult() {
         exportBookList(statement);
 }
 
-namespace {
-
-// Exports the rows of the export statement through the shared course; `write`
-// takes the result standing on its first row.
-void exportRows(const PanelContext& context, const LoanQueries::Statement& statement,
-                const std::function<void(spreadsheet::ExportWorkbook&, QSqlQuery&)>& write,
-                const QString& endMessage) {
-    QSqlQuery rows(context.db);
-    ExportRun::run(
-        context,
-        [&] {
-            rows = Sql::run(context.db, statement.text, statement.values);
-            if (rows.next())
-                return true;
-            if (rows.lastError().isValid())
-                throw DatabaseError(rows.lastError().text());
-            return false;
-        },
-        [&](spreadsheet::ExportWorkbook& workbook) {
-            write(workbook, rows);
-            // A read that broke off must not leave a shortened list behind.
-            if (rows.lastError().isValid())
-                throw DatabaseError(rows.lastError().text());
-            rows.finish(); // the database is not held while the end message is open
-        },
-        endMessage);
-}
-
-} // namespace
-
 void QueryPanel::exportBookList(const LoanQueries::Statement& statement) {
     const LoanQueries::Kind kind = m_queryKind.value_or(LoanQueries::Kind::AllBooks);
-    exportRows(
-        m_context, statement,
+    ExportRun::runRows(
+        m_context, statement.text, statement.values,
         [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
             QueryExport::writeBookList(workbook, rows, kind);
         },
@@ -293,8 +261,8 @@ void QueryPanel::exportLoanRecords(const LoanQueries::Statement& statement) {
     const LoanQueries::Kind kind = m_queryKind.value_or(LoanQueries::Kind::ByDate);
     const QDate start = m_startDate;
     const QDate end = m_endDate;
-    exportRows(
-        m_context, statement,
+    ExportRun::runRows(
+        m_context, statement.text, statement.values,
         [&](spreadsheet::ExportWorkbook& workbook, QSqlQuery& rows) {
             QueryExport::writeLoanRecords(workbook, rows, kind, start, end);
         },

@@ -2,7 +2,11 @@
 
 #include "ui/PanelContext.h"
 
+#include <QString>
+#include <QVariantList>
 #include <functional>
+
+class QSqlQuery;
 
 namespace spreadsheet {
 class ExportWorkbook;
@@ -34,4 +38,11 @@ bool runList(const PanelContext& context, Read read, Write write, const QString&
         },
         [&](spreadsheet::ExportWorkbook& workbook) { write(workbook, list); }, endMessage);
 }
+
+// The course for an export of a statement's rows, read as they are written:
+// `write(workbook, rows)` takes the result standing on its first row. A read
+// that breaks off fails the export rather than leaving a shortened list.
+bool runRows(const PanelContext& context, const QString& statement, const QVariantList& values,
+             const std::function<void(spreadsheet::ExportWorkbook&, QSqlQuery&)>& write,
+             const QString& endMessage);
 } // namespace ExportRun
