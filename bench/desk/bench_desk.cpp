@@ -1,13 +1,15 @@
-// The desk as a librarian meets it, on a large database, pause 0: a card
-// scan (lookup and loans grid filled), a lend and a return, each through the
-// real scan box, with the guard against a barcode read twice on (each book
-// returned was lent before the guard's time, each written to the operations
-// log). After them, in the same run, the floor: a lend-shaped
-// transaction through the engine's own client and, on a server, one indexed
-// round trip; and on a server the round trips of each desk action. Last, the
-// other scanner flow beside the desk's: a stocktake scan by the rules (the
-// scan stored, then the counts the panel shows), in a stocktake started for
-// it. Prints one line per figure.
+// The desk as a librarian meets it, on a large database with an operations
+// log in use, pause 0: a card scan (lookup and loans grid filled), a lend
+// and a return, each through the real scan box, with the guard against a
+// barcode read twice on (each book returned was lent before the guard's
+// time, each written to the operations log). After them, in the same run,
+// the floor: a lend-shaped transaction through the engine's own client and,
+// on a server, one indexed round trip; and on a server the round trips of
+// each desk action. Last, the other scanner flow beside the desk's: a
+// stocktake scan by the rules (the scan stored, then the counts the panel
+// shows), in a stocktake started for it. Prints one line per figure; a
+// lend's and a return's processor time in this process (the program's work,
+// without a server's) as "_cpu".
 #include "BenchSupport.h"
 #include "RawDesk.h"
 #include "app/MainWindow.h"
@@ -30,23 +32,36 @@ int main(int argc, char** argv) {
     const int scans = argc > 1 ? atoi(argv[1]) : 1000;
 
     // FOLIVANT_BENCH_REPEAT_GUARD=off turns the guard off; FOLIVANT_BENCH_FLOW=adjacent
-    // (with the guard off) returns each book right after its lend, as the
-    // desk was measured before it had the guard.
+    // (only with the guard off) returns each book right after its lend, as
+    // the desk was measured before it had the guard.
     const bool guarded = qEnvironmentVariable("FOLIVANT_BENCH_REPEAT_GUARD") != QStringLiteral("off");
     const bool spaced = qEnvironmentVariable("FOLIVANT_BENCH_FLOW") != QStringLiteral("adjacent");
+    if (guarded && !spaced)
+        qFatal(
+            "the adjacent flow returns a book a moment after its lend: set FOLIVANT_BENCH_REPEAT_GUARD=off");
     const Bench::Size size;
-    Bench::FilledWindow window(size, {}, guarded);
+    // The log a library has beside its loan history (some months of four
+    // desks), so that each lend and return adds its row to indexes of a
+    // log in use, as the engine plans for one.
+    Bench::FilledWindow window(
+        size, [&](QSqlDatabase db) { Bench::fillLog(db, 200000, size.barcodes, size.readers); }, guarded);
     MainWindow& form = window.form();
     form.openDesk();
     DeskPanel* desk = form.deskPanel();
     QLineEdit* box = desk->scanBox();
+    // A scan's wall-clock time, and its processor time in this process
+    // (without a server's) in lastCpu.
+    double lastCpu = 0;
     auto scan = [&](const QString& code) {
         box->setText(code);
+        const double cpuBefore = Bench::cpuMs();
         QElapsedTimer timer;
         timer.start();
         desk->onScan();
         desk->loansGrid()->text(1, 0); // the first rows are there to be seen
-        return Bench::elapsedMs(timer);
+        const double wall = Bench::elapsedMs(timer);
+        lastCpu = Bench::cpuMs() - cpuBefore;
+        return wall;
     };
     const bool server = Bench::engine() == QStringLiteral("QPSQL");
 
@@ -59,10 +74,10 @@ int main(int argc, char** argv) {
     const auto readerOf = [&](int i) { return int((i * 7919L) % size.readers); };
     const auto lentBook = [&](int i) { return int((i * 104729L) % third); };
     const auto returnedBook = [&](int i) {
-        return guarded ? third + int((i * 1299709L) % third) : lentBook(i);
+        return spaced ? third + int((i * 1299709L) % third) : lentBook(i);
     };
-    const int countedReturn = guarded ? 2 * third : 1;
-    if (guarded) {
+    const int countedReturn = spaced ? 2 * third : 1;
+    if (spaced) {
         for (int i = 0; i < scans; ++i) {
             scan(Bench::card(readerOf(i)));
             scan(Bench::barcode(returnedBook(i)));
@@ -71,16 +86,21 @@ int main(int argc, char** argv) {
         scan(Bench::barcode(countedReturn));
         QThread::msleep(2100);
     }
-    std::vector<double> cards, lends, returns, rawLends, roundTrips;
+    // The log's rows from here on are the timed scans' (read along its key).
+    const QSqlDatabase benchDb = QSqlDatabase::database(QStringLiteral("bench"), false);
+    const QVariant lastRowBefore = Sql::scalar(benchDb, QStringLiteral("SELECT MAX(ID) FROM 操作日志"));
+    std::vector<double> cards, lends, returns, lendsCpu, returnsCpu, rawLends, roundTrips;
     for (int i = 0; i < scans; ++i) {
         cards.push_back(scan(Bench::card(readerOf(i))));
         lends.push_back(scan(Bench::barcode(lentBook(i))));
+        lendsCpu.push_back(lastCpu);
         returns.push_back(scan(Bench::barcode(returnedBook(i))));
+        returnsCpu.push_back(lastCpu);
     }
     // Every timed scan wrote: none was taken for a second read.
-    const QSqlDatabase benchDb = QSqlDatabase::database(QStringLiteral("bench"), false);
-    if (Sql::scalar(benchDb, QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 操作 = '归还'")).toInt() !=
-        scans)
+    if (Sql::scalar(benchDb, QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE ID > ? AND 操作 = '归还'"),
+                    {lastRowBefore})
+            .toInt() != scans)
         qFatal("the desk did not return every book the benchmark scanned");
     const double deskPeakRss = Bench::peakRssMb();
     // The floor after the desk's figures: its writes would otherwise make the
@@ -95,6 +115,8 @@ int main(int argc, char** argv) {
     Bench::print("desk_card_scan", cards);
     Bench::print("desk_lend", lends);
     Bench::print("desk_return", returns);
+    Bench::print("desk_lend_cpu", lendsCpu);
+    Bench::print("desk_return_cpu", returnsCpu);
     Bench::print("raw_lend_transaction", rawLends);
     if (server) {
         Bench::print("raw_indexed_round_trip", roundTrips);

@@ -11,8 +11,6 @@
 //   bench_log [REPETITIONS]
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
-#include "db/Connection.h"
-#include "db/Sql.h"
 #include "log/LogPanel.h"
 #include "ui/DataGrid.h"
 #include "ui/Layout.h"
@@ -23,48 +21,14 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
 constexpr int logRows = 1000000;
-constexpr int barcodes = 20000;
+constexpr int barcodes = 20000; // the log's; the catalogue has 2,000
 constexpr int readers = 10000;
-
-// The log, as four desks write it: row i at 08:00 of 2023-06-01 plus 95 s
-// for each row before it; mostly lends and returns, some renewals, now and
-// then a lost mark, and every 20,000th row a deletion of a book. Desk i % 4,
-// with its two librarians, and a stand-in on one row in a thousand.
-void fillLog(QSqlDatabase db) {
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-400000"));
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    Transaction transaction(db);
-    Sql::run(db,
-             QStringLiteral(
-                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                 "INSERT INTO 操作日志 (日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证, "
-                 "图书ID, 借阅ID, 读者ID, 内容) "
-                 "SELECT printf('%08x-0000-7000-8000-%012x', i, i * 7919), 'desk-' || (i % 4), i / 4 + 1, "
-                 "CASE i % 4 WHEN 0 THEN '一楼服务台' WHEN 1 THEN '二楼服务台' WHEN 2 THEN '阅览室' "
-                 "ELSE '少儿部' END, "
-                 "CASE WHEN i % 1000 = 7 THEN '代班馆员' ELSE '馆员' || (i % 4) || '-' || (i / 4 % 2) END, "
-                 "strftime('%Y-%m-%d %H:%M:%S', '2023-06-01 08:00:00', '+' || (i * 95) || ' seconds'), "
-                 "CASE WHEN i % 20000 = 11 THEN '删除图书' WHEN i % 100 = 13 THEN '遗失' "
-                 "WHEN i % 20 = 1 THEN '续借' WHEN i % 2 = 0 THEN '出借' ELSE '归还' END, "
-                 "'97875' || printf('%08d', i % %2), printf('%05d', i * 7 % %3), "
-                 "i % 100000 + 1, i / 2 + 1, i * 7 % %3 + 1, "
-                 "CASE WHEN i % 20 = 1 THEN '应还日期：2026-05-01 → 2026-05-31' END FROM n")
-                 .arg(logRows - 1)
-                 .arg(barcodes)
-                 .arg(readers));
-    transaction.commit();
-    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-2000"));
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
-}
 
 } // namespace
 
@@ -76,7 +40,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer filling;
     filling.start();
-    Bench::FilledWindow window(Bench::Size{10000, 2000, readers, 10000}, fillLog);
+    Bench::FilledWindow window(Bench::Size{10000, 2000, readers, 10000},
+                               [](QSqlDatabase db) { Bench::fillLog(db, logRows, barcodes, readers); });
     std::printf("# engine %s, log rows %d, ready in %.1f s\n", qPrintable(Bench::engine()), logRows,
                 double(filling.elapsed()) / 1000.0);
     MainWindow& form = window.form();

@@ -105,6 +105,35 @@ void fill(QSqlDatabase db, const Size& size) {
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
+void fillLog(QSqlDatabase db, int rows, int barcodes, int readers) {
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    Transaction transaction(db);
+    Sql::run(db,
+             QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 "INSERT INTO 操作日志 (日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证, "
+                 "图书ID, 借阅ID, 读者ID, 内容) "
+                 "SELECT printf('%08x-0000-7000-8000-%012x', i, i * 7919), 'desk-' || (i % 4), i / 4 + 1, "
+                 "CASE i % 4 WHEN 0 THEN '一楼服务台' WHEN 1 THEN '二楼服务台' WHEN 2 THEN '阅览室' "
+                 "ELSE '少儿部' END, "
+                 "CASE WHEN i % 1000 = 7 THEN '代班馆员' ELSE '馆员' || (i % 4) || '-' || (i / 4 % 2) END, "
+                 "strftime('%Y-%m-%d %H:%M:%S', '2023-06-01 08:00:00', '+' || (i * 95) || ' seconds'), "
+                 "CASE WHEN i % 20000 = 11 THEN '删除图书' WHEN i % 100 = 13 THEN '遗失' "
+                 "WHEN i % 20 = 1 THEN '续借' WHEN i % 2 = 0 THEN '出借' ELSE '归还' END, "
+                 "'97875' || printf('%08d', i % %2), printf('%05d', i * 7 % %3), "
+                 "i % 100000 + 1, i / 2 + 1, i * 7 % %3 + 1, "
+                 "CASE WHEN i % 20 = 1 THEN '应还日期：2026-05-01 → 2026-05-31' END FROM n")
+                 .arg(rows - 1)
+                 .arg(barcodes)
+                 .arg(readers));
+    transaction.commit();
+    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-2000"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 void createFilled(const QString& dataDir, const Size& size, const Fill& more) {
     const Verdict made = Database::create(dataDir);
     if (!made.done())
@@ -206,15 +235,11 @@ void print(const char* figure, const std::vector<double>& samples) {
     std::fflush(stdout);
 }
 
-namespace {
-
 double cpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
-
-} // namespace
 
 void measure(const char* figure, int repetitions, const std::function<void()>& work) {
     std::vector<double> wall, cpu;

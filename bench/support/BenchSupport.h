@@ -27,6 +27,13 @@ struct Size {
 // readers with cards "00000".., and loan history whose open loans match the
 // copies that are out (about one copy in ten). Deterministic.
 void fill(QSqlDatabase db, const Size& size);
+// Fills the operations log of a filled database with `rows` rows of the
+// past, as four desks write it: row i at 08:00 of 2023-06-01 plus 95 s for
+// each row before it; mostly lends and returns, some renewals, now and then
+// a lost mark, and every 20,000th row a deletion of a book; barcodes and
+// cards of `barcodes` books and `readers` readers. Desk i % 4 ("desk-0"..),
+// with its two librarians, and a stand-in on one row in a thousand.
+void fillLog(QSqlDatabase db, int rows, int barcodes, int readers);
 // Creates Folivant.db in dataDir and fills it through a connection of its own,
 // closed afterwards; the peak memory is counted anew from there. With
 // FOLIVANT_BENCH_ENGINE=QPSQL the filled file is then copied onto a new
@@ -64,6 +71,8 @@ struct Figures {
 Figures figures(std::vector<double> samples);
 void print(const char* figure, const std::vector<double>& samples);
 void printOnce(const char* figure, double milliseconds);
+// The processor time this process has used so far, in milliseconds.
+double cpuMs();
 // Runs the work `repetitions` times and prints its wall-clock time, and the
 // processor time of this process as "<figure>_cpu" (the program's own work,
 // with the embedded engine's, but not a server's): on a machine shared with
