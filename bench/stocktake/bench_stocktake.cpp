@@ -17,17 +17,10 @@
 #include <QRandomGenerator>
 #include <QSqlRecord>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 
 namespace {
-
-double cpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The wall-clock time of each run, and the processor time of this process
 // (the program's own work with the embedded engine's, not the disk's wait
@@ -37,11 +30,11 @@ void measure(const char* figure, int repetitions, const std::function<void(int)>
     std::vector<double> wall, cpu;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
-        const double cpuBefore = cpuMs();
+        const double cpuBefore = Bench::cpuMs();
         timer.start();
         work(i);
         wall.push_back(Bench::elapsedMs(timer));
-        cpu.push_back(cpuMs() - cpuBefore);
+        cpu.push_back(Bench::cpuMs() - cpuBefore);
     }
     Bench::print(figure, wall);
     Bench::print((std::string(figure) + "_cpu").c_str(), cpu);
