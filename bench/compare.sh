@@ -6,29 +6,37 @@
 # the median over the rounds for both and their ratio (this tree / revision:
 # below 1 is less time or memory, above 1 more scans per second).
 #
-#   bench/compare.sh [-r REVISION] [-n ROUNDS] BENCH [ARGUMENTS...]
+#   bench/compare.sh [-r REVISION] [-n ROUNDS] [-p] BENCH [ARGUMENTS...]
 #   bench/compare.sh bench_desk 300
 #   bench/compare.sh -r main -n 3 bench_queries 10 1
 #
 # REVISION defaults to f022fde, the previous release; ROUNDS to 2. The
 # environment reaches both (FOLIVANT_BENCH_ENGINE=QPSQL with PGHOST, PGPORT
 # and PGUSER measures on a PostgreSQL server). A figure that only one of the
-# two prints is shown with "-" for the other.
+# two prints is shown with "-" for the other. With -p each round starts the
+# two at the same moment instead of one after the other: on a machine whose
+# speed drifts from one run to the next both then meet the same drift (and
+# share the processors; a figure that neither changes, e.g. the desk's card
+# scan, shows whether the pairing is even). The two fill their databases
+# first, which takes them different times: give enough repetitions for their
+# timed parts to overlap (bench_desk 2000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 revision=f022fde
 rounds=2
-while getopts "r:n:" option; do
+paired=0
+while getopts "r:n:p" option; do
   case "$option" in
     r) revision="$OPTARG" ;;
     n) rounds="$OPTARG" ;;
-    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
+    p) paired=1 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -lt 1 ]; then
-  sed -n '2,16p' "$0" >&2
+  sed -n '2,22p' "$0" >&2
   exit 2
 fi
 bench="$1"
@@ -66,15 +74,33 @@ fi
 
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
+run_side() {
+  local side="$1" round="$2"
+  shift 2
+  "${!side}" "$@" >"$results/$side-$round" 2>"$results/errors-$side" || {
+    echo "compare: $side $bench failed:" >&2
+    cat "$results/errors-$side" >&2
+    return 1
+  }
+}
 for round in $(seq 1 "$rounds"); do
+  if [ "$paired" = 1 ]; then
+    echo "# round $round: previous and current together" >&2
+    run_side previous "$round" "$@" &
+    previous_run=$!
+    run_side current "$round" "$@" &
+    current_run=$!
+    failed=0
+    wait "$previous_run" || failed=1
+    wait "$current_run" || failed=1
+    [ "$failed" = 0 ] || exit 1
+  fi
   for side in previous current; do
-    echo "# round $round: $side" >&2
-    "${!side}" "$@" >"$results/$side-$round" 2>"$results/errors" || {
-      echo "compare: $side $bench failed:" >&2
-      cat "$results/errors" >&2
-      exit 1
-    }
-    grep -v '^#' "$results/$side-$round" | sed "s/^/#   /" >&2
+    if [ "$paired" = 0 ]; then
+      echo "# round $round: $side" >&2
+      run_side "$side" "$round" "$@" || exit 1
+    fi
+    grep -v '^#' "$results/$side-$round" | sed "s/^/#   $side: /" >&2
   done
 done
 
