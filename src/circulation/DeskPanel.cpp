@@ -90,7 +90,8 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     m_damaged->setEnabled(false);
     m_returnOnlyShown->hide(); // off when the program starts
     m_clock.start();
-    m_grid->setConnection(context.db);
+    // The loans are read again after every lend and return the desk writes.
+    m_grid->readThrough(context.db);
     m_grid->setColumns(Desk::loanColumns());
     m_grid->gridModel()->setRedRows(
         [](const GridRows::Row& loan) { return Desk::isOverdue(QVariantList(loan), Dates::today()); });

@@ -42,6 +42,11 @@ struct EngineAbilities {
     // when its connection runs another statement. Otherwise it is read
     // forward only, row by row.
     bool readsResultsWhole;
+    // Each connection keeps its own cache of the database's pages, dropped
+    // whole when another connection has written: a grid read again after
+    // each write of its panel reads through the panel's connection
+    // (DataGrid::readThrough). Otherwise the server keeps one cache for all.
+    bool cachesPagesPerConnection;
     // An index holds the key of its row, so a reader's loans are read from
     // the card index alone. Otherwise the card index carries the stored card
     // and the key beside the folded card (schema version 5).

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "ui/Layout.h"
 
@@ -107,7 +108,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 
 DataGrid::~DataGrid() {
     m_model->clear();
-    if (m_db.isValid()) {
+    if (m_db.isValid() && !m_connectionName.isEmpty()) {
         m_db = QSqlDatabase();
         Connection(m_connectionName).release();
     }
@@ -119,6 +120,13 @@ void DataGrid::setConnection(const QSqlDatabase& db) {
     static int counter = 0;
     m_connectionName = QStringLiteral("grid-%1-%2").arg(objectName()).arg(++counter);
     m_db = Database::clone(db, m_connectionName);
+}
+
+void DataGrid::readThrough(const QSqlDatabase& db) {
+    if (!Dialect::of(db).abilities().cachesPagesPerConnection)
+        setConnection(db);
+    else if (!m_db.isValid())
+        m_db = db;
 }
 
 void DataGrid::setStatement(const QString& statement, const QVariantList& values) {

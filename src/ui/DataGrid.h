@@ -29,6 +29,12 @@ public:
 
     // The grid opens its own connection to the same database.
     void setConnection(const QSqlDatabase& db);
+    // For a panel that writes through `db` and reads the grid again after
+    // each write: where the engine keeps a cache of pages per connection,
+    // the grid reads through `db` itself, whose cache stays valid after its
+    // own writes (a connection of the grid's own would read every page anew
+    // from the file); otherwise as setConnection.
+    void readThrough(const QSqlDatabase& db);
     void setStatement(const QString& statement, const QVariantList& values = {});
     // With a statement counting the rows of the grid statement (same bound
     // values), the grid reads its rows page by page: for large tables whose

@@ -47,6 +47,7 @@ const EngineAbilities& postgresql() {
         .backsUpByCopyingFile = false,
         .locksRows = true,
         .readsResultsWhole = true,
+        .cachesPagesPerConnection = false,
         .indexesHoldRowKey = false,
         .sessionGone = &PostgreSQLConnection::sessionGone,
         .sortError = &sortError,

@@ -51,6 +51,7 @@ const EngineAbilities& sqlite() {
         .locksRows = false,
         .readsResultsWhole = false,
         // Every index entry carries the rowid.
+        .cachesPagesPerConnection = true,
         .indexesHoldRowKey = true,
         .sessionGone = nullptr,
         .sortError = &sortError,
