@@ -63,6 +63,15 @@ OperationLog::Kind undoneKind(Desk::Outcome outcome) {
 // spinning inside a write transaction that every other desk waits for.
 constexpr int claimAttempts = 1000;
 
+// What the server's lend and return statements give their log row from the
+// change: the loan's key, the copy's key and its barcode as stored.
+OperationLog::Taken lentTaken() {
+    return {QStringLiteral("新.ID"), QStringLiteral("新.书藉ID"), QStringLiteral("新.条形码")};
+}
+OperationLog::Taken returnedTaken() {
+    return {QStringLiteral("还一.ID"), QStringLiteral("占.ID"), QStringLiteral("占.条形码")};
+}
+
 // The reader of a scan by card alone: whoever holds it.
 Desk::Reader holderOf(const QString& card) {
     Desk::Reader reader;
@@ -126,59 +135,103 @@ struct Desk::Statements {
         heldCardOfRow =
             QStringLiteral("SELECT 阅览证 FROM 用户数据 WHERE %1 AND ID = ? LIMIT 1").arg(sameCard) +
             dialect.holdRowsRead();
-        // Null: no copy carries the barcode; 1: the reader holds one of them.
-        held = QStringLiteral("SELECT MAX(CASE WHEN %1 THEN 1 ELSE 0 END) FROM 图书目录 WHERE %2")
-                   .arg(sameCard, sameBarcode);
         // Every copy of the barcode, copies out first by card number
-        // descending, then returned (""), then never lent (Null); the last
-        // columns say whether the copy may be lent by the rule its claim
-        // uses (free and unmarked), and its mark.
-        copiesToLend =
+        // descending, then returned (""), then never lent (Null), with the
+        // holders' names; the last columns say whether the copy may be lent
+        // by the rule its claim uses (free and unmarked), its mark, and
+        // whether it is out to the card bound first.
+        const QString lendable =
+            CopyState::isLendable(QStringLiteral("图书目录.阅览证"), QStringLiteral("图书目录.标记"));
+        const QString heldByCard = dialect.sameCode(QStringLiteral("图书目录.阅览证"));
+        const QString lendOrder =
+            dialect.descNullsLast(QStringLiteral("图书目录.阅览证")) + QStringLiteral(", 图书目录.ID");
+        copies =
             QStringLiteral("SELECT 图书目录.阅览证, 用户数据.姓名, 图书目录.条形码, 图书目录.出借时间, "
-                           "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %4 THEN 1 ELSE 0 END, "
-                           "图书目录.标记 "
-                           "FROM 图书目录 LEFT JOIN 用户数据 ON %1 "
-                           "WHERE %2 "
-                           "ORDER BY %3, 图书目录.ID")
-                .arg(dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
-                     dialect.sameCode(QStringLiteral("图书目录.条形码")),
-                     dialect.descNullsLast(QStringLiteral("图书目录.阅览证")),
-                     CopyState::isLendable(QStringLiteral("图书目录.阅览证"),
-                                           QStringLiteral("图书目录.标记")));
+                           "图书目录.书名, 图书目录.金额, 图书目录.ID, CASE WHEN %1 THEN 1 ELSE 0 END, "
+                           "图书目录.标记, CASE WHEN %2 THEN 1 ELSE 0 END "
+                           "FROM 图书目录 LEFT JOIN 用户数据 ON %3 WHERE %4 ORDER BY %5")
+                .arg(lendable, heldByCard,
+                     dialect.sameCodes(QStringLiteral("图书目录.阅览证"), QStringLiteral("用户数据.阅览证")),
+                     sameBarcode, lendOrder);
+        // The copy a scan acts on: the reader's first copy by key, or else
+        // the copy a lend would pick (free or not); none when no copy
+        // carries the barcode.
+        firstCopy =
+            QStringLiteral("SELECT 图书目录.ID, 图书目录.阅览证, 图书目录.出借时间, "
+                           "CASE WHEN %1 THEN 1 ELSE 0 END AS 可借, CASE WHEN %2 THEN 1 ELSE 0 END AS 所持 "
+                           "FROM 图书目录 WHERE %3 "
+                           "ORDER BY 所持 DESC, CASE WHEN %2 THEN 图书目录.ID END, 可借 DESC, %4 LIMIT 1")
+                .arg(lendable, heldByCard, sameBarcode, lendOrder);
+        // A claim holds while the copy is as read: for a lend free by the
+        // same rule as the choice, for a return out to the holder since the
+        // day read; and while it still carries the scanned barcode (it was
+        // read before the transaction). It gives the copy as it is now.
+        const QString lendClaim =
+            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND ") +
+            CopyState::isLendable() + QStringLiteral(" AND ") + sameBarcode;
+        const QString returnClaim =
+            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                           "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ? AND ") +
+            sameBarcode;
+        const QString undatedReturnClaim =
+            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                           "WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL AND ") +
+            sameBarcode;
+        const QString claimed = QStringLiteral(" RETURNING 条形码, 书名, 金额");
+        claimToLend = lendClaim + claimed;
+        claimToReturn = returnClaim + claimed;
+        claimUndatedToReturn = undatedReturnClaim + claimed;
         // The new loan, with its key (撤销 deletes it by the key).
         newLoan =
             QStringLiteral("INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, 应还日期, 续借次数) "
                            "VALUES (?, ?, ?, ?, ?, 0)") +
             dialect.returningKey();
         returnsKey = !dialect.returningKey().isEmpty();
-        // Where the engine can, the statement that writes the loan writes
-        // its log row too: no round trip more for the log.
+        // Where the engine can (a server, where each statement is a round
+        // trip), one statement claims the copy, writes the loan and its log
+        // row; the copy as it is now and the loan's key come back, or no row
+        // when the claim did not hold, and then nothing is written.
         logFolds = OperationLog::foldsIntoChange(dialect);
         if (logFolds)
-            newLoan =
+            claimAndLend =
                 QStringLiteral(
-                    "WITH 新 AS (INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, 应还日期, "
-                    "续借次数) VALUES (?, ?, ?, ?, ?, 0) RETURNING ID), 记 AS (%1) SELECT ID FROM 新")
-                    .arg(OperationLog::insertFrom(dialect, QStringLiteral("新.ID"), QStringLiteral("新")));
+                    "WITH 占 AS (%1 RETURNING ID, 条形码, 书名, 金额), "
+                    "新 AS (INSERT INTO 借阅记录 (阅览证, 条形码, 出借时间, 书藉ID, 应还日期, 续借次数) "
+                    "SELECT ?, 占.条形码, ?, 占.ID, ?, 0 FROM 占 RETURNING ID, 条形码, 书藉ID), 记 AS (%2) "
+                    "SELECT 占.条形码, 占.书名, 占.金额, 新.ID FROM 占 CROSS JOIN 新")
+                    .arg(lendClaim, OperationLog::insertFrom(dialect, QStringLiteral("新"), lentTaken()));
         // The copy out first, by key: its holder, or, with none out, a title to name.
         holderOfBarcode = QStringLiteral("SELECT 阅览证, 书名 FROM 图书目录 WHERE %1 "
                                          "ORDER BY CASE WHEN %2 THEN 0 ELSE 1 END, ID LIMIT 1")
                               .arg(sameBarcode, CopyState::isOut());
-        copiesToReturn = QStringLiteral("SELECT ID, 条形码, 书名, 金额, 出借时间, 阅览证 FROM 图书目录 "
+        copiesToReturn = QStringLiteral("SELECT ID, 出借时间, 阅览证 FROM 图书目录 "
                                         "WHERE %1 AND %2 ORDER BY ID")
                              .arg(sameBarcode, sameCard);
-        // The copy's open loan closed, with its key; on the server with the
-        // return's log row, when a loan was closed.
+        // The copy's open loan closed, with its key.
         openLoanOfCopy = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
                                         "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL RETURNING ID")
                              .arg(sameCard);
-        if (logFolds)
-            openLoanOfCopy =
-                QStringLiteral("WITH 还 AS (%1), 记 AS (%2) SELECT ID FROM 还")
-                    .arg(openLoanOfCopy,
-                         OperationLog::insertFrom(dialect, QStringLiteral("还一.ID"),
-                                                  QStringLiteral("(SELECT MIN(ID) AS ID FROM 还) AS 还一 "
-                                                                 "WHERE 还一.ID IS NOT NULL")));
+        // On the server, one statement claims the copy back, closes its open
+        // loan and, when it closed one, writes the return's log row; the copy
+        // as it is now and the loan's key (Null: none closed) come back, or
+        // no row when the claim did not hold.
+        const auto claimAndReturn = [&](const QString& claim) {
+            return QStringLiteral(
+                       "WITH 占 AS (%1 RETURNING ID, 条形码, 书名, 金额), "
+                       "还 AS (UPDATE 借阅记录 SET 入库时间 = ? WHERE 书藉ID = (SELECT ID FROM 占) AND %2 "
+                       "AND 入库时间 IS NULL RETURNING ID), 记 AS (%3) "
+                       "SELECT 占.条形码, 占.书名, 占.金额, (SELECT MIN(ID) FROM 还) FROM 占")
+                .arg(claim, sameCard,
+                     OperationLog::insertFrom(
+                         dialect,
+                         QStringLiteral("(SELECT MIN(ID) AS ID FROM 还) AS 还一 CROSS JOIN 占 "
+                                        "WHERE 还一.ID IS NOT NULL"),
+                         returnedTaken()));
+        };
+        if (logFolds) {
+            claimAndReturnDated = claimAndReturn(returnClaim);
+            claimAndReturnUndated = claimAndReturn(undatedReturnClaim);
+        }
         openLoanWithoutKey =
             QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
@@ -207,27 +260,23 @@ struct Desk::Statements {
     QString lostCopy;
     QString heldCard;
     QString heldCardOfRow;
-    QString held;
-    QString copiesToLend;
+    QString copies;
+    QString firstCopy;
+    QString claimToLend;
+    QString claimToReturn;
+    QString claimUndatedToReturn;
     QString copiesToReturn;
     QString holderOfBarcode;
     QString newLoan;
+    QString claimAndLend;
+    QString claimAndReturnDated;
+    QString claimAndReturnUndated;
     bool returnsKey = false;
     bool logFolds = false;
     QString openLoanOfCopy;
     QString openLoanWithoutKey;
     QString loans;
-    // The same in every dialect. The claim holds while the copy is free by
-    // the same rule as the choice.
-    const QString claimToLend =
-        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND ") +
-        CopyState::isLendable();
-    const QString claimToReturn =
-        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
-                       "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ?");
-    const QString claimUndatedToReturn =
-        QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
-                       "WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL");
+    // The same in every dialect.
     const QString closeLoan = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? WHERE ID = ?");
     // A renewal and a lost mark hold only while the loan is open and as read.
     const QString renewLoan =
@@ -304,22 +353,60 @@ std::optional<QString> Desk::heldCard(const Reader& reader) const {
     return textOf(q->value(0));
 }
 
-Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
-    Sql::Kept q = Sql::kept(m_db, m_statements->held, {readerCard, barcode});
-    const QVariant held = q->next() ? q->value(0) : QVariant();
-    if (held.isNull())
+QList<Desk::CopyRow> Desk::readCopies(const QString& barcode, const QString& readerCard) const {
+    QList<CopyRow> rows;
+    Sql::Kept q = Sql::kept(m_db, m_statements->copies, {readerCard, barcode});
+    while (q->next()) {
+        CopyRow& copy = rows.emplace_back();
+        copy.card = q->value(0);
+        copy.holderName = textOf(q->value(1));
+        copy.barcode = textOf(q->value(2));
+        copy.lentOn = q->value(3);
+        copy.title = textOf(q->value(4));
+        copy.price = textOf(q->value(5));
+        copy.id = q->value(6).toLongLong();
+        copy.lendable = q->value(7).toInt() == 1;
+        copy.mark = q->value(8);
+        copy.heldByReader = q->value(9).toInt() == 1;
+    }
+    return rows;
+}
+
+std::optional<Desk::CopyRow> Desk::firstCopy(const QString& barcode, const QString& readerCard) const {
+    // The reader's card is bound twice: in the list and in the order.
+    Sql::Kept q = Sql::kept(m_db, m_statements->firstCopy, {readerCard, barcode, readerCard});
+    if (!q->next())
+        return std::nullopt;
+    CopyRow copy;
+    copy.id = q->value(0).toLongLong();
+    copy.card = q->value(1);
+    copy.lentOn = q->value(2);
+    copy.lendable = q->value(3).toInt() == 1;
+    copy.heldByReader = q->value(4).toInt() == 1;
+    return copy;
+}
+
+Desk::Action Desk::actionOf(const std::optional<CopyRow>& first) {
+    if (!first)
         return Action::UnknownBook;
-    return held.toInt() == 1 ? Action::Return : Action::Lend;
+    return first->heldByReader ? Action::Return : Action::Lend;
+}
+
+Desk::Action Desk::decide(const QString& barcode, const QString& readerCard) const {
+    return actionOf(firstCopy(barcode, readerCard));
 }
 
 Desk::Scan Desk::scanBarcode(const QString& barcode, const Reader& reader,
                              const std::function<void(Action)>& chosen) {
-    const Action action = decide(barcode, reader.card);
+    // The read that decides also names the copy the lend or return claims.
+    const std::optional<CopyRow> first = firstCopy(barcode, reader.card);
+    const Action action = actionOf(first);
     if (action == Action::UnknownBook)
         return {unknownBook(), action};
     if (chosen)
         chosen(action);
-    return {action == Action::Return ? ReturnBook(barcode, reader) : LendBook(barcode, reader), action};
+    return {action == Action::Return ? giveBack(barcode, reader, &*first) : lend(barcode, reader, &*first),
+            action};
 }
 
 Desk::Scan Desk::scanBarcode(const QString& barcode, const QString& readerCard,
@@ -352,6 +439,10 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const QString& readerCard)
 }
 
 Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
+    return lend(barcode, reader, nullptr);
+}
+
+Desk::Result Desk::lend(const QString& barcode, const Reader& reader, const CopyRow* seen) {
     Transaction transaction(m_db);
     const std::optional<Terms> terms = lendTerms(reader);
     if (!terms)
@@ -364,42 +455,41 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
     const QDate due = LendingRules::dueDay(today, terms->loanDays, m_closed.at(m_db, terms->rulesVersion));
     const QString dueDay = Dates::toStored(due);
     Result result;
+    OperationLog::Entry logged =
+        OperationLog::Entry(OperationLog::Kind::Lend).reader(*card, readerKey(reader));
     // Pick the first free copy and claim it with an update that holds only
     // while the copy is still free by the same rule: another desk may have
     // claimed it between the two, and then the next free copy is picked. On
-    // SQLite the write transaction holds the database, so the claim always
-    // holds; each retry means another desk lent a copy.
+    // SQLite the write transaction holds the database, so a claim of a copy
+    // read inside it always holds; each retry means another desk lent a copy.
     for (int attempt = 1;; ++attempt) {
         QStringList holders;
         QString title;
         bool found = false;
         bool marked = false;
-        {
-            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToLend, {barcode});
-            while (copies->next()) {
-                if (copies->value(7).toInt() == 0 && !textOf(copies->value(8)).isEmpty() &&
-                    textOf(copies->value(0)).isEmpty()) {
-                    // On the shelf but lost or damaged: not lent.
-                    marked = true;
-                    title = textOf(copies->value(4));
-                    if (result.lostCopy == 0 && CopyMarks::markOf(copies->value(8)) == CopyMarks::Mark::Lost)
-                        result.lostCopy = copies->value(6).toLongLong();
-                    result.copy.barcode = textOf(copies->value(2));
-                    continue;
-                }
-                if (copies->value(7).toInt() == 1) {
-                    found = true;
-                    result.cardBefore = copies->value(0);
-                    result.copy.id = copies->value(6).toLongLong();
-                    result.copy.barcode = textOf(copies->value(2));
-                    result.copy.title = textOf(copies->value(4));
-                    result.copy.price = textOf(copies->value(5));
-                    break;
-                }
-                holders << Messages::holder(textOf(copies->value(0)), textOf(copies->value(1)));
-                title = textOf(copies->value(4));
+        // The copy the scan chose, while it was free; otherwise every copy, read now.
+        const QList<CopyRow> copies =
+            seen && seen->lendable ? QList<CopyRow>{*seen} : readCopies(barcode, *card);
+        for (const CopyRow& copy : copies) {
+            if (!copy.lendable && !textOf(copy.mark).isEmpty() && textOf(copy.card).isEmpty()) {
+                // On the shelf but lost or damaged: not lent.
+                marked = true;
+                title = copy.title;
+                if (result.lostCopy == 0 && CopyMarks::markOf(copy.mark) == CopyMarks::Mark::Lost)
+                    result.lostCopy = copy.id;
+                result.copy.barcode = copy.barcode;
+                continue;
             }
+            if (copy.lendable) {
+                found = true;
+                result.cardBefore = copy.card;
+                result.copy.id = copy.id;
+                break;
+            }
+            holders << Messages::holder(textOf(copy.card), copy.holderName);
+            title = copy.title;
         }
+        seen = nullptr;
         if (!found) {
             if (marked) {
                 Result unavailable =
@@ -413,29 +503,33 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
                 return unknownBook(); // deleted meanwhile
             return refused(Outcome::AllOut, Messages::allCopiesOut(title, holders.join(QString())));
         }
-        if (Sql::kept(m_db, m_statements->claimToLend, {*card, day, dueDay, result.copy.id})
-                ->numRowsAffected() == 1)
+        // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
+        QVariantList claim{*card, day, dueDay, result.copy.id, barcode};
+        if (m_statements->logFolds)
+            claim << *card << day << dueDay << OperationLog::valuesOf(m_db, logged, lentTaken());
+        Sql::Kept claimed = Sql::kept(
+            m_db, m_statements->logFolds ? m_statements->claimAndLend : m_statements->claimToLend, claim);
+        if (claimed->next()) {
+            result.copy.barcode = textOf(claimed->value(0));
+            result.copy.title = textOf(claimed->value(1));
+            result.copy.price = textOf(claimed->value(2));
+            if (m_statements->logFolds)
+                result.loanId = claimed->value(3).toLongLong();
             break;
+        }
         if (attempt == claimAttempts)
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
-    // The loan carries the barcode as the copy holds it, and the card as the reader's row does.
-    OperationLog::Entry logged = OperationLog::Entry(OperationLog::Kind::Lend)
-                                     .book(result.copy.id, result.copy.barcode)
-                                     .reader(*card, readerKey(reader));
-    {
-        QVariantList values{*card, result.copy.barcode, day, result.copy.id, dueDay};
-        if (m_statements->logFolds)
-            values << OperationLog::valuesOf(m_db, logged, false);
-        Sql::Kept loan = Sql::kept(m_db, m_statements->newLoan, values);
-        if (m_statements->returnsKey)
-            result.loanId = loan->next() ? loan->value(0).toLongLong() : 0;
-        else
-            result.loanId = loan->lastInsertId().toLongLong();
-    }
     if (!m_statements->logFolds) {
-        logged.loanId = result.loanId;
-        OperationLog::write(m_db, logged);
+        {
+            Sql::Kept loan = Sql::kept(m_db, m_statements->newLoan,
+                                       {*card, result.copy.barcode, day, result.copy.id, dueDay});
+            if (m_statements->returnsKey)
+                result.loanId = loan->next() ? loan->value(0).toLongLong() : 0;
+            else
+                result.loanId = loan->lastInsertId().toLongLong();
+        }
+        OperationLog::write(m_db, logged.book(result.copy.id, result.copy.barcode).loan(result.loanId));
     }
     transaction.commit();
 
@@ -448,52 +542,70 @@ Desk::Result Desk::LendBook(const QString& barcode, const Reader& reader) {
 }
 
 Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
+    return giveBack(barcode, reader, nullptr);
+}
+
+Desk::Result Desk::giveBack(const QString& barcode, const Reader& reader, const CopyRow* seen) {
     Transaction transaction(m_db);
     const std::optional<QString> card = heldCard(reader);
     if (!card)
         return readerGone(reader);
     Result result;
+    const QDate today = Dates::today();
+    const QString returnDay = Dates::toStored(today);
+    OperationLog::Entry logged =
+        OperationLog::Entry(OperationLog::Kind::Return).reader(*card, readerKey(reader));
     // Find a copy the reader holds and take it back with an update that holds
     // only while the copy is still out to the reader: another desk may have
     // taken it back in between.
     for (int attempt = 1;; ++attempt) {
         QVariant lentOn;
         QVariant holder;
-        {
+        // The reader's first copy by key, as the scan read it or read now.
+        if (seen && seen->heldByReader) {
+            result.copy.id = seen->id;
+            lentOn = seen->lentOn;
+            holder = seen->card;
+        } else {
             Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToReturn, {barcode, *card});
             if (!copies->next())
                 return unknownBook();
             result.copy.id = copies->value(0).toLongLong();
-            result.copy.barcode = textOf(copies->value(1));
-            result.copy.title = textOf(copies->value(2));
-            result.copy.price = textOf(copies->value(3));
-            lentOn = copies->value(4);
-            holder = copies->value(5);
+            lentOn = copies->value(1);
+            holder = copies->value(2);
         }
+        seen = nullptr;
         result.copy.lentOn = Dates::fromStored(lentOn);
-        const bool claimed = (lentOn.isNull() ? Sql::kept(m_db, m_statements->claimUndatedToReturn,
-                                                          {returnedCard, result.copy.id, holder})
-                                              : Sql::kept(m_db, m_statements->claimToReturn,
-                                                          {returnedCard, result.copy.id, holder, lentOn}))
-                                 ->numRowsAffected() == 1;
-        if (claimed)
+        QVariantList claim{returnedCard, result.copy.id, holder};
+        if (!lentOn.isNull())
+            claim << lentOn;
+        claim << barcode;
+        QString statement =
+            lentOn.isNull() ? m_statements->claimUndatedToReturn : m_statements->claimToReturn;
+        if (m_statements->logFolds) {
+            claim << returnDay << *card << OperationLog::valuesOf(m_db, logged, returnedTaken());
+            statement =
+                lentOn.isNull() ? m_statements->claimAndReturnUndated : m_statements->claimAndReturnDated;
+        }
+        Sql::Kept claimed = Sql::kept(m_db, statement, claim);
+        if (claimed->next()) {
+            result.copy.barcode = textOf(claimed->value(0));
+            result.copy.title = textOf(claimed->value(1));
+            result.copy.price = textOf(claimed->value(2));
+            if (m_statements->logFolds)
+                result.loanId = claimed->value(3).toLongLong(); // 0: no open loan carries the copy's key
             break;
+        }
         if (attempt == claimAttempts)
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
+    logged.book(result.copy.id, result.copy.barcode);
 
-    const QDate today = Dates::today();
-    const QString returnDay = Dates::toStored(today);
     // The open loan of this copy, found by the copy's key: the barcode may
-    // have been changed since the lending, the key never is.
-    OperationLog::Entry logged = OperationLog::Entry(OperationLog::Kind::Return)
-                                     .book(result.copy.id, result.copy.barcode)
-                                     .reader(*card, readerKey(reader));
-    {
-        QVariantList values{returnDay, result.copy.id, *card};
-        if (m_statements->logFolds)
-            values << OperationLog::valuesOf(m_db, logged, false);
-        Sql::Kept closed = Sql::kept(m_db, m_statements->openLoanOfCopy, values);
+    // have been changed since the lending, the key never is. (On the server
+    // the claim closed it.)
+    if (!m_statements->logFolds) {
+        Sql::Kept closed = Sql::kept(m_db, m_statements->openLoanOfCopy, {returnDay, result.copy.id, *card});
         if (closed->next())
             result.loanId = closed->value(0).toLongLong();
     }

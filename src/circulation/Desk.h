@@ -170,6 +170,35 @@ public:
     static QVariantList loansValues(const QString& readerCard) { return {readerCard}; }
 
 private:
+    // A copy of a scanned barcode as one read found it.
+    struct CopyRow {
+        qint64 id = 0;
+        QVariant card; // as stored: Null never lent, "" returned
+        QString holderName;
+        QString barcode;
+        QVariant lentOn;
+        QString title;
+        QString price;
+        QVariant mark;
+        bool lendable = false;     // free and unmarked, by the rule the claim uses
+        bool heldByReader = false; // out to the card the read was made for
+    };
+    // Every copy of the barcode, in the order a lend picks them: copies out
+    // first by card descending, then returned, then never lent.
+    QList<CopyRow> readCopies(const QString& barcode, const QString& readerCard) const;
+    // The copy a scan acts on: the reader's first copy of the barcode by
+    // key, or else the first a lend picks; without its texts.
+    std::optional<CopyRow> firstCopy(const QString& barcode, const QString& readerCard) const;
+    static Action actionOf(const std::optional<CopyRow>& first);
+
+    // A lend and a return. `seen`, when given, is the copy the scan chose
+    // just before: the first try claims it without reading again, when it
+    // was free (a lend) or out to the reader (a return); the claim holds
+    // only while the copy is as read. Otherwise, and on a later try, the
+    // copies are read inside the transaction.
+    Result lend(const QString& barcode, const Reader& reader, const CopyRow* seen);
+    Result giveBack(const QString& barcode, const Reader& reader, const CopyRow* seen);
+
     // The card as the reader's row holds it, locked until the transaction
     // ends; nothing when the reader no longer holds `reader.card`.
     std::optional<QString> heldCard(const Reader& reader) const;

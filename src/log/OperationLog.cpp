@@ -86,20 +86,24 @@ QString now(const Dialect& dialect) {
 const QString columns = QStringLiteral(
     "(日志号, 服务台, 序号, 台名, 操作人, 时间, 操作, 条形码, 阅览证, 图书ID, 借阅ID, 读者ID, 内容)");
 
-// The row's values as bound, the loan's key either bound or taken from the change.
+// The row's values as bound, or taken from the change's columns.
 // The keys are cast: a value bound in a SELECT list is text to the server
 // unless told otherwise.
-QString rowValues(const Dialect& dialect, const QString& loanKey) {
+QString rowValues(const Dialect& dialect, const Taken& taken) {
     const QString key = QStringLiteral("CAST(? AS %1)").arg(dialect.abilities().numberColumn);
+    const auto boundOr = [](const QString& column, const QString& bound) {
+        return column.isEmpty() ? bound : column;
+    };
     return QStringLiteral("?, ?, (SELECT COALESCE(MAX(序号), 0) + 1 FROM 操作日志 WHERE 服务台 = ?), ?, ?, "
-                          "%1, ?, ?, ?, %2, %3, %2, ?")
-        .arg(now(dialect), key, loanKey.isEmpty() ? key : loanKey);
+                          "%1, ?, %2, ?, %3, %4, %5, ?")
+        .arg(now(dialect), boundOr(taken.barcode, QStringLiteral("?")), boundOr(taken.bookKey, key),
+             boundOr(taken.loanKey, key), key);
 }
 
 struct Statements {
     explicit Statements(const Dialect& dialect)
         : insert(QStringLiteral("INSERT INTO 操作日志 ") + columns + QStringLiteral(" VALUES (") +
-                 rowValues(dialect, QString()) + QLatin1Char(')')) {}
+                 rowValues(dialect, Taken()) + QLatin1Char(')')) {}
     QString insert;
 };
 
@@ -184,26 +188,23 @@ bool foldsIntoChange(const Dialect& dialect) {
     return dialect.engine() == Engine::PostgreSQL;
 }
 
-QString insertFrom(const Dialect& dialect, const QString& loanKey, const QString& from) {
+QString insertFrom(const Dialect& dialect, const QString& from, const Taken& taken) {
     return QStringLiteral("INSERT INTO 操作日志 ") + columns + QStringLiteral(" SELECT ") +
-           rowValues(dialect, loanKey) + QStringLiteral(" FROM ") + from;
+           rowValues(dialect, taken) + QStringLiteral(" FROM ") + from;
 }
 
-QVariantList valuesOf(const QSqlDatabase& db, const Entry& entry, bool loanKeyBound) {
+QVariantList valuesOf(const QSqlDatabase& db, const Entry& entry, const Taken& taken) {
     const Identity& by = identityOf(db);
-    QVariantList values{newId(),
-                        by.deskId,
-                        by.deskId,
-                        by.deskName,
-                        by.librarian,
-                        wordOf(entry.kind),
-                        textOrNull(entry.barcode),
-                        textOrNull(entry.card),
-                        entry.bookId.isValid() ? entry.bookId : QVariant(QMetaType(QMetaType::LongLong))};
-    if (loanKeyBound)
-        values << (entry.loanId.isValid() ? entry.loanId : QVariant(QMetaType(QMetaType::LongLong)));
-    values << (entry.readerId.isValid() ? entry.readerId : QVariant(QMetaType(QMetaType::LongLong)))
-           << textOrNull(entry.detail);
+    const QVariant noKey(QMetaType(QMetaType::LongLong));
+    QVariantList values{newId(), by.deskId, by.deskId, by.deskName, by.librarian, wordOf(entry.kind)};
+    if (taken.barcode.isEmpty())
+        values << textOrNull(entry.barcode);
+    values << textOrNull(entry.card);
+    if (taken.bookKey.isEmpty())
+        values << (entry.bookId.isValid() ? entry.bookId : noKey);
+    if (taken.loanKey.isEmpty())
+        values << (entry.loanId.isValid() ? entry.loanId : noKey);
+    values << (entry.readerId.isValid() ? entry.readerId : noKey) << textOrNull(entry.detail);
     return values;
 }
 

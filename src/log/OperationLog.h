@@ -121,13 +121,19 @@ void write(const QSqlDatabase& db, const Entry& entry);
 bool foldsIntoChange(const Dialect& dialect);
 // The row written by the statement that makes a change, for the server
 // engine, where a statement may both change rows and append one (a
-// data-modifying WITH): "INSERT INTO 操作日志 … SELECT … FROM `from`", the
-// loan's key taken from `loanKey` (a column of `from`). Its values,
-// valuesOf(entry, false), follow the values of the statement it is joined to.
-QString insertFrom(const Dialect& dialect, const QString& loanKey, const QString& from);
-// The values of a row in the order the statements bind them; without the
-// loan's key when the statement takes it from the change (insertFrom).
-QVariantList valuesOf(const QSqlDatabase& db, const Entry& entry, bool loanKeyBound = true);
+// data-modifying WITH): "INSERT INTO 操作日志 … SELECT … FROM `from`", with
+// the keys and the barcode that the change gives taken from the columns of
+// `from` that `taken` names. Its values, valuesOf(db, entry, taken), follow
+// the values of the statement it is joined to.
+struct Taken {
+    QString loanKey; // 借阅ID
+    QString bookKey; // 图书ID, with the copy's barcode from `barcode`
+    QString barcode;
+};
+QString insertFrom(const Dialect& dialect, const QString& from, const Taken& taken);
+// The values of a row in the order the statements bind them, without those
+// that the statement takes from the change (insertFrom).
+QVariantList valuesOf(const QSqlDatabase& db, const Entry& entry, const Taken& taken = {});
 
 // "名称：旧 → 新" for each field whose value changed, joined by "；".
 struct Change {

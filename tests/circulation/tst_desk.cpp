@@ -28,6 +28,8 @@ private Q_SLOTS:
     void busyDatabaseFailsWholeWithAClearMessage();
     void scanTellsItsActionBeforeWriting_data();
     void scanTellsItsActionBeforeWriting();
+    void scanWritesTheCopyAsItIsThen_data();
+    void scanWritesTheCopyAsItIsThen();
     void copyWithAnEmptyBinaryCardIsLent();
     void claimThatNeverHoldsEndsWithAMessage_data();
     void claimThatNeverHoldsEndsWithAMessage();
@@ -420,6 +422,79 @@ void DeskTest::cardChangeAndLendDoNotCross() {
         QCOMPARE(other.finish(), QString());
     }
     QCOMPARE(violations(f.db()), QStringList());
+}
+
+void DeskTest::scanWritesTheCopyAsItIsThen_data() {
+    // What another desk does between this desk's read of the barcode's
+    // copies (which chose the action) and its write.
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<Desk::Outcome>("outcome");
+    QTest::addColumn<QString>("copyWritten"); // the copy lent or taken back, by its title
+    QTest::newRow("lends the copy picked: the next is lent")
+        << "TWO"
+        << "UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-01-02' WHERE 书名 = '《甲一》'"
+        << Desk::Outcome::Lent << "《甲二》";
+    QTest::newRow("lends the only copy: all out")
+        << "ONE"
+        << "UPDATE 图书目录 SET 阅览证 = '00002', 出借时间 = '2026-01-02' WHERE 条形码 = 'ONE'"
+        << Desk::Outcome::AllOut << QString();
+    QTest::newRow("gives the copy picked another barcode: the next is lent")
+        << "TWO"
+        << "UPDATE 图书目录 SET 条形码 = 'OTHER' WHERE 书名 = '《甲一》'" << Desk::Outcome::Lent
+        << "《甲二》";
+    QTest::newRow("retitles the copy picked: lent under its title now")
+        << "ONE"
+        << "UPDATE 图书目录 SET 书名 = '《乙新》' WHERE 条形码 = 'ONE'" << Desk::Outcome::Lent << "《乙新》";
+    QTest::newRow("takes back the reader's copy: nothing to return")
+        << "HELD"
+        << "UPDATE 图书目录 SET 阅览证 = '', 出借时间 = NULL WHERE 条形码 = 'HELD'"
+        << Desk::Outcome::UnknownBook << QString();
+    QTest::newRow("gives the reader's copy another barcode: nothing to return")
+        << "HELD"
+        << "UPDATE 图书目录 SET 条形码 = 'OTHER' WHERE 条形码 = 'HELD'" << Desk::Outcome::UnknownBook
+        << QString();
+}
+
+void DeskTest::scanWritesTheCopyAsItIsThen() {
+    QFETCH(QString, barcode);
+    QFETCH(QString, otherDesk);
+    QFETCH(Desk::Outcome, outcome);
+    QFETCH(QString, copyWritten);
+    DatabaseFixture f;
+    f.addReader(QStringLiteral("00001"), QStringLiteral("张三"));
+    f.addReader(QStringLiteral("00002"), QStringLiteral("李四"));
+    f.addBook(QStringLiteral("TWO"), QStringLiteral("《甲一》"));
+    f.addBook(QStringLiteral("TWO"), QStringLiteral("《甲二》"));
+    f.addBook(QStringLiteral("ONE"), QStringLiteral("《乙》"));
+    f.addBook(QStringLiteral("HELD"), QStringLiteral("《丙》"));
+    f.exec(QStringLiteral(
+        "UPDATE 图书目录 SET 阅览证 = '00001', 出借时间 = '2026-01-02' WHERE 条形码 = 'HELD'"));
+    Desk desk(f.db());
+    const Desk::Scan scan = desk.scanBarcode(barcode, QStringLiteral("00001"), [&](Desk::Action) {
+        QSqlDatabase other = f.scratch().open(QStringLiteral("other-desk"));
+        Sql::run(other, otherDesk);
+        other.close();
+    });
+    Connection(QStringLiteral("other-desk")).release();
+    QCOMPARE(scan.outcome, outcome);
+    // Whatever was written is the copy as it is after the other desk's change.
+    QCOMPARE(scan.copy.title, copyWritten);
+    const QList<QVariantList> loans =
+        f.rows(QStringLiteral("SELECT 条形码, 书藉ID, 入库时间 IS NULL FROM 借阅记录 ORDER BY ID"));
+    if (outcome == Desk::Outcome::Lent) {
+        QCOMPARE(loans.size(), 1);
+        QCOMPARE(loans[0].value(0).toString(), barcode);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT 书名 FROM 图书目录 WHERE ID = ?"), {loans[0].value(1)})
+                     .toString(),
+                 copyWritten);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE ID = ?"), {loans[0].value(1)})
+                     .toString(),
+                 QStringLiteral("00001"));
+    } else {
+        QCOMPARE(loans.size(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM 操作日志")).toInt(), 0);
+    }
 }
 
 QTEST_MAIN(DeskTest)
