@@ -169,14 +169,13 @@ struct Desk::Statements {
         const QString lendClaim =
             QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = ?, 应还日期 = ? WHERE ID = ? AND ") +
             CopyState::isLendable() + QStringLiteral(" AND ") + sameBarcode;
-        const QString returnClaim =
-            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
-                           "WHERE ID = ? AND 阅览证 = ? AND 出借时间 = ? AND ") +
-            sameBarcode;
-        const QString undatedReturnClaim =
-            QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
-                           "WHERE ID = ? AND 阅览证 = ? AND 出借时间 IS NULL AND ") +
-            sameBarcode;
+        const auto returnClaimOf = [&](const QString& lentOn) {
+            return QStringLiteral("UPDATE 图书目录 SET 阅览证 = ?, 出借时间 = NULL, 应还日期 = NULL "
+                                  "WHERE ID = ? AND 阅览证 = ? AND 出借时间 %1 AND %2")
+                .arg(lentOn, sameBarcode);
+        };
+        const QString returnClaim = returnClaimOf(QStringLiteral("= ?"));
+        const QString undatedReturnClaim = returnClaimOf(QStringLiteral("IS NULL"));
         const QString claimed = QStringLiteral(" RETURNING 条形码, 书名, 金额");
         claimToLend = lendClaim + claimed;
         claimToReturn = returnClaim + claimed;

@@ -50,8 +50,8 @@ const EngineAbilities& sqlite() {
         // BEGIN IMMEDIATE: the writer holds the whole database until it ends.
         .locksRows = false,
         .readsResultsWhole = false,
-        // Every index entry carries the rowid.
         .cachesPagesPerConnection = true,
+        // Every index entry carries the rowid.
         .indexesHoldRowKey = true,
         .sessionGone = nullptr,
         .sortError = &sortError,
