@@ -64,12 +64,20 @@ OperationLog::Kind undoneKind(Desk::Outcome outcome) {
 constexpr int claimAttempts = 1000;
 
 // What the server's lend and return statements give their log row from the
-// change: the loan's key, the copy's key and its barcode as stored.
+// change: the loan's key, the copy's key and its barcode as stored, and for
+// a return the reader's card as the reader's row holds it (a lend binds the
+// card it read with the reader's terms).
 OperationLog::Taken lentTaken() {
-    return {QStringLiteral("新.ID"), QStringLiteral("新.书藉ID"), QStringLiteral("新.条形码")};
+    return {.loanKey = QStringLiteral("新.ID"),
+            .bookKey = QStringLiteral("新.书藉ID"),
+            .barcode = QStringLiteral("新.条形码"),
+            .card = QString()};
 }
 OperationLog::Taken returnedTaken() {
-    return {QStringLiteral("还一.ID"), QStringLiteral("占.ID"), QStringLiteral("占.条形码")};
+    return {.loanKey = QStringLiteral("还一.ID"),
+            .bookKey = QStringLiteral("占.ID"),
+            .barcode = QStringLiteral("占.条形码"),
+            .card = QStringLiteral("读.阅览证")};
 }
 
 // The reader of a scan by card alone: whoever holds it.
@@ -210,27 +218,36 @@ struct Desk::Statements {
         openLoanOfCopy = QStringLiteral("UPDATE 借阅记录 SET 入库时间 = ? "
                                         "WHERE 书藉ID = ? AND %1 AND 入库时间 IS NULL RETURNING ID")
                              .arg(sameCard);
-        // On the server, one statement claims the copy back, closes its open
-        // loan and, when it closed one, writes the return's log row; the copy
-        // as it is now and the loan's key (Null: none closed) come back, or
-        // no row when the claim did not hold.
-        const auto claimAndReturn = [&](const QString& claim) {
+        // On the server, one statement holds the reader's row as heldCard
+        // does, claims the copy back, closes its open loan and, when it
+        // closed one, writes the return's log row. It gives the copy as it is
+        // now, the loan's key (Null: none closed) and the reader's card; the
+        // copy's columns are Null when the claim did not hold, and no row
+        // comes back when no reader holds the card (and then nothing is
+        // written either).
+        const auto claimAndReturn = [&](const QString& heldBy, const QString& claim) {
             return QStringLiteral(
-                       "WITH 占 AS (%1 RETURNING ID, 条形码, 书名, 金额), "
-                       "还 AS (UPDATE 借阅记录 SET 入库时间 = ? WHERE 书藉ID = (SELECT ID FROM 占) AND %2 "
-                       "AND 入库时间 IS NULL RETURNING ID), 记 AS (%3) "
-                       "SELECT 占.条形码, 占.书名, 占.金额, (SELECT MIN(ID) FROM 还) FROM 占")
-                .arg(claim, sameCard,
+                       "WITH 读 AS (%1), "
+                       "占 AS (%2 AND EXISTS (SELECT 1 FROM 读) RETURNING ID, 条形码, 书名, 金额), "
+                       "还 AS (UPDATE 借阅记录 SET 入库时间 = ? FROM 读 "
+                       "WHERE 借阅记录.书藉ID = (SELECT ID FROM 占) AND %3 AND 借阅记录.入库时间 IS NULL "
+                       "RETURNING 借阅记录.ID), 记 AS (%4) "
+                       "SELECT 占.条形码, 占.书名, 占.金额, (SELECT MIN(ID) FROM 还), 读.阅览证, 占.ID "
+                       "FROM 读 LEFT JOIN 占 ON TRUE")
+                .arg(heldBy, claim,
+                     dialect.sameCodes(QStringLiteral("借阅记录.阅览证"), QStringLiteral("读.阅览证")),
                      OperationLog::insertFrom(
                          dialect,
-                         QStringLiteral("(SELECT MIN(ID) AS ID FROM 还) AS 还一 CROSS JOIN 占 "
+                         QStringLiteral("(SELECT MIN(ID) AS ID FROM 还) AS 还一 CROSS JOIN 占 CROSS JOIN 读 "
                                         "WHERE 还一.ID IS NOT NULL"),
                          returnedTaken()));
         };
-        if (logFolds) {
-            claimAndReturnDated = claimAndReturn(returnClaim);
-            claimAndReturnUndated = claimAndReturn(undatedReturnClaim);
-        }
+        if (logFolds)
+            for (const bool ofRow : {false, true}) {
+                const QString& heldBy = ofRow ? heldCardOfRow : heldCard;
+                claimAndReturnDated[ofRow] = claimAndReturn(heldBy, returnClaim);
+                claimAndReturnUndated[ofRow] = claimAndReturn(heldBy, undatedReturnClaim);
+            }
         openLoanWithoutKey =
             QStringLiteral("SELECT ID FROM 借阅记录 WHERE %1 AND %2 AND 出借时间 = ? "
                            "AND 入库时间 IS NULL AND (书藉ID IS NULL OR NOT EXISTS (SELECT 1 FROM 图书目录 "
@@ -268,8 +285,9 @@ struct Desk::Statements {
     QString holderOfBarcode;
     QString newLoan;
     QString claimAndLend;
-    QString claimAndReturnDated;
-    QString claimAndReturnUndated;
+    // By the card alone [0] or by the card and the reader's key [1].
+    QString claimAndReturnDated[2];
+    QString claimAndReturnUndated[2];
     bool returnsKey = false;
     bool logFolds = false;
     QString openLoanOfCopy;
@@ -546,14 +564,20 @@ Desk::Result Desk::ReturnBook(const QString& barcode, const Reader& reader) {
 
 Desk::Result Desk::giveBack(const QString& barcode, const Reader& reader, const CopyRow* seen) {
     Transaction transaction(m_db);
-    const std::optional<QString> card = heldCard(reader);
-    if (!card)
-        return readerGone(reader);
+    // On the server the claim's own statement holds the reader's row.
+    std::optional<QString> card;
+    if (!m_statements->logFolds) {
+        card = heldCard(reader);
+        if (!card)
+            return readerGone(reader);
+    }
     Result result;
     const QDate today = Dates::today();
     const QString returnDay = Dates::toStored(today);
+    // The card the log row names is the reader's, as stored: on the server the
+    // statement takes it from the reader's row.
     OperationLog::Entry logged =
-        OperationLog::Entry(OperationLog::Kind::Return).reader(*card, readerKey(reader));
+        OperationLog::Entry(OperationLog::Kind::Return).reader(QString(), readerKey(reader));
     // Find a copy the reader holds and take it back with an update that holds
     // only while the copy is still out to the reader: another desk may have
     // taken it back in between.
@@ -566,7 +590,7 @@ Desk::Result Desk::giveBack(const QString& barcode, const Reader& reader, const 
             lentOn = seen->lentOn;
             holder = seen->card;
         } else {
-            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToReturn, {barcode, *card});
+            Sql::Kept copies = Sql::kept(m_db, m_statements->copiesToReturn, {barcode, reader.card});
             if (!copies->next())
                 return unknownBook();
             result.copy.id = copies->value(0).toLongLong();
@@ -575,19 +599,32 @@ Desk::Result Desk::giveBack(const QString& barcode, const Reader& reader, const 
         }
         seen = nullptr;
         result.copy.lentOn = Dates::fromStored(lentOn);
-        QVariantList claim{returnedCard, result.copy.id, holder};
+        QVariantList claim;
+        QString statement;
+        if (m_statements->logFolds) {
+            const bool ofRow = reader.id != 0;
+            claim << reader.card;
+            if (ofRow)
+                claim << reader.id;
+            statement = lentOn.isNull() ? m_statements->claimAndReturnUndated[ofRow]
+                                        : m_statements->claimAndReturnDated[ofRow];
+        } else {
+            statement = lentOn.isNull() ? m_statements->claimUndatedToReturn : m_statements->claimToReturn;
+        }
+        claim << returnedCard << result.copy.id << holder;
         if (!lentOn.isNull())
             claim << lentOn;
         claim << barcode;
-        QString statement =
-            lentOn.isNull() ? m_statements->claimUndatedToReturn : m_statements->claimToReturn;
-        if (m_statements->logFolds) {
-            claim << returnDay << *card << OperationLog::valuesOf(m_db, logged, returnedTaken());
-            statement =
-                lentOn.isNull() ? m_statements->claimAndReturnUndated : m_statements->claimAndReturnDated;
-        }
+        if (m_statements->logFolds)
+            claim << returnDay << OperationLog::valuesOf(m_db, logged, returnedTaken());
         Sql::Kept claimed = Sql::kept(m_db, statement, claim);
-        if (claimed->next()) {
+        const bool answered = claimed->next();
+        if (m_statements->logFolds) {
+            if (!answered)
+                return readerGone(reader);
+            card = textOf(claimed->value(4));
+        }
+        if (answered && (!m_statements->logFolds || !claimed->value(5).isNull())) {
             result.copy.barcode = textOf(claimed->value(0));
             result.copy.title = textOf(claimed->value(1));
             result.copy.price = textOf(claimed->value(2));
@@ -598,7 +635,7 @@ Desk::Result Desk::giveBack(const QString& barcode, const Reader& reader, const 
         if (attempt == claimAttempts)
             throw DatabaseError(Messages::copyKeptChanging(result.copy.id));
     }
-    logged.book(result.copy.id, result.copy.barcode);
+    logged.book(result.copy.id, result.copy.barcode).reader(*card, readerKey(reader));
 
     // The open loan of this copy, found by the copy's key: the barcode may
     // have been changed since the lending, the key never is. (On the server

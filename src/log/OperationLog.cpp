@@ -95,8 +95,9 @@ QString rowValues(const Dialect& dialect, const Taken& taken) {
         return column.isEmpty() ? bound : column;
     };
     return QStringLiteral("?, ?, (SELECT COALESCE(MAX(序号), 0) + 1 FROM 操作日志 WHERE 服务台 = ?), ?, ?, "
-                          "%1, ?, %2, ?, %3, %4, %5, ?")
-        .arg(now(dialect), boundOr(taken.barcode, QStringLiteral("?")), boundOr(taken.bookKey, key),
+                          "%1, ?, %2, %3, %4, %5, %6, ?")
+        .arg(now(dialect), boundOr(taken.barcode, QStringLiteral("?")),
+             boundOr(taken.card, QStringLiteral("?")), boundOr(taken.bookKey, key),
              boundOr(taken.loanKey, key), key);
 }
 
@@ -199,7 +200,8 @@ QVariantList valuesOf(const QSqlDatabase& db, const Entry& entry, const Taken& t
     QVariantList values{newId(), by.deskId, by.deskId, by.deskName, by.librarian, wordOf(entry.kind)};
     if (taken.barcode.isEmpty())
         values << textOrNull(entry.barcode);
-    values << textOrNull(entry.card);
+    if (taken.card.isEmpty())
+        values << textOrNull(entry.card);
     if (taken.bookKey.isEmpty())
         values << (entry.bookId.isValid() ? entry.bookId : noKey);
     if (taken.loanKey.isEmpty())

@@ -122,13 +122,14 @@ bool foldsIntoChange(const Dialect& dialect);
 // The row written by the statement that makes a change, for the server
 // engine, where a statement may both change rows and append one (a
 // data-modifying WITH): "INSERT INTO 操作日志 … SELECT … FROM `from`", with
-// the keys and the barcode that the change gives taken from the columns of
-// `from` that `taken` names. Its values, valuesOf(db, entry, taken), follow
-// the values of the statement it is joined to.
+// the keys, the barcode and the card that the change gives taken from the
+// columns of `from` that `taken` names. Its values, valuesOf(db, entry,
+// taken), follow the values of the statement it is joined to.
 struct Taken {
     QString loanKey; // 借阅ID
     QString bookKey; // 图书ID, with the copy's barcode from `barcode`
     QString barcode;
+    QString card; // 阅览证
 };
 QString insertFrom(const Dialect& dialect, const QString& from, const Taken& taken);
 // The values of a row in the order the statements bind them, without those
