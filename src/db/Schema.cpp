@@ -199,6 +199,22 @@ QList<Step> stepsIn(const Dialect& dialect) {
     steps.append({7, lendingRules(dialect)});
     // The operations log: one row for every write.
     steps.append({8, OperationLog::schemaStatements(dialect)});
+    // The card index in the order a reader's loans are shown (open loans
+    // first, then by return day, the latest lending and the newest record
+    // first), so that the desk reads a screenful of them without sorting
+    // them all.
+    const QString loansOrder = QStringLiteral("%1, %2, 出借时间 DESC, ID DESC")
+                                   .arg(dialect.codeKey(QStringLiteral("阅览证")),
+                                        dialect.ascNullsFirst(QStringLiteral("入库时间")));
+    steps.append(
+        {9,
+         {QStringLiteral("DROP INDEX 借阅记录_阅览证"),
+          engine.indexesHoldRowKey
+              ? QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1, 书藉ID, 应还日期, 续借次数)")
+                    .arg(loansOrder)
+              : QStringLiteral("CREATE INDEX 借阅记录_阅览证 ON 借阅记录 (%1) "
+                               "INCLUDE (阅览证, 书藉ID, 应还日期, 续借次数)")
+                    .arg(loansOrder)}});
     return steps;
 }
 

@@ -287,15 +287,21 @@ void PlansTest::deskStatementsSeek() {
 
 void PlansTest::readersLoansComeFromTheCardIndex() {
     // The loans grid of a card scan reads the reader's loans from the card
-    // index alone, and only then the copies they name.
+    // index alone, in the order it shows them (so that its first screenful
+    // is read without sorting them all), and only then the copies they name.
     const QSqlDatabase db = m_data->db();
+    const QString statement = Desk::loansStatement(Dialect::of(db)) + QStringLiteral(" LIMIT ? OFFSET ?");
     QStringList loans;
-    for (const Access& access :
-         accesses(db, Desk::loansStatement(Dialect::of(db)) + QStringLiteral(" LIMIT ? OFFSET ?")))
+    for (const Access& access : accesses(db, statement))
         if (access.table == QStringLiteral("借阅记录"))
             loans << (access.how == Access::IndexOnly ? QStringLiteral("from the index")
                                                       : QStringLiteral("row by row"));
     QCOMPARE(loans, QStringList{QStringLiteral("from the index")});
+    for (const Plan plan : {Plan::Chosen, Plan::AsLoops}) {
+        const QStringList whole =
+            wholeReads(db, statement, plan, {QStringLiteral("00042"), 15, 0}, Sorts::Named);
+        QVERIFY2(whole.isEmpty(), qPrintable(whole.join(QLatin1Char(' '))));
+    }
 }
 
 void PlansTest::loanQueriesSeek_data() {
