@@ -92,6 +92,7 @@ DeskPanel::DeskPanel(const PanelContext& context, QWidget* parent)
     m_clock.start();
     // The loans are read again after every lend and return the desk writes.
     m_grid->readThrough(context.db);
+    m_grid->readScreenfulFirst();
     m_grid->setColumns(Desk::loanColumns());
     m_grid->gridModel()->setRedRows(
         [](const GridRows::Row& loan) { return Desk::isOverdue(QVariantList(loan), Dates::today()); });

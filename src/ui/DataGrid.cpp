@@ -180,13 +180,19 @@ void DataGrid::refresh() {
     // shown as they were, and the view is reset once.
     std::unique_ptr<GridRows> rows;
     if (m_countStatement.isEmpty())
-        rows = std::make_unique<StreamedRows>(m_db, m_statement, m_values);
+        rows = std::make_unique<StreamedRows>(m_db, m_statement, m_values,
+                                              m_screenfulFirst ? rowsShown() + 1 : StreamedRows::batchRows);
     else
         rows = std::make_unique<PagedRows>(m_db, m_statement, m_values, countRows());
     m_model->setRows(std::move(rows));
     applyWidths();
     if (row > 0 && hasRow(row))
         setCurrentIndex(m_model->index(row - 1, column));
+}
+
+int DataGrid::rowsShown() const {
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    return (viewport()->height() + rowHeight - 1) / rowHeight;
 }
 
 int DataGrid::currentRow() const {

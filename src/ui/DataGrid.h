@@ -40,6 +40,10 @@ public:
     // values), the grid reads its rows page by page: for large tables whose
     // statement is ordered along an index and has no LIMIT of its own.
     void setCountStatement(const QString& countStatement) { m_countStatement = countStatement; }
+    // For a statement ordered along an index and read again after every
+    // write: the first read takes the rows the grid shows at its height, the
+    // rest as it scrolls.
+    void readScreenfulFirst() { m_screenfulFirst = true; }
     // The list the grid shows: its headings, its widths, its days in their
     // short form. The statement selects the list's columns in their order;
     // the columns after them are not shown: they carry the key with which
@@ -95,12 +99,14 @@ private:
     void clickIfMoved(int rowBefore);
     void applyWidths();
     int countRows() const;
+    int rowsShown() const; // rows the viewport shows, the last one in part
 
     GridModel* m_model;
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_statement;
     QString m_countStatement;
+    bool m_screenfulFirst = false;
     QVariantList m_values;
     QList<int> m_widths;             // in twips, column 0 first
     QPersistentModelIndex m_pressed; // where the left button went down

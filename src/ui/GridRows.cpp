@@ -18,10 +18,16 @@ GridRows::Row rowOf(const QSqlQuery& query, int columns) {
 
 } // namespace
 
-QList<GridRows::Row> GridRows::readRows(const QSqlDatabase& db, const QString& limited,
+QList<GridRows::Row> GridRows::readRows(const QSqlDatabase& db, const QString& statement,
                                         const QVariantList& values, int limit, int offset,
                                         QStringList& names) {
-    Sql::Kept query = Sql::kept(db, limited, values + QVariantList{limit, offset});
+    // The first rows, read again after every write, carry their count in the
+    // statement's text (a number of the program's, a few of them in all): a
+    // server plans it once for every value of its parameters, where a bound
+    // count would have it planned anew at each run. Further rows bind theirs.
+    Sql::Kept query = offset == 0 ? Sql::kept(db, statement + QStringLiteral(" LIMIT %1").arg(limit), values)
+                                  : Sql::kept(db, statement + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                              values + QVariantList{limit, offset});
     if (names.isEmpty()) {
         const QSqlRecord record = query->record();
         for (int column = 0; column < record.count(); ++column)
@@ -40,26 +46,18 @@ const GridRows::Row& GridRows::none() {
     return empty;
 }
 
-namespace {
-
-QString limited(const QString& statement) {
-    return statement + QStringLiteral(" LIMIT ? OFFSET ?");
-}
-
-} // namespace
-
-StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
-    : m_db(db), m_statement(limited(statement)), m_values(values) {
-    m_pending = readFrom(0);
+StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                           int firstBatch)
+    : m_db(db), m_statement(statement), m_values(values) {
+    m_pending = readFrom(0, qMax(1, firstBatch));
 }
 
 const GridRows::Row& StreamedRows::at(int index) const {
     return index >= 0 && index < count() ? m_rows[index] : none();
 }
 
-QList<GridRows::Row> StreamedRows::readFrom(int offset) {
+QList<GridRows::Row> StreamedRows::readFrom(int offset, int batch) {
     // One row more than the batch tells whether the result goes on.
-    const int batch = qBound(batchRows, offset, largestBatch);
     QList<Row> rows = readRows(m_db, m_statement, m_values, batch + 1, offset, m_names);
     m_atEnd = rows.size() <= batch;
     if (!m_atEnd)
@@ -73,12 +71,12 @@ QList<GridRows::Row> StreamedRows::readMore() {
         return std::exchange(m_pending, {});
     if (m_atEnd)
         return {};
-    return readFrom(m_read);
+    return readFrom(m_read, qBound(batchRows, m_read, largestBatch));
 }
 
 PagedRows::PagedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                      int rowCount)
-    : m_db(db), m_statement(limited(statement)), m_values(values), m_rowCount(rowCount) {
+    : m_db(db), m_statement(statement), m_values(values), m_rowCount(rowCount) {
     m_pages.insert(0, readRows(m_db, m_statement, m_values, pageRows, 0, m_names));
 }
 

@@ -37,10 +37,10 @@ public:
     virtual void append(QList<Row> /*batch*/) {}
 
 protected:
-    // `limit` rows of the statement `limited` (ending in LIMIT ? OFFSET ?)
-    // from row `offset` on, through the statement kept on db. The column
-    // names are taken into `names` when it is empty.
-    static QList<Row> readRows(const QSqlDatabase& db, const QString& limited, const QVariantList& values,
+    // `limit` rows of `statement` (which ends without LIMIT) from row
+    // `offset` on, through a statement kept on db. The column names are
+    // taken into `names` when it is empty.
+    static QList<Row> readRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                                int limit, int offset, QStringList& names);
     static const Row& none();
 
@@ -58,9 +58,10 @@ public:
     static constexpr int largestBatch = 16384;
 
     // Shows the rows of `statement` (which must end without LIMIT), read
-    // through db. Reads the first batch; count() is 0 until it is appended.
-    // Throws DatabaseError.
-    StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
+    // through db. Reads the first batch, of `firstBatch` rows; count() is 0
+    // until it is appended. Throws DatabaseError.
+    StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                 int firstBatch = batchRows);
 
     int count() const override { return int(m_rows.size()); }
     const Row& at(int index) const override;
@@ -69,7 +70,7 @@ public:
     void append(QList<Row> batch) override { m_rows << batch; }
 
 private:
-    QList<Row> readFrom(int offset);
+    QList<Row> readFrom(int offset, int batch);
 
     QSqlDatabase m_db;
     QString m_statement;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void pagedEmptyTableHasHeadingsAndNoRows();
     void pagedReadFailureReachesTheCaller();
     void streamedReadsOnAsTheViewScrolls();
+    void screenfulFirstFillsTheGridThenReadsOn();
     void gridReadPartWayHoldsNoRead();
 
 private:
@@ -145,6 +146,32 @@ void DataGridTest::streamedReadsOnAsTheViewScrolls() {
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     QTRY_VERIFY(m_streamed->gridModel()->rowCount() > StreamedRows::batchRows);
+}
+
+void DataGridTest::screenfulFirstFillsTheGridThenReadsOn() {
+    const int rows = StreamedRows::batchRows * 2;
+    addCopies(1, rows);
+    m_streamed->readScreenfulFirst();
+    m_streamed->resize(400, 300);
+    m_streamed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_streamed.get()));
+    m_streamed->refresh();
+    // The first read fills the grid to its bottom edge and no further.
+    QWidget* viewport = m_streamed->viewport();
+    const int shown = m_streamed->gridModel()->rowCount();
+    QVERIFY2(shown > 1 && shown < 40, qPrintable(QString::number(shown)));
+    QVERIFY(m_streamed->indexAt(QPoint(5, viewport->height() - 2)).isValid());
+    QCOMPARE(m_streamed->text(1, 1), QStringLiteral("B-%1").arg(rows));
+    // Scrolled down, it reads the rest in order.
+    QScrollBar* bar = m_streamed->verticalScrollBar();
+    for (int scroll = 0; scroll < 10 && m_streamed->gridModel()->rowCount() < rows; ++scroll) {
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_streamed->gridModel()->rowCount(), rows);
+    QCOMPARE(m_streamed->text(shown + 1, 1), QStringLiteral("B-%1").arg(rows - shown));
+    QCOMPARE(m_streamed->text(rows, 1), QStringLiteral("B-1"));
 }
 
 void DataGridTest::gridReadPartWayHoldsNoRead() {
