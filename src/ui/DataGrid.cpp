@@ -179,9 +179,11 @@ void DataGrid::refresh() {
     // Read first, then shown at once: a read that fails leaves the rows
     // shown as they were, and the view is reset once.
     std::unique_ptr<GridRows> rows;
-    if (m_countStatement.isEmpty())
+    if (m_screenfulFirst) // and a row below them: a view whose last row shows asks for more
         rows = std::make_unique<StreamedRows>(m_db, m_statement, m_values,
-                                              m_screenfulFirst ? rowsShown() + 1 : StreamedRows::batchRows);
+                                              StreamedRows::Screenful{rowsShown() + 1});
+    else if (m_countStatement.isEmpty())
+        rows = std::make_unique<StreamedRows>(m_db, m_statement, m_values);
     else
         rows = std::make_unique<PagedRows>(m_db, m_statement, m_values, countRows());
     m_model->setRows(std::move(rows));

@@ -40,9 +40,9 @@ public:
     // values), the grid reads its rows page by page: for large tables whose
     // statement is ordered along an index and has no LIMIT of its own.
     void setCountStatement(const QString& countStatement) { m_countStatement = countStatement; }
-    // For a statement ordered along an index and read again after every
-    // write: the first read takes the rows the grid shows at its height, the
-    // rest as it scrolls.
+    // For a statement ordered along an index (its plan does not hang on its
+    // values) and read again after every write: the first read takes the
+    // rows the grid shows at its height, the rest come as it scrolls.
     void readScreenfulFirst() { m_screenfulFirst = true; }
     // The list the grid shows: its headings, its widths, its days in their
     // short form. The statement selects the list's columns in their order;

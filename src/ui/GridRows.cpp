@@ -19,15 +19,13 @@ GridRows::Row rowOf(const QSqlQuery& query, int columns) {
 } // namespace
 
 QList<GridRows::Row> GridRows::readRows(const QSqlDatabase& db, const QString& statement,
-                                        const QVariantList& values, int limit, int offset,
-                                        QStringList& names) {
-    // The first rows, read again after every write, carry their count in the
-    // statement's text (a number of the program's, a few of them in all): a
-    // server plans it once for every value of its parameters, where a bound
-    // count would have it planned anew at each run. Further rows bind theirs.
-    Sql::Kept query = offset == 0 ? Sql::kept(db, statement + QStringLiteral(" LIMIT %1").arg(limit), values)
-                                  : Sql::kept(db, statement + QStringLiteral(" LIMIT ? OFFSET ?"),
-                                              values + QVariantList{limit, offset});
+                                        const QVariantList& values, int limit, int offset, QStringList& names,
+                                        Count count) {
+    // A count in the text is a number of the program's, one of a few.
+    Sql::Kept query = count == Count::InText && offset == 0
+                          ? Sql::kept(db, statement + QStringLiteral(" LIMIT %1").arg(limit), values)
+                          : Sql::kept(db, statement + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                      values + QVariantList{limit, offset});
     if (names.isEmpty()) {
         const QSqlRecord record = query->record();
         for (int column = 0; column < record.count(); ++column)
@@ -46,19 +44,24 @@ const GridRows::Row& GridRows::none() {
     return empty;
 }
 
-StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
-                           int firstBatch)
+StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
     : m_db(db), m_statement(statement), m_values(values) {
-    m_pending = readFrom(0, qMax(1, firstBatch));
+    m_pending = readFrom(0, batchRows);
+}
+
+StreamedRows::StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                           Screenful first)
+    : m_db(db), m_statement(statement), m_values(values) {
+    m_pending = readFrom(0, qMax(1, first.rows), Count::InText);
 }
 
 const GridRows::Row& StreamedRows::at(int index) const {
     return index >= 0 && index < count() ? m_rows[index] : none();
 }
 
-QList<GridRows::Row> StreamedRows::readFrom(int offset, int batch) {
+QList<GridRows::Row> StreamedRows::readFrom(int offset, int batch, Count count) {
     // One row more than the batch tells whether the result goes on.
-    QList<Row> rows = readRows(m_db, m_statement, m_values, batch + 1, offset, m_names);
+    QList<Row> rows = readRows(m_db, m_statement, m_values, batch + 1, offset, m_names, count);
     m_atEnd = rows.size() <= batch;
     if (!m_atEnd)
         rows.removeLast();

@@ -37,11 +37,16 @@ public:
     virtual void append(QList<Row> /*batch*/) {}
 
 protected:
+    // How a read gives its number of rows: bound, or, for the first rows,
+    // in the statement's text. A server may plan a statement whose count is
+    // bound anew at each run, for its values; one with the count in its text
+    // comes to be planned once for all values of its parameters.
+    enum class Count { Bound, InText };
     // `limit` rows of `statement` (which ends without LIMIT) from row
     // `offset` on, through a statement kept on db. The column names are
     // taken into `names` when it is empty.
     static QList<Row> readRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
-                               int limit, int offset, QStringList& names);
+                               int limit, int offset, QStringList& names, Count count = Count::Bound);
     static const Row& none();
 
     QStringList m_names;
@@ -58,10 +63,17 @@ public:
     static constexpr int largestBatch = 16384;
 
     // Shows the rows of `statement` (which must end without LIMIT), read
-    // through db. Reads the first batch, of `firstBatch` rows; count() is 0
-    // until it is appended. Throws DatabaseError.
+    // through db. Reads the first batch; count() is 0 until it is appended.
+    // Throws DatabaseError.
+    StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
+    // The same for a statement read again after every write, ordered along
+    // an index so that its plan does not hang on its values: the first batch
+    // is the rows a grid shows, counted in the statement's text.
+    struct Screenful {
+        int rows;
+    };
     StreamedRows(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
-                 int firstBatch = batchRows);
+                 Screenful first);
 
     int count() const override { return int(m_rows.size()); }
     const Row& at(int index) const override;
@@ -70,7 +82,7 @@ public:
     void append(QList<Row> batch) override { m_rows << batch; }
 
 private:
-    QList<Row> readFrom(int offset, int batch);
+    QList<Row> readFrom(int offset, int batch, Count count = Count::Bound);
 
     QSqlDatabase m_db;
     QString m_statement;
