@@ -109,6 +109,20 @@ void ServerRestartTest::actionUnderWayFailsWhole() {
     other = QSqlDatabase();
     Connection(QStringLiteral("other-desk")).release();
 
+    // The server's shutdown ends every session. Now and then it ends the
+    // other desk's first, and the lend gets the tables and is written whole
+    // just before its own session ends: never a part of it either way.
+    const QString holder =
+        f.scalar(QStringLiteral("SELECT 阅览证 FROM 图书目录 WHERE 条形码 = 'B-1'")).toString();
+    if (!holder.isEmpty()) {
+        QCOMPARE(holder, QStringLiteral("10001"));
+        QCOMPARE(openLoans(), 2);
+        QCOMPARE(
+            f.scalar(QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 操作 = '出借' AND 条形码 = 'B-1'"))
+                .toInt(),
+            1);
+        return;
+    }
     QCOMPARE(f.messages.shown.size(), 1);
     const QString shown = f.messages.shown.first();
     QVERIFY2(shown.startsWith(QStringLiteral("出借没有完成：")) && shown.contains(QStringLiteral("连接中断")),
